@@ -1,0 +1,151 @@
+#include "app/core/network/api_client.h"
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace nestara {
+namespace {
+
+using Json = platform::json::Json;
+using Kind = RequestFailure::Kind;
+
+bool isJsonContentType(const QVariant &header)
+{
+    const QString type = header.toString().section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json"));
+}
+
+Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Kind::ConnectionError;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::BadCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return Kind::Cancelled;
+    default:
+        return Kind::Other;
+    }
+}
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+ApiClient::ApiClient(QString baseUrl, TokenReader readToken, UnauthorizedHandler onUnauthorized, Options options)
+    : _baseUrl(std::move(baseUrl)), _readToken(std::move(readToken)), _onUnauthorized(std::move(onUnauthorized)),
+      _options(options), _network(std::make_unique<QNetworkAccessManager>())
+{
+    _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const QUrlQuery &query)
+{
+    return send("GET", path, query, std::nullopt);
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(const QString &path, std::optional<Json> body)
+{
+    return send("POST", path, {}, std::move(body));
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(const QString &path, Json body)
+{
+    return send("PUT", path, {}, std::move(body));
+}
+
+QCoro::Task<ApiResponse> ApiClient::patch(const QString &path, Json body)
+{
+    return send("PATCH", path, {}, std::move(body));
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQuery query, std::optional<Json> body)
+{
+    QUrl url(_baseUrl + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(0); // no send or receive timeout
+
+    // Request step: the token is read now, so a login or logout takes effect on the next request.
+    if (const auto token = _readToken ? _readToken() : std::nullopt)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    QByteArray payload;
+    if (body) {
+        payload = QByteArray::fromStdString(body->dump());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
+
+    bool connectTimedOut = false;
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    connectTimer.setInterval(_options.connectTimeout);
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connectTimer, qOverload<>(&QTimer::start));
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(), [&connectTimedOut, r = reply.get()] {
+        connectTimedOut = true;
+        r->abort();
+    });
+
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::optional<ApiResponse> response;
+    if (statusAttribute.isValid()) {
+        ApiResponse r;
+        r.status = statusAttribute.toInt();
+        const QByteArray bytes = reply->readAll();
+        if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader))) {
+            r.body = bytes.trimmed().isEmpty() ? Json() : Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+            if (r.body.is_discarded()) {
+                if (r.status >= 200 && r.status < 300)
+                    throw RequestFailure(Kind::Other, std::nullopt);
+                r.body = Json(bytes.toStdString());
+            }
+        } else {
+            r.body = Json(bytes.toStdString());
+        }
+        response = std::move(r);
+    }
+
+    std::optional<RequestFailure> failure;
+    if (connectTimedOut)
+        failure.emplace(Kind::ConnectTimeout);
+    else if (response && (response->status < 200 || response->status >= 300))
+        failure.emplace(Kind::BadResponse, response);
+    else if (!response || reply->error() != QNetworkReply::NoError)
+        failure.emplace(response ? Kind::Other : kindOf(reply->error()), response);
+
+    if (!failure)
+        co_return std::move(*response);
+
+    // Failure step: a rejected token signs the user out, without waiting; the caller still fails.
+    if (failure->response() && failure->response()->status == 401 && _readToken && _readToken() && _onUnauthorized)
+        _onUnauthorized();
+    throw *failure;
+}
+
+} // namespace nestara

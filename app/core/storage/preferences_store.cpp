@@ -1,0 +1,122 @@
+#include "app/core/storage/preferences_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace nestara {
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The file may hold the token where no credential store exists: nobody else may read it, not
+// even for a moment, so its folder is closed first and the file is created closed.
+void prepareOwnerOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw StorageError("cannot create the preferences folder");
+    QFile::setPermissions(info.absolutePath(), kOwnerOnlyDir);
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly, kOwnerOnlyFile))
+        throw StorageError("cannot create the preferences file");
+    file.close();
+    if (!QFile::setPermissions(path, kOwnerOnlyFile))
+        throw StorageError("cannot restrict the preferences file");
+}
+
+} // namespace
+
+PreferencesStore::PreferencesStore(const QString &filePath)
+    : _filePath(filePath), _settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+PreferencesStore::~PreferencesStore() = default;
+
+QString PreferencesStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+}
+
+QCoro::Task<std::shared_ptr<PreferencesStore>> PreferencesStore::open(Options options)
+{
+    prepareOwnerOnlyFile(options.filePath);
+    std::shared_ptr<PreferencesStore> store(new PreferencesStore(options.filePath));
+    store->_secretKeys = options.secretKeys;
+    QSettings &settings = *store->_settings;
+    if (settings.status() != QSettings::NoError)
+        throw StorageError("cannot read the preferences file");
+    for (const QString &key : settings.allKeys())
+        store->_values[key] = settings.value(key).toString();
+
+    if (options.secretStore) {
+        bool available = true;
+        for (const QString &key : options.secretKeys) {
+            const auto result = co_await options.secretStore->read(key);
+            if (result.status == SecretStore::Status::Unavailable) {
+                available = false;
+                break;
+            }
+            if (result.status == SecretStore::Status::Ok)
+                store->_values[key] = result.value;
+            else if (result.status == SecretStore::Status::Failed)
+                throw StorageError("cannot read the credential store");
+        }
+        if (available) {
+            // A secret left in the file from a time without a credential store moves there.
+            for (const QString &key : options.secretKeys) {
+                if (!settings.contains(key))
+                    continue;
+                const auto status = co_await options.secretStore->write(key, settings.value(key).toString());
+                if (status == SecretStore::Status::Ok)
+                    settings.remove(key);
+            }
+            store->persistFile();
+            store->_secretStore = std::move(options.secretStore);
+        }
+    }
+    co_return store;
+}
+
+std::optional<QString> PreferencesStore::getString(const QString &key) const
+{
+    const auto it = _values.find(key);
+    return it == _values.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+QCoro::Task<> PreferencesStore::setString(QString key, QString value)
+{
+    _values[key] = value;
+    if (isSecret(key)) {
+        if (co_await _secretStore->write(key, value) != SecretStore::Status::Ok)
+            throw StorageError("cannot write to the credential store");
+        co_return;
+    }
+    _settings->setValue(key, value);
+    persistFile();
+}
+
+QCoro::Task<> PreferencesStore::remove(QString key)
+{
+    _values.erase(key);
+    if (isSecret(key)) {
+        if (co_await _secretStore->remove(key) != SecretStore::Status::Ok)
+            throw StorageError("cannot remove from the credential store");
+        co_return;
+    }
+    _settings->remove(key);
+    persistFile();
+}
+
+void PreferencesStore::persistFile()
+{
+    _settings->sync();
+    QFile::setPermissions(_filePath, kOwnerOnlyFile);
+    if (_settings->status() != QSettings::NoError)
+        throw StorageError("cannot write the preferences file");
+}
+
+} // namespace nestara

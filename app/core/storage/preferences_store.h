@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/core/storage/secret_store.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace nestara {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The persistent key-value preferences: opened once, read synchronously from memory, written
+// asynchronously. Keys listed as secret live in the credential store when there is one, and
+// otherwise in the preferences file, which is then readable by its owner only.
+class PreferencesStore {
+public:
+    struct Options {
+        QString filePath = defaultFilePath();
+        QStringList secretKeys;
+        // Null keeps secrets in the owner-only preferences file.
+        std::unique_ptr<SecretStore> secretStore;
+    };
+
+    static QCoro::Task<std::shared_ptr<PreferencesStore>> open(Options options);
+    static QString defaultFilePath();
+
+    std::optional<QString> getString(const QString &key) const;
+    // Throw StorageError when the change cannot be persisted.
+    QCoro::Task<> setString(QString key, QString value);
+    QCoro::Task<> remove(QString key);
+
+    bool usesCredentialStore() const { return _secretStore != nullptr; }
+    const QString &filePath() const { return _filePath; }
+
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
+
+private:
+    explicit PreferencesStore(const QString &filePath);
+    bool isSecret(const QString &key) const { return _secretStore && _secretKeys.contains(key); }
+    void persistFile();
+
+    QString _filePath;
+    QStringList _secretKeys;
+    std::unique_ptr<SecretStore> _secretStore;
+    std::unique_ptr<QSettings> _settings;
+    std::map<QString, QString> _values;
+};
+
+} // namespace nestara

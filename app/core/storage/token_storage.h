@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/core/storage/preferences_store.h"
+
+#include "platform/state/container.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace nestara {
+
+inline const QString kAccessTokenKey = QStringLiteral("access_token");
+inline const QString kThemeIdKey = QStringLiteral("theme_id");
+
+// Raised by providers that exist only to be overridden.
+class NotImplementedError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The store opened at start. The entry overrides it; reading it without the override is a
+// programming error.
+extern const platform::state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider;
+
+// The bearer token under "access_token". Never logged or shown.
+class TokenStorage {
+public:
+    explicit TokenStorage(std::shared_ptr<PreferencesStore> store) : _store(std::move(store)) {}
+
+    std::optional<QString> read() const { return _store->getString(kAccessTokenKey); }
+    QCoro::Task<> write(QString token) { return _store->setString(kAccessTokenKey, std::move(token)); }
+    QCoro::Task<> clear() { return _store->remove(kAccessTokenKey); }
+
+private:
+    std::shared_ptr<PreferencesStore> _store;
+};
+
+extern const platform::state::Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider;
+
+} // namespace nestara

@@ -1,0 +1,574 @@
+#pragma once
+
+// The provider container: named values computed lazily, cached, and recomputed when what they
+// watch changes. Provider definitions are immutable objects (usually namespace-scope constants);
+// all mutable state lives in the Container, one per process and a fresh one per test.
+
+#include "platform/state/async_value.h"
+#include "platform/state/node.h"
+#include "platform/state/retry_policy.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <QTimer>
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform::state {
+
+class Container;
+
+// Replaces a provider's computation when the container is created.
+struct Override {
+    const void *provider;
+    std::any create;
+};
+
+// What a provider's computation receives: access to other providers, recording dependencies.
+class Ref {
+public:
+    Ref(Container &container, detail::NodeBase *owner) : _container(container), _owner(owner) {}
+
+    // Reads a provider and recomputes the caller when it changes.
+    template <typename P>
+    typename P::Value watch(const P &provider);
+
+    // The data of an asynchronous provider once it has settled; recomputes the caller when the
+    // provider changes. Throws the provider's error.
+    template <typename P>
+    QCoro::Task<typename P::Data> watchFuture(const P &provider);
+
+    // Reads a provider once, without a dependency.
+    template <typename P>
+    typename P::Value read(const P &provider);
+
+    template <typename P>
+    typename P::NotifierType &notifier(const P &provider);
+
+    template <typename P>
+    void invalidate(const P &provider);
+
+    void onDispose(std::function<void()> callback) { _disposers.push_back(std::move(callback)); }
+
+    Container &container() const { return _container; }
+    // True once the computation this Ref belongs to has been replaced.
+    bool isStale() const { return _stale; }
+
+private:
+    friend class detail::NodeBase;
+    void dispose();
+
+    Container &_container;
+    detail::NodeBase *_owner;
+    bool _stale = false;
+    std::vector<std::function<void()>> _disposers;
+};
+
+template <typename S>
+class Notifier;
+
+namespace detail {
+
+template <typename T>
+class ValueNode final : public NodeBase {
+public:
+    using Create = std::function<T(Ref &)>;
+    ValueNode(Container &c, std::string name, Create create) : NodeBase(c, std::move(name)), _create(std::move(create)) {}
+
+    const T &get()
+    {
+        ensureBuilt();
+        return *_value;
+    }
+
+protected:
+    void build() override
+    {
+        auto ref = beginComputation();
+        _value = _create(*ref);
+    }
+    void rebuild(bool) override
+    {
+        _value.reset();
+        build();
+        notifyChanged();
+    }
+
+private:
+    Create _create;
+    std::optional<T> _value;
+};
+
+template <typename T>
+class FutureNode final : public NodeBase {
+public:
+    using Create = std::function<QCoro::Task<T>(Ref &)>;
+    FutureNode(Container &c, std::string name, Create create);
+
+    const AsyncValue<T> &get()
+    {
+        ensureBuilt();
+        return _state;
+    }
+    // Data or final error, not a pending automatic retry.
+    bool isSettled() const { return !_state.isLoading() && !_retryPending; }
+    SettleSignal *settleSignal() { return &_settle; }
+
+protected:
+    void build() override { start(); }
+    void rebuild(bool explicitRefresh) override
+    {
+        if (explicitRefresh)
+            _retries = 0;
+        _retryPending = false;
+        _state = _state.refreshing();
+        start();
+        notifyChanged();
+    }
+
+private:
+    void start();
+    QCoro::Task<> track(int generation, std::shared_ptr<Ref> ref);
+    void settle(AsyncValue<T> state);
+    void scheduleRetry(int generation);
+
+    Create _create;
+    AsyncValue<T> _state = AsyncValue<T>::loading();
+    int _generation = 0;
+    int _retries = 0;
+    bool _retryPending = false;
+    SettleSignal _settle;
+};
+
+template <typename N>
+class NotifierNode final : public NodeBase {
+public:
+    using Factory = std::function<std::unique_ptr<N>()>;
+    NotifierNode(Container &c, std::string name, Factory factory) : NodeBase(c, std::move(name)), _factory(std::move(factory)) {}
+
+    const typename N::State &get()
+    {
+        ensureBuilt();
+        return _notifier->state();
+    }
+    N &notifier()
+    {
+        ensureBuilt();
+        return *_notifier;
+    }
+
+protected:
+    void build() override
+    {
+        if (!_notifier) {
+            _notifier = _factory();
+            static_cast<Notifier<typename N::State> &>(*_notifier)._node = this;
+        }
+        auto ref = beginComputation();
+        auto &base = static_cast<Notifier<typename N::State> &>(*_notifier);
+        base._ref = ref;
+        base._state = base.build(*ref);
+    }
+    void rebuild(bool) override
+    {
+        build();
+        notifyChanged();
+    }
+
+private:
+    Factory _factory;
+    std::unique_ptr<N> _notifier;
+};
+
+// All nodes of one keyed provider.
+class FamilyStoreBase {
+public:
+    virtual ~FamilyStoreBase() = default;
+    virtual void invalidateAll() = 0;
+};
+
+template <typename Key>
+class FamilyStore final : public FamilyStoreBase {
+public:
+    std::map<Key, std::unique_ptr<NodeBase>> nodes;
+    void invalidateAll() override
+    {
+        for (auto &[key, node] : nodes)
+            if (node->isBuilt())
+                node->invalidate(true);
+    }
+};
+
+} // namespace detail
+
+// A value computed once from other providers.
+template <typename T>
+class Provider {
+public:
+    using Value = T;
+    using Node = detail::ValueNode<T>;
+    using Create = typename Node::Create;
+
+    Provider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+
+    Override overrideWithValue(T value) const
+    {
+        return {this, Create([value](Ref &) { return value; })};
+    }
+    Override overrideWith(Create create) const { return {this, std::move(create)}; }
+
+    std::unique_ptr<Node> makeNode(Container &c, const std::any *override) const
+    {
+        return std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+    }
+    const void *identity() const { return this; }
+
+private:
+    std::string _name;
+    Create _create;
+};
+
+// A value computed by a coroutine, exposed as an AsyncValue.
+template <typename T>
+class FutureProvider {
+public:
+    using Data = T;
+    using Value = AsyncValue<T>;
+    using Node = detail::FutureNode<T>;
+    using Create = typename Node::Create;
+
+    FutureProvider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+
+    Override overrideWith(Create create) const { return {this, std::move(create)}; }
+
+    std::unique_ptr<Node> makeNode(Container &c, const std::any *override) const
+    {
+        return std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+    }
+    const void *identity() const { return this; }
+
+private:
+    std::string _name;
+    Create _create;
+};
+
+// One member of a keyed provider: the family and the key. Compared by value through the key.
+template <typename Family>
+class FamilyMember {
+public:
+    using Key = typename Family::Key;
+    using Data = typename Family::Data;
+    using Value = typename Family::Value;
+    using Node = typename Family::Node;
+
+    FamilyMember(const Family *family, Key key) : _family(family), _key(std::move(key)) {}
+
+    const Family &family() const { return *_family; }
+    const Key &key() const { return _key; }
+
+private:
+    const Family *_family;
+    Key _key;
+};
+
+// One asynchronous value per key. Keys need `operator<` (a defaulted `<=>` is enough).
+template <typename T, typename K>
+class FutureProviderFamily {
+public:
+    using Key = K;
+    using Data = T;
+    using Value = AsyncValue<T>;
+    using Node = detail::FutureNode<T>;
+    using Create = std::function<QCoro::Task<T>(Ref &, const Key &)>;
+
+    FutureProviderFamily(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+
+    FamilyMember<FutureProviderFamily> operator()(Key key) const { return {this, std::move(key)}; }
+
+    Override overrideWith(Create create) const { return {this, std::move(create)}; }
+
+    std::unique_ptr<Node> makeNode(Container &c, const std::any *override, const Key &key) const
+    {
+        Create create = override ? std::any_cast<Create>(*override) : _create;
+        return std::make_unique<Node>(c, _name, [create, key](Ref &ref) { return create(ref, key); });
+    }
+    const void *identity() const { return this; }
+
+private:
+    std::string _name;
+    Create _create;
+};
+
+// Base of the objects held by a NotifierProvider: a state and the methods that change it.
+template <typename S>
+class Notifier {
+public:
+    using State = S;
+    virtual ~Notifier() = default;
+
+    const S &state() const { return *_state; }
+
+protected:
+    // The initial state; called again when a watched provider changes.
+    virtual S build(Ref &ref) = 0;
+
+    // Replaces the state and notifies watchers when it differs.
+    void setState(S next)
+    {
+        if (_state && *_state == next)
+            return;
+        _state = std::move(next);
+        _node->notifyChanged();
+    }
+
+    Ref &ref() const { return *_ref; }
+
+private:
+    template <typename>
+    friend class detail::NotifierNode;
+    std::optional<S> _state;
+    detail::NodeBase *_node = nullptr;
+    std::shared_ptr<Ref> _ref;
+};
+
+template <typename N>
+class NotifierProvider {
+public:
+    using NotifierType = N;
+    using Value = typename N::State;
+    using Node = detail::NotifierNode<N>;
+    using Factory = typename Node::Factory;
+
+    explicit NotifierProvider(std::string name, Factory factory = [] { return std::make_unique<N>(); })
+        : _name(std::move(name)), _factory(std::move(factory))
+    {
+    }
+
+    Override overrideWith(Factory factory) const { return {this, std::move(factory)}; }
+
+    std::unique_ptr<Node> makeNode(Container &c, const std::any *override) const
+    {
+        return std::make_unique<Node>(c, _name, override ? std::any_cast<Factory>(*override) : _factory);
+    }
+    const void *identity() const { return this; }
+
+private:
+    std::string _name;
+    Factory _factory;
+};
+
+class Container {
+public:
+    explicit Container(std::vector<Override> overrides = {}, RetryPolicy retryPolicy = {});
+    ~Container();
+    Container(const Container &) = delete;
+    Container &operator=(const Container &) = delete;
+
+    template <typename P>
+    typename P::Value read(const P &provider)
+    {
+        return node(provider).get();
+    }
+
+    template <typename P>
+    typename P::NotifierType &notifier(const P &provider)
+    {
+        return node(provider).notifier();
+    }
+
+    // Forces a provider (or one key of a keyed provider) to compute again.
+    template <typename P>
+    void invalidate(const P &provider)
+    {
+        auto &n = node(provider);
+        if (n.isBuilt())
+            n.invalidate(true);
+    }
+
+    // Invalidates every cached key of a keyed provider.
+    template <typename T, typename K>
+    void invalidateAll(const FutureProviderFamily<T, K> &family)
+    {
+        if (auto it = _families.find(family.identity()); it != _families.end())
+            it->second->invalidateAll();
+    }
+
+    // Calls `listener` with the current value now and after every change, until `owner` is
+    // destroyed.
+    template <typename P, typename F>
+    void listen(const P &provider, QObject *owner, F &&listener)
+    {
+        auto &n = node(provider);
+        auto callback = [&n, listener = std::forward<F>(listener)]() { listener(n.get()); };
+        n.addListener(owner, callback);
+        callback();
+    }
+
+    const RetryPolicy &retryPolicy() const { return _retryPolicy; }
+    // Parent of the container's timers: destroyed with the container, cancelling them.
+    QObject *timerContext() { return &_timerContext; }
+
+    template <typename P>
+    typename P::Node &node(const P &provider)
+    {
+        auto it = _nodes.find(provider.identity());
+        if (it == _nodes.end()) {
+            auto created = provider.makeNode(*this, overrideFor(provider.identity()));
+            it = _nodes.emplace(provider.identity(), std::move(created)).first;
+        }
+        return static_cast<typename P::Node &>(*it->second);
+    }
+
+    template <typename Family>
+    typename Family::Node &node(const FamilyMember<Family> &member)
+    {
+        const Family &family = member.family();
+        auto &slot = _families[family.identity()];
+        if (!slot)
+            slot = std::make_unique<detail::FamilyStore<typename Family::Key>>();
+        auto &store = static_cast<detail::FamilyStore<typename Family::Key> &>(*slot);
+        auto it = store.nodes.find(member.key());
+        if (it == store.nodes.end()) {
+            auto created = family.makeNode(*this, overrideFor(family.identity()), member.key());
+            it = store.nodes.emplace(member.key(), std::move(created)).first;
+        }
+        return static_cast<typename Family::Node &>(*it->second);
+    }
+
+private:
+    const std::any *overrideFor(const void *identity) const;
+
+    std::unordered_map<const void *, std::any> _overrides;
+    RetryPolicy _retryPolicy;
+    QObject _timerContext;
+    std::unordered_map<const void *, std::unique_ptr<detail::NodeBase>> _nodes;
+    std::unordered_map<const void *, std::unique_ptr<detail::FamilyStoreBase>> _families;
+};
+
+// ---- Ref ----
+
+template <typename P>
+typename P::Value Ref::watch(const P &provider)
+{
+    auto &n = _container.node(provider);
+    n.ensureBuilt();
+    if (!_stale)
+        n.addDependent(_owner);
+    return n.get();
+}
+
+template <typename P>
+QCoro::Task<typename P::Data> Ref::watchFuture(const P &provider)
+{
+    auto &n = _container.node(provider);
+    n.ensureBuilt();
+    if (!_stale)
+        n.addDependent(_owner);
+    const std::weak_ptr<void> alive = n.lifetime();
+    while (!n.isSettled()) {
+        co_await qCoro(n.settleSignal(), &detail::SettleSignal::settled);
+        if (alive.expired())
+            throw std::runtime_error("provider container destroyed");
+    }
+    const auto &state = n.get();
+    if (state.hasError())
+        std::rethrow_exception(state.error());
+    co_return state.value();
+}
+
+template <typename P>
+typename P::Value Ref::read(const P &provider)
+{
+    return _container.read(provider);
+}
+
+template <typename P>
+typename P::NotifierType &Ref::notifier(const P &provider)
+{
+    return _container.notifier(provider);
+}
+
+template <typename P>
+void Ref::invalidate(const P &provider)
+{
+    _container.invalidate(provider);
+}
+
+// ---- FutureNode ----
+
+namespace detail {
+
+template <typename T>
+FutureNode<T>::FutureNode(Container &c, std::string name, Create create)
+    : NodeBase(c, std::move(name)), _create(std::move(create))
+{
+}
+
+template <typename T>
+void FutureNode<T>::start()
+{
+    auto ref = beginComputation();
+    track(++_generation, std::move(ref));
+}
+
+template <typename T>
+QCoro::Task<> FutureNode<T>::track(int generation, std::shared_ptr<Ref> ref)
+{
+    const std::weak_ptr<void> alive = lifetime();
+    std::optional<T> value;
+    std::exception_ptr error;
+    try {
+        value.emplace(co_await _create(*ref));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Results of a replaced computation, or of a container that is gone, are dropped.
+    if (alive.expired() || generation != _generation || ref->isStale())
+        co_return;
+    if (value) {
+        _retries = 0;
+        settle(AsyncValue<T>::data(std::move(*value)));
+        co_return;
+    }
+    const RetryPolicy &policy = container().retryPolicy();
+    if (_retries < policy.maxRetries && policy.shouldRetry(error)) {
+        _retryPending = true;
+        scheduleRetry(generation);
+    }
+    settle(AsyncValue<T>::error(error));
+}
+
+template <typename T>
+void FutureNode<T>::settle(AsyncValue<T> state)
+{
+    _state = std::move(state);
+    notifyChanged();
+    if (isSettled())
+        emit _settle.settled();
+}
+
+template <typename T>
+void FutureNode<T>::scheduleRetry(int generation)
+{
+    const RetryPolicy &policy = container().retryPolicy();
+    const auto delay = policy.delay(_retries);
+    const std::weak_ptr<void> alive = lifetime();
+    QTimer::singleShot(delay, container().timerContext(), [this, alive, generation] {
+        if (alive.expired() || generation != _generation)
+            return;
+        ++_retries;
+        rebuild(false);
+    });
+}
+
+} // namespace detail
+} // namespace platform::state

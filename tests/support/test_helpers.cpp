@@ -1,0 +1,32 @@
+#include "tests/support/test_helpers.h"
+
+#include "app/core/config/app_config.h"
+#include "app/core/storage/token_storage.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace nestara::test {
+
+TestContext::TestContext(Options options)
+{
+    PreferencesStore::Options storeOptions;
+    storeOptions.filePath = preferencesPath();
+    storeOptions.secretKeys = {kAccessTokenKey};
+    _store = QCoro::waitFor(PreferencesStore::open(std::move(storeOptions)));
+    if (options.token)
+        QCoro::waitFor(_store->setString(kAccessTokenKey, *options.token));
+    if (options.themeId)
+        QCoro::waitFor(_store->setString(kThemeIdKey, *options.themeId));
+
+    std::vector<platform::state::Override> overrides = std::move(options.overrides);
+    overrides.push_back(preferencesProvider.overrideWithValue(_store));
+    if (!options.baseUrl.isEmpty())
+        overrides.push_back(appConfigProvider.overrideWithValue(AppConfig(options.baseUrl)));
+    _container = std::make_unique<platform::state::Container>(std::move(overrides), std::move(options.retryPolicy));
+}
+
+TestContext::~TestContext() { _container.reset(); }
+
+QString TestContext::preferencesPath() const { return _dir.filePath(QStringLiteral("prefs/preferences.ini")); }
+
+} // namespace nestara::test

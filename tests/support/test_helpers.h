@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/core/storage/preferences_store.h"
+
+#include "platform/state/container.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nestara::test {
+
+// A provider container as the entry builds it, but over a throwaway preferences file (secrets in
+// the file, never the user's credential store) and pointed at `baseUrl`.
+class TestContext {
+public:
+    struct Options {
+        QString baseUrl;
+        std::optional<QString> token;
+        std::optional<QString> themeId;
+        std::vector<platform::state::Override> overrides;
+        platform::state::RetryPolicy retryPolicy; // retries nothing unless set
+    };
+
+    explicit TestContext(Options options);
+    ~TestContext();
+
+    platform::state::Container &container() { return *_container; }
+    PreferencesStore &store() { return *_store; }
+    QString preferencesPath() const;
+
+private:
+    QTemporaryDir _dir;
+    std::shared_ptr<PreferencesStore> _store;
+    std::unique_ptr<platform::state::Container> _container;
+};
+
+} // namespace nestara::test
