@@ -1,0 +1,97 @@
+#include "platform/widgets/theme_scope.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace platform::widgets {
+namespace {
+
+QPalette paletteFor(const ThemeData &t)
+{
+    const ColorScheme &s = t.scheme;
+    QPalette p;
+    p.setColor(QPalette::Window, t.pageBackground);
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, s.surfaceContainerLowest);
+    p.setColor(QPalette::AlternateBase, s.surfaceContainerHigh);
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::PlaceholderText, s.onSurfaceVariant);
+    p.setColor(QPalette::Button, s.surfaceContainer);
+    p.setColor(QPalette::ButtonText, s.onSurface);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::Link, s.primary);
+    p.setColor(QPalette::ToolTipBase, s.inverseSurface);
+    p.setColor(QPalette::ToolTipText, s.onInverseSurface);
+    p.setColor(QPalette::Mid, s.outlineVariant);
+    p.setColor(QPalette::Dark, s.outline);
+    p.setColor(QPalette::Disabled, QPalette::Text, s.onSurfaceVariant);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, s.onSurfaceVariant);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, s.onSurfaceVariant);
+    return p;
+}
+
+const ThemeData &fallbackTheme()
+{
+    static const ThemeData theme = [] {
+        ThemeData t;
+        ColorScheme &s = t.scheme;
+        s.primary = QColor(0x0F766E);
+        s.onPrimary = Qt::white;
+        s.primaryContainer = QColor(0xE2F0EE);
+        s.onPrimaryContainer = s.onSurface = s.inverseSurface = QColor(0x14211F);
+        s.secondary = s.tertiary = s.primary;
+        s.onSecondary = s.onTertiary = Qt::white;
+        s.secondaryContainer = s.tertiaryContainer = s.primaryContainer;
+        s.onSecondaryContainer = s.onTertiaryContainer = s.onSurface;
+        s.error = QColor(0xB3261E);
+        s.onError = Qt::white;
+        s.errorContainer = QColor(0xF6E1DF);
+        s.onErrorContainer = s.onSurface;
+        s.surface = s.onInverseSurface = s.inversePrimary = QColor(0xF6FAF9);
+        s.surfaceContainerLowest = s.surfaceContainerLow = s.surfaceContainer = Qt::white;
+        s.surfaceContainerHigh = s.surfaceContainerHighest = QColor(0xF1F3F3);
+        s.onSurfaceVariant = QColor(0x4E5B59);
+        s.outline = QColor(0x8E9392);
+        s.outlineVariant = QColor(0xD6DBDA);
+        s.surfaceTint = Qt::transparent;
+        t.pageBackground = s.surface;
+        t.cardColor = s.surfaceContainer;
+        t.cardBorder = {s.outlineVariant, 1};
+        return t;
+    }();
+    return theme;
+}
+
+} // namespace
+
+ThemeScope::ThemeScope(QWidget *root) : QObject(root) { setObjectName(QStringLiteral("platform_theme_scope")); }
+
+ThemeScope *ThemeScope::apply(QWidget *root, std::shared_ptr<const ThemeData> theme)
+{
+    ThemeScope *scope = root->findChild<ThemeScope *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!scope)
+        scope = new ThemeScope(root);
+    scope->_theme = std::move(theme);
+    root->setPalette(paletteFor(*scope->_theme));
+    root->setAutoFillBackground(true);
+    root->update();
+    emit scope->themeChanged();
+    return scope;
+}
+
+ThemeScope *ThemeScope::find(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *scope = w->findChild<ThemeScope *>(QString(), Qt::FindDirectChildrenOnly))
+            return scope;
+    return nullptr;
+}
+
+const ThemeData &ThemeScope::of(const QWidget *widget)
+{
+    const ThemeScope *scope = find(widget);
+    return scope && scope->_theme ? *scope->_theme : fallbackTheme();
+}
+
+} // namespace platform::widgets
