@@ -48,11 +48,11 @@ struct TextStyle {
 };
 
 struct TextTheme {
-    TextStyle displayLarge{57, 400, 1.12}, displayMedium{45, 400, 1.16}, displaySmall{36, 400, 1.22};
-    TextStyle headlineLarge{32, 400, 1.25}, headlineMedium{28, 800, 1.29}, headlineSmall{24, 800, 1.33};
-    TextStyle titleLarge{22, 700, 1.27}, titleMedium{16, 700, 1.5}, titleSmall{14, 600, 1.43};
-    TextStyle bodyLarge{16, 400, 1.7}, bodyMedium{14, 400, 1.6}, bodySmall{12, 400, 1.33};
-    TextStyle labelLarge{14, 500, 1.43}, labelMedium{12, 500, 1.33}, labelSmall{11, 500, 1.45};
+    TextStyle displayLarge{57, 400, 1.12, {}}, displayMedium{45, 400, 1.16, {}}, displaySmall{36, 400, 1.22, {}};
+    TextStyle headlineLarge{32, 400, 1.25, {}}, headlineMedium{28, 800, 1.29, {}}, headlineSmall{24, 800, 1.33, {}};
+    TextStyle titleLarge{22, 700, 1.27, {}}, titleMedium{16, 700, 1.5, {}}, titleSmall{14, 600, 1.43, {}};
+    TextStyle bodyLarge{16, 400, 1.7, {}}, bodyMedium{14, 400, 1.6, {}}, bodySmall{12, 400, 1.33, {}};
+    TextStyle labelLarge{14, 500, 1.43, {}}, labelMedium{12, 500, 1.33, {}}, labelSmall{11, 500, 1.45, {}};
 };
 
 struct ThemeData {
