@@ -1,6 +1,7 @@
 # Warnings are part of the build contract: every target of ours opts in.
 function(nestara_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Designated initialisers that leave members at their defaults are intended.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(NESTARA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

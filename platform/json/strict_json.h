@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,8 +53,8 @@ std::vector<std::int64_t> requireIntList(const Json &object, std::string_view ke
 
 // Decodes a JSON array element by element; any non-array value or non-object element fails,
 // and one failing element fails the whole list.
-template <typename T>
-std::vector<T> listOf(const Json &data, const std::function<T(const Json &)> &fromJson)
+template <typename T, typename FromJson>
+std::vector<T> listOf(const Json &data, FromJson &&fromJson)
 {
     const Json &array = requireArray(data);
     std::vector<T> result;
@@ -63,12 +62,6 @@ std::vector<T> listOf(const Json &data, const std::function<T(const Json &)> &fr
     for (const Json &element : array)
         result.push_back(fromJson(requireObject(element)));
     return result;
-}
-
-template <typename T, typename FromJson>
-std::vector<T> listOf(const Json &data, FromJson &&fromJson)
-{
-    return listOf<T>(data, std::function<T(const Json &)>(std::forward<FromJson>(fromJson)));
 }
 
 } // namespace platform::json

@@ -1,4 +1,201 @@
+#include "app/core/network/api_providers.h"
+#include "app/core/network/error_message.h"
+#include "app/core/storage/token_storage.h"
+#include "app/features/auth/data/auth_controller.h"
+#include "app/features/auth/data/auth_repository.h"
+#include "tests/support/await.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/test_helpers.h"
+
+#include <QFileInfo>
 #include <QTest>
-class Placeholder : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_GUILESS_MAIN(Placeholder)
+
+using namespace nestara;
+using namespace nestara::test;
+
+class TestAuth : public QObject {
+    Q_OBJECT
+
+private slots:
+    void preferencesMustBeOverridden()
+    {
+        platform::state::Container bare;
+        try {
+            bare.read(tokenStorageProvider);
+            QFAIL("expected a failure");
+        } catch (const NotImplementedError &e) {
+            QVERIFY(QString(e.what()).contains("must be overridden"));
+        }
+    }
+
+    void initialStateComesFromTheStoreWithoutARequest_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("no token") << std::optional<QString>() << false;
+        QTest::newRow("token") << std::optional<QString>("abc") << true;
+        QTest::newRow("empty token") << std::optional<QString>("") << true;
+    }
+
+    void initialStateComesFromTheStoreWithoutARequest()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(bool, signedIn);
+        FakeService service;
+        QVERIFY(service.start());
+        TestContext ctx({.baseUrl = service.baseUrl(), .token = token});
+        QCOMPARE(ctx.container().read(authControllerProvider), signedIn);
+        QCOMPARE(service.requestCount(), 0);
+    }
+
+    void loginStoresTheTokenBeforeTheStateTurnsTrue()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("POST", "/auth/login", ScriptedReply::json(200, R"({"access_token": "tok-1", "is_new_user": true})"));
+        TestContext ctx({.baseUrl = service.baseUrl()});
+        auto &c = ctx.container();
+        QObject owner;
+        QList<std::optional<QString>> tokenWhenNotified;
+        c.listen(authControllerProvider, &owner, [&](bool signedIn) {
+            if (signedIn)
+                tokenWhenNotified << c.read(tokenStorageProvider)->read();
+        });
+        const bool isNew = await(c.notifier(authControllerProvider).login("09121234567"));
+        QVERIFY(isNew);
+        QCOMPARE(tokenWhenNotified, QList<std::optional<QString>>({QString("tok-1")}));
+        QCOMPARE(service.lastRequest().body, QByteArray(R"({"phone":"09121234567"})"));
+        QVERIFY(!service.lastRequest().hasHeader("authorization"));
+    }
+
+    void badLoginRepliesStoreNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("is_new_user as text") << 200 << QByteArray(R"({"access_token": "t", "is_new_user": "true"})") << messages::kGeneric;
+        QTest::newRow("token missing") << 200 << QByteArray(R"({"is_new_user": false})") << messages::kGeneric;
+        QTest::newRow("token null") << 200 << QByteArray(R"({"access_token": null, "is_new_user": false})") << messages::kGeneric;
+        QTest::newRow("array reply") << 200 << QByteArray(R"([])") << messages::kGeneric;
+        QTest::newRow("422 detail") << 422 << QByteArray(R"({"detail": "شماره معتبر نیست"})") << "شماره معتبر نیست";
+    }
+
+    void badLoginRepliesStoreNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("POST", "/auth/login", ScriptedReply::json(status, body));
+        TestContext ctx({.baseUrl = service.baseUrl()});
+        auto &c = ctx.container();
+        try {
+            await(c.notifier(authControllerProvider).login("09121234567"));
+            QFAIL("expected a failure");
+        } catch (...) {
+            QCOMPARE(errorMessage(std::current_exception()), message);
+        }
+        QVERIFY(!c.read(tokenStorageProvider)->read());
+        QVERIFY(!c.read(authControllerProvider));
+    }
+
+    void updateNameSendsGenderOnlyWhenGiven()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("PATCH", "/me", ScriptedReply::json(200, "{}"));
+        TestContext ctx({.baseUrl = service.baseUrl(), .token = "t"});
+        auto repository = ctx.container().read(authRepositoryProvider);
+        await(repository->updateName("سارا", std::nullopt));
+        await(repository->updateName("سارا", QString("female")));
+        QCOMPARE(service.requests().at(0).body, QString(R"({"name":"سارا"})").toUtf8());
+        QCOMPARE(service.requests().at(1).body, QString(R"({"name":"سارا","gender":"female"})").toUtf8());
+        QCOMPARE(service.requests().at(1).header("authorization"), QByteArray("Bearer t"));
+    }
+
+    void logoutClearsTheTokenAndIsSafeWhenSignedOut()
+    {
+        TestContext ctx({.baseUrl = "http://127.0.0.1:9/api/v1", .token = "t"});
+        auto &c = ctx.container();
+        await(c.notifier(authControllerProvider).logout());
+        QVERIFY(!c.read(authControllerProvider));
+        QVERIFY(!c.read(tokenStorageProvider)->read());
+        await(c.notifier(authControllerProvider).logout());
+        QVERIFY(!c.read(authControllerProvider));
+    }
+
+    void theTokenSurvivesARestartInAnOwnerOnlyFile()
+    {
+        QString path;
+        {
+            TestContext ctx({.baseUrl = "http://127.0.0.1:9/api/v1", .token = "persisted-token"});
+            path = ctx.preferencesPath();
+            const QFileInfo file(path);
+            QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                     QFile::Permissions());
+            const QFileInfo folder(file.absolutePath());
+            QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+                     QFile::Permissions());
+
+            // Reopening the same file (a restart) gives the token back.
+            PreferencesStore::Options options;
+            options.filePath = path;
+            options.secretKeys = {kAccessTokenKey};
+            const auto reopened = await(PreferencesStore::open(std::move(options)));
+            QCOMPARE(reopened->getString(kAccessTokenKey), std::optional<QString>("persisted-token"));
+        }
+    }
+
+    void secretsGoToTheCredentialStoreWhenThereIsOne()
+    {
+        // An in-memory credential store standing in for the system's.
+        class MemorySecrets final : public SecretStore {
+        public:
+            std::map<QString, QString> &values;
+            explicit MemorySecrets(std::map<QString, QString> &v) : values(v) {}
+            QCoro::Task<ReadResult> read(QString key) override
+            {
+                const auto it = values.find(key);
+                co_return it == values.end() ? ReadResult{Status::NotFound, {}} : ReadResult{Status::Ok, it->second};
+            }
+            QCoro::Task<Status> write(QString key, QString value) override
+            {
+                values[key] = value;
+                co_return Status::Ok;
+            }
+            QCoro::Task<Status> remove(QString key) override
+            {
+                values.erase(key);
+                co_return Status::Ok;
+            }
+        };
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.ini");
+        std::map<QString, QString> keychain;
+        auto open = [&] {
+            PreferencesStore::Options options;
+            options.filePath = path;
+            options.secretKeys = {kAccessTokenKey};
+            options.secretStore = std::make_unique<MemorySecrets>(keychain);
+            return await(PreferencesStore::open(std::move(options)));
+        };
+        auto store = open();
+        QVERIFY(store->usesCredentialStore());
+        await(store->setString(kAccessTokenKey, "in-keychain"));
+        await(store->setString(kThemeIdKey, "shab"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        QVERIFY(!contents.contains("in-keychain"));
+        QVERIFY(contents.contains("shab"));
+        QCOMPARE(keychain[kAccessTokenKey], QString("in-keychain"));
+        QCOMPARE(open()->getString(kAccessTokenKey), std::optional<QString>("in-keychain"));
+    }
+};
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+QTEST_GUILESS_MAIN(TestAuth)
 #include "test_auth.moc"

@@ -1,4 +1,362 @@
+#include "platform/state/container.h"
+
+#include <qcoro/qcorotimer.h>
+
 #include <QTest>
-class Placeholder : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_GUILESS_MAIN(Placeholder)
+
+#include <memory>
+
+using namespace platform::state;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Lets a test decide when a pending computation finishes.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+
+public:
+    QCoro::Task<> wait() { co_await qCoro(this, &Gate::opened); }
+    // Awaiters resume through queued connections: let them (and what they trigger) run.
+    void open()
+    {
+        emit opened();
+        QTest::qWait(5);
+    }
+};
+
+struct Retryable : std::runtime_error {
+    Retryable() : std::runtime_error("transport") {}
+};
+struct NotRetryable : std::runtime_error {
+    NotRetryable() : std::runtime_error("decode") {}
+};
+
+class Counter : public Notifier<int> {
+public:
+    void increment() { setState(state() + 1); }
+    void set(int v) { setState(v); }
+
+protected:
+    int build(Ref &) override { return 0; }
+};
+
+const NotifierProvider<Counter> counterProvider{"counter"};
+
+struct Key {
+    int id;
+    QString filter;
+    bool operator<(const Key &o) const { return std::tie(id, filter) < std::tie(o.id, o.filter); }
+};
+
+RetryPolicy retryTransportFailures(std::vector<int> *delaysAsked = nullptr)
+{
+    RetryPolicy policy;
+    policy.shouldRetry = [](const std::exception_ptr &e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Retryable &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    policy.delay = [delaysAsked](int index) {
+        if (delaysAsked)
+            delaysAsked->push_back(int(RetryPolicy::exponentialDelay(index).count()));
+        return std::chrono::milliseconds(1);
+    };
+    return policy;
+}
+
+} // namespace
+
+namespace cycle {
+extern const Provider<int> b;
+const Provider<int> a{"a", [](Ref &ref) { return ref.watch(b); }};
+const Provider<int> b{"b", [](Ref &ref) { return ref.watch(a); }};
+} // namespace cycle
+
+class TestProviderContainer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plainProviderIsComputedOnceAndCached()
+    {
+        int computed = 0;
+        const Provider<int> p{"p", [&](Ref &) { return ++computed * 10; }};
+        Container c;
+        QCOMPARE(c.read(p), 10);
+        QCOMPARE(c.read(p), 10);
+        QCOMPARE(computed, 1);
+    }
+
+    void containersAreIndependent()
+    {
+        int computed = 0;
+        const Provider<int> p{"p", [&](Ref &) { return ++computed; }};
+        Container a, b;
+        QCOMPARE(a.read(p), 1);
+        QCOMPARE(b.read(p), 2);
+    }
+
+    void overridesReplaceTheComputation()
+    {
+        const Provider<QString> p{"p", [](Ref &) -> QString { throw std::logic_error("must be overridden"); }};
+        const Provider<QString> dependent{"dependent", [&](Ref &ref) { return ref.watch(p) + "!"; }};
+        Container plain;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, plain.read(p));
+        Container c({p.overrideWithValue("store")});
+        QCOMPARE(c.read(dependent), QString("store!"));
+    }
+
+    void watchRecomputesWhenTheWatchedValueChanges()
+    {
+        int computed = 0;
+        const Provider<int> doubled{"doubled", [&](Ref &ref) {
+                                        ++computed;
+                                        return ref.watch(counterProvider) * 2;
+                                    }};
+        const Provider<int> readOnce{"readOnce", [&](Ref &ref) { return ref.read(counterProvider); }};
+        Container c;
+        QCOMPARE(c.read(doubled), 0);
+        QCOMPARE(c.read(readOnce), 0);
+        c.notifier(counterProvider).set(21);
+        QCOMPARE(c.read(doubled), 42);
+        QCOMPARE(c.read(readOnce), 0); // read records no dependency
+        c.notifier(counterProvider).set(21); // same state: nobody is told
+        QCOMPARE(computed, 2);
+    }
+
+    void onDisposeRunsBeforeRecomputation()
+    {
+        QStringList events;
+        const Provider<int> p{"p", [&](Ref &ref) {
+                                  const int v = ref.watch(counterProvider);
+                                  events << QString("build %1").arg(v);
+                                  ref.onDispose([&events, v] { events << QString("dispose %1").arg(v); });
+                                  return v;
+                              }};
+        Container c;
+        c.read(p);
+        c.notifier(counterProvider).increment();
+        QCOMPARE(events, QStringList({"build 0", "dispose 0", "build 1"}));
+    }
+
+    void listenersGetTheCurrentValueThenChangesUntilTheOwnerDies()
+    {
+        Container c;
+        auto owner = std::make_unique<QObject>();
+        QList<int> seen;
+        c.listen(counterProvider, owner.get(), [&](int v) { seen << v; });
+        c.notifier(counterProvider).increment();
+        owner.reset();
+        c.notifier(counterProvider).increment();
+        QCOMPARE(seen, QList<int>({0, 1}));
+    }
+
+    void circularDependencyIsReported()
+    {
+        Container c;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, c.read(cycle::a));
+    }
+
+    void futureGoesFromLoadingToDataAndSharesOneComputation()
+    {
+        Gate gate;
+        int started = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        ++started;
+                                        co_await gate.wait();
+                                        co_return 7;
+                                    }};
+        Container c;
+        QObject owner;
+        QList<AsyncValue<int>> a, b;
+        c.listen(f, &owner, [&](const AsyncValue<int> &v) { a << v; });
+        c.listen(f, &owner, [&](const AsyncValue<int> &v) { b << v; });
+        QCOMPARE(started, 1);
+        QVERIFY(a.last().isLoading() && !a.last().hasValue());
+        gate.open();
+        QCOMPARE(a.size(), 2);
+        QCOMPARE(a.last().value(), 7);
+        QCOMPARE(b.last().value(), 7);
+        QCOMPARE(started, 1);
+    }
+
+    void refreshKeepsThePreviousValueAndStaleResultsAreDropped()
+    {
+        auto gates = std::vector<std::shared_ptr<Gate>>{};
+        int calls = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        const int call = ++calls;
+                                        auto gate = std::make_shared<Gate>();
+                                        gates.push_back(gate);
+                                        co_await gate->wait();
+                                        co_return call * 100;
+                                    }};
+        Container c;
+        c.read(f);
+        gates[0]->open();
+        QCOMPARE(c.read(f).value(), 100);
+
+        c.invalidate(f);
+        AsyncValue<int> refreshing = c.read(f);
+        QVERIFY(refreshing.isLoading());
+        QVERIFY(refreshing.isRefreshing());
+        QCOMPARE(refreshing.value(), 100);
+
+        c.invalidate(f); // a third computation replaces the second
+        gates[2]->open();
+        QCOMPARE(c.read(f).value(), 300);
+        gates[1]->open(); // the replaced computation finishes late
+        QCOMPARE(c.read(f).value(), 300);
+        QVERIFY(!c.read(f).isLoading());
+    }
+
+    void refreshAfterAnErrorKeepsTheError()
+    {
+        Gate gate;
+        bool fail = true;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        co_await gate.wait();
+                                        if (fail)
+                                            throw NotRetryable();
+                                        co_return 1;
+                                    }};
+        Container c;
+        c.read(f);
+        gate.open();
+        QVERIFY(c.read(f).hasError());
+        fail = false;
+        c.invalidate(f);
+        QVERIFY(c.read(f).isRefreshing() && c.read(f).hasError());
+        gate.open();
+        QCOMPARE(c.read(f).value(), 1);
+        QVERIFY(!c.read(f).hasError());
+    }
+
+    void familyCachesPerKeyComparedByValue()
+    {
+        QList<Key> requested;
+        const FutureProviderFamily<QString, Key> fam{"fam", [&](Ref &, const Key &k) -> QCoro::Task<QString> {
+                                                         requested << k;
+                                                         co_return QString("%1:%2").arg(k.id).arg(k.filter);
+                                                     }};
+        Container c;
+        QCOMPARE(c.read(fam(Key{1, "a"})).value(), QString("1:a"));
+        QCOMPARE(c.read(fam(Key{1, "a"})).value(), QString("1:a"));
+        QCOMPARE(c.read(fam(Key{2, "a"})).value(), QString("2:a"));
+        QCOMPARE(requested.size(), 2);
+        c.invalidate(fam(Key{1, "a"}));
+        QCOMPARE(requested.size(), 3);
+        c.invalidateAll(fam);
+        QCOMPARE(requested.size(), 5);
+    }
+
+    void watchFutureWaitsForDataAndRecomputesOnChange()
+    {
+        Gate gate;
+        const FutureProvider<int> source{"source", [&](Ref &ref) -> QCoro::Task<int> {
+                                             const int n = ref.watch(counterProvider);
+                                             co_await gate.wait();
+                                             co_return n;
+                                         }};
+        const FutureProvider<QString> derived{"derived", [&](Ref &ref) -> QCoro::Task<QString> {
+                                                  const int v = co_await ref.watchFuture(source);
+                                                  co_return QString::number(v + 1);
+                                              }};
+        Container c;
+        QVERIFY(c.read(derived).isLoading());
+        gate.open();
+        QCOMPARE(c.read(derived).value(), QString("1"));
+        c.notifier(counterProvider).set(5);
+        QVERIFY(c.read(derived).isRefreshing());
+        gate.open();
+        QCOMPARE(c.read(derived).value(), QString("6"));
+    }
+
+    void retryDelaysDoubleFrom200msTo6400ms()
+    {
+        QList<int> delays;
+        for (int i = 0; i < 10; ++i)
+            delays << int(RetryPolicy::exponentialDelay(i).count());
+        QCOMPARE(delays, QList<int>({200, 400, 800, 1600, 3200, 6400, 6400, 6400, 6400, 6400}));
+        QCOMPARE(RetryPolicy().maxRetries, 10);
+    }
+
+    void requestFailuresAreRetriedUpToTenTimes()
+    {
+        std::vector<int> delays;
+        int calls = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        ++calls;
+                                        co_await QCoro::sleepFor(0ms);
+                                        throw Retryable();
+                                    }};
+        Container c({}, retryTransportFailures(&delays));
+        c.read(f);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 11, 5000);
+        QTest::qWait(50);
+        QCOMPARE(calls, 11); // the first attempt and ten retries
+        QVERIFY(c.read(f).hasError());
+        QCOMPARE(delays, std::vector<int>({200, 400, 800, 1600, 3200, 6400, 6400, 6400, 6400, 6400}));
+    }
+
+    void aRetryThatSucceedsGivesData()
+    {
+        int calls = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        co_await QCoro::sleepFor(0ms);
+                                        if (++calls < 3)
+                                            throw Retryable();
+                                        co_return 9;
+                                    }};
+        Container c({}, retryTransportFailures());
+        c.read(f);
+        QTRY_VERIFY_WITH_TIMEOUT(c.read(f).hasValue(), 5000);
+        QCOMPARE(c.read(f).value(), 9);
+        QCOMPARE(calls, 3);
+    }
+
+    void otherFailuresAreNotRetried()
+    {
+        int calls = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        ++calls;
+                                        co_await QCoro::sleepFor(0ms);
+                                        throw NotRetryable();
+                                    }};
+        Container c({}, retryTransportFailures());
+        c.read(f);
+        QTRY_VERIFY_WITH_TIMEOUT(c.read(f).hasError(), 5000);
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+    }
+
+    void aFailureBeforeTheFirstSuspensionIsAnError()
+    {
+        const FutureProvider<int> f{"f", [](Ref &) -> QCoro::Task<int> { throw NotRetryable(); }};
+        Container c;
+        QVERIFY(c.read(f).hasError());
+    }
+
+    void pendingComputationsOutliveTheContainerSafely()
+    {
+        Gate gate;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        co_await gate.wait();
+                                        co_return 1;
+                                    }};
+        {
+            Container c;
+            c.read(f);
+        }
+        gate.open(); // must not touch the destroyed container
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProviderContainer)
 #include "test_provider_container.moc"

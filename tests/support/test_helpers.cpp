@@ -1,5 +1,7 @@
 #include "tests/support/test_helpers.h"
 
+#include "tests/support/await.h"
+
 #include "app/core/config/app_config.h"
 #include "app/core/storage/token_storage.h"
 
@@ -12,11 +14,11 @@ TestContext::TestContext(Options options)
     PreferencesStore::Options storeOptions;
     storeOptions.filePath = preferencesPath();
     storeOptions.secretKeys = {kAccessTokenKey};
-    _store = QCoro::waitFor(PreferencesStore::open(std::move(storeOptions)));
+    _store = await(PreferencesStore::open(std::move(storeOptions)));
     if (options.token)
-        QCoro::waitFor(_store->setString(kAccessTokenKey, *options.token));
+        await(_store->setString(kAccessTokenKey, *options.token));
     if (options.themeId)
-        QCoro::waitFor(_store->setString(kThemeIdKey, *options.themeId));
+        await(_store->setString(kThemeIdKey, *options.themeId));
 
     std::vector<platform::state::Override> overrides = std::move(options.overrides);
     overrides.push_back(preferencesProvider.overrideWithValue(_store));
