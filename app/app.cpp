@@ -1,26 +1,20 @@
 #include "app/app.h"
 
-#include "app/features/auth/data/auth_controller.h"
+#include "app/core/router/app_router.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace nestara {
 
-NestaraApp::NestaraApp(platform::state::Container &container, QWidget *parent)
-    : QWidget(parent), _container(container), _status(new QLabel(this))
+NestaraApp::NestaraApp(platform::state::Container &container, QWidget *parent) : QWidget(parent), _container(container)
 {
     setObjectName(QStringLiteral("nestaraApp"));
     setWindowTitle(QStringLiteral("نستارا"));
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(360, 480);
     auto *layout = new QVBoxLayout(this);
-    _status->setObjectName(QStringLiteral("signInStatus"));
-    _status->setAlignment(Qt::AlignCenter);
-    layout->addWidget(_status);
-    _container.listen(authControllerProvider, this, [this](bool signedIn) {
-        _status->setText(signedIn ? QStringLiteral("وارد شده‌اید") : QStringLiteral("وارد نشده‌اید"));
-    });
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_container.read(routerProvider)->attach(this));
 }
 
 } // namespace nestara

@@ -4,11 +4,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace nestara {
 
-// The root view. It follows the signed-in state; screens are mounted here by the router.
+// The root view: the router's pages, themed by the chosen palette.
 class NestaraApp : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +16,6 @@ public:
 
 private:
     platform::state::Container &_container;
-    QLabel *_status;
 };
 
 } // namespace nestara

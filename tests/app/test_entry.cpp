@@ -1,3 +1,4 @@
+#include "app/core/router/app_router.h"
 #include "app/main.h"
 #include "app/resources/fonts.h"
 #include "tests/support/await.h"
@@ -34,9 +35,7 @@ private slots:
         QTemporaryDir dir;
         auto app = test::await(startApp({.preferencesPath = dir.filePath("p/preferences.ini"), .useCredentialStore = false}));
         QVERIFY(app->rootWidget());
-        const auto *status = app->rootWidget()->findChild<QLabel *>("signInStatus");
-        QVERIFY(status);
-        QCOMPARE(status->text(), QString("وارد نشده‌اید"));
+        QCOMPARE(app->container().read(routerProvider)->currentLocation(), QString("/login"));
         QCOMPARE(app->rootWidget()->layoutDirection(), Qt::RightToLeft);
     }
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/router/router.h"
+#include "platform/state/container.h"
+
+#include <memory>
+
+namespace nestara {
+
+namespace routes {
+inline const QString kLogin = QStringLiteral("/login");
+inline const QString kOnboarding = QStringLiteral("/onboarding");
+inline const QString kHome = QStringLiteral("/home");
+inline const QString kSolver = QStringLiteral("/solver");
+inline const QString kServices = QStringLiteral("/services");
+inline const QString kClub = QStringLiteral("/club");
+inline const QString kFamily = QStringLiteral("/family");
+inline const QString kPlan = QStringLiteral("/solver/plan");
+inline const QString kFamilyEdit = QStringLiteral("/family/edit");
+inline const QString kCalculator = QStringLiteral("/calculator");
+inline const QString kTheme = QStringLiteral("/theme");
+inline const QString kBenefits = QStringLiteral("/benefits");
+inline const QString kJourney = QStringLiteral("/journey");
+inline const QString kJourneyStage = QStringLiteral("/journey/:key");
+inline const QString kLearn = QStringLiteral("/learn");
+inline const QString kArticle = QStringLiteral("/article");
+inline const QString kStories = QStringLiteral("/stories");
+inline const QString kStoryNew = QStringLiteral("/stories/new");
+inline const QString kMarket = QStringLiteral("/market");
+inline const QString kMarketNew = QStringLiteral("/market/new");
+} // namespace routes
+
+// Route arguments read the same way by every caller: /benefits turns its eligible-only filter on
+// exactly when "eligible" is "1"; /learn opens "marriage" without a "section".
+bool eligibleOnlyFrom(const platform::router::RouteMatch &match);
+QString learnSectionFrom(const platform::router::RouteMatch &match);
+
+// Where a navigation ends given the signed-in state: signed out, only /login and /theme;
+// signed in, /login leads home.
+std::optional<QString> signInRedirect(bool signedIn, const QString &path);
+
+// The one router: the route table, the shell's five branches and the sign-in redirect, refreshed
+// whenever the signed-in state changes.
+extern const platform::state::Provider<std::shared_ptr<platform::router::Router>> routerProvider;
+
+} // namespace nestara

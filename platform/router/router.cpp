@@ -1,0 +1,367 @@
+#include "platform/router/router.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace platform::router {
+
+// Shows the top entry, fades new pages in over a snapshot of the old one, and turns Escape,
+// Alt+Left and the mouse's back button into pop().
+class Router::StackView : public QWidget {
+public:
+    StackView(Router &router, QWidget *parent) : QWidget(parent), _router(router), _layout(new QStackedLayout(this))
+    {
+        setObjectName(QStringLiteral("routerView"));
+        _layout->setContentsMargins(0, 0, 0, 0);
+        setFocusPolicy(Qt::StrongFocus);
+        qApp->installEventFilter(this);
+    }
+
+    void show(QWidget *widget)
+    {
+        if (!widget || _layout->currentWidget() == widget)
+            return;
+        QWidget *previous = _layout->currentWidget();
+        if (previous && isVisible() && !size().isEmpty())
+            fadeFrom(previous->grab());
+        if (_layout->indexOf(widget) < 0)
+            _layout->addWidget(widget);
+        _layout->setCurrentWidget(widget);
+        if (_fade)
+            _fade->raise();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+                          (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) ||
+                          event->key() == Qt::Key_Back;
+        if (back && _router.pop())
+            return event->accept();
+        QWidget::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == this || isAncestorOf(widget)) && _router.pop())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void fadeFrom(const QPixmap &snapshot)
+    {
+        delete _fade;
+        _fade = new QLabel(this);
+        _fade->setPixmap(snapshot);
+        _fade->setGeometry(rect());
+        _fade->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *effect = new QGraphicsOpacityEffect(_fade);
+        _fade->setGraphicsEffect(effect);
+        _fade->show();
+        _fade->raise();
+        auto *animation = new QPropertyAnimation(effect, "opacity", _fade);
+        animation->setDuration(180);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        connect(animation, &QPropertyAnimation::finished, _fade, &QObject::deleteLater);
+        animation->start();
+    }
+
+    Router &_router;
+    QStackedLayout *_layout;
+    QPointer<QLabel> _fade;
+};
+
+namespace {
+
+// Pages may be destroyed from inside their own event handlers (a button that navigates away).
+void retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+} // namespace
+
+// ---- NavigationShell ----
+
+NavigationShell::NavigationShell(Router &router, QWidget *branchContainer)
+    : QObject(branchContainer), _router(router), _branches(branchContainer)
+{
+}
+
+int NavigationShell::currentIndex() const { return _router.currentBranch(); }
+
+int NavigationShell::branchCount() const
+{
+    return _router.branchCount();
+}
+
+void NavigationShell::goBranch(int index, bool initialLocation) { _router.goBranch(index, initialLocation); }
+
+// ---- Router ----
+
+Router::Router(RouterConfig config) : _config(std::move(config))
+{
+    if (_config.shell)
+        _branches.resize(_config.shell->branches.size());
+}
+
+Router::~Router()
+{
+    // The view belongs to its host; leave it alone unless it outlives us.
+    if (_view)
+        delete _view;
+}
+
+QWidget *Router::attach(QWidget *host)
+{
+    if (_view)
+        return _view;
+    _stack = new StackView(*this, host);
+    _view = _stack;
+    go(_config.initialLocation);
+    return _view;
+}
+
+QWidget *Router::view() const { return _view; }
+
+void Router::go(const QString &location) { navigate(location, Mode::Replace, {}); }
+
+void Router::push(const QString &location, std::any extra) { navigate(location, Mode::Push, std::move(extra)); }
+
+bool Router::canPop() const { return _entries.size() > 1; }
+
+bool Router::pop()
+{
+    if (!canPop())
+        return false;
+    retire(_entries.back().widget);
+    _entries.pop_back();
+    showTop();
+    return true;
+}
+
+void Router::goBranch(int index, bool initialLocation)
+{
+    if (!_config.shell || index < 0 || index >= int(_branches.size()))
+        return;
+    const Location root = Location::parse(_config.shell->branches[index].pattern);
+    if (!_baseIsShell || !_branches[index].page) {
+        go(root.toString());
+        return;
+    }
+    if (initialLocation) {
+        go(root.toString());
+        return;
+    }
+    // As it was left: only the redirect may still object.
+    const auto target = resolveRedirects(_branches[index].location.toString());
+    if (!target || branchIndexFor(*target) != index) {
+        go(_branches[index].location.toString());
+        return;
+    }
+    while (_entries.size() > 1) {
+        retire(_entries.back().widget);
+        _entries.pop_back();
+    }
+    _currentBranch = index;
+    _branchStack->setCurrentWidget(_branches[index].page);
+    _entries.front().location = _branches[index].location;
+    emit _navigationShell->currentIndexChanged(index);
+    showTop();
+}
+
+void Router::refresh()
+{
+    if (_entries.empty())
+        return;
+    const Location current = _entries.back().location;
+    if (!_config.redirect)
+        return;
+    if (const auto target = _config.redirect(current); target && Location::parse(*target).toString() != current.toString())
+        go(*target);
+}
+
+QString Router::currentLocation() const { return _entries.empty() ? QString() : _entries.back().location.toString(); }
+
+QWidget *Router::currentPage() const
+{
+    if (_entries.empty())
+        return nullptr;
+    if (_entries.size() == 1 && _baseIsShell)
+        return _currentBranch >= 0 ? _branches[_currentBranch].page.data() : nullptr;
+    return _entries.back().widget;
+}
+
+int Router::currentBranch() const { return _baseIsShell ? _currentBranch : -1; }
+
+bool Router::shellShown() const { return _baseIsShell && _entries.size() == 1; }
+
+std::optional<Location> Router::resolveRedirects(const QString &location)
+{
+    Location current = Location::parse(location);
+    if (!_config.redirect)
+        return current;
+    for (int hops = 0;; ++hops) {
+        Location pathOnly{current.path, {}};
+        const auto next = _config.redirect(pathOnly);
+        if (!next)
+            return current;
+        if (hops >= _config.redirectLimit)
+            return std::nullopt;
+        current = Location::parse(*next);
+    }
+}
+
+int Router::branchIndexFor(const Location &location) const
+{
+    if (!_config.shell)
+        return -1;
+    for (std::size_t i = 0; i < _config.shell->branches.size(); ++i)
+        if (matchPattern(_config.shell->branches[i].pattern, location.path))
+            return int(i);
+    return -1;
+}
+
+std::optional<RouteMatch> Router::matchTopLevel(const Location &location, std::any extra) const
+{
+    for (const Route &route : _config.routes)
+        if (auto parameters = matchPattern(route.pattern, location.path))
+            return RouteMatch{route.pattern, location, std::move(*parameters), std::move(extra)};
+    return std::nullopt;
+}
+
+void Router::navigate(const QString &location, Mode mode, std::any extra)
+{
+    if (!_stack)
+        return;
+    const auto target = resolveRedirects(location);
+    if (!target) {
+        QWidget *page = _config.redirectLoopPage ? _config.redirectLoopPage(location, _stack) : new QWidget(_stack);
+        setBase(page, Location::parse(location));
+        return;
+    }
+    // A redirected push lands somewhere the caller did not ask for: it replaces instead.
+    if (target->toString() != Location::parse(location).toString())
+        mode = Mode::Replace;
+    if (const int branch = branchIndexFor(*target); branch >= 0) {
+        showBranch(branch, *target);
+        return;
+    }
+    if (auto match = matchTopLevel(*target, std::move(extra))) {
+        const auto &route = *std::find_if(_config.routes.begin(), _config.routes.end(),
+                                          [&](const Route &r) { return r.pattern == match->pattern; });
+        if (mode == Mode::Push && !_entries.empty())
+            pushEntry(route.build(*match, _stack), *target);
+        else
+            setBase(route.build(*match, _stack), *target);
+        return;
+    }
+    QWidget *page = _config.notFoundPage ? _config.notFoundPage(*target, _stack) : new QWidget(_stack);
+    if (mode == Mode::Push && !_entries.empty())
+        pushEntry(page, *target);
+    else
+        setBase(page, *target);
+}
+
+void Router::ensureShell()
+{
+    if (_baseIsShell && _shellFrame)
+        return;
+    clearStack();
+    auto *host = new QWidget(_stack);
+    host->setObjectName(QStringLiteral("shellHost"));
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _branchStack = new QStackedWidget(host);
+    _branchStack->setObjectName(QStringLiteral("branchStack"));
+    _navigationShell = new NavigationShell(*this, _branchStack);
+    for (auto &branch : _branches)
+        branch = {};
+    _currentBranch = -1;
+    layout->addWidget(_config.shell->buildFrame(*_navigationShell, host));
+    _shellFrame = host;
+    _baseIsShell = true;
+    _entries.push_back({Location{}, host});
+}
+
+void Router::showBranch(int index, const Location &location)
+{
+    ensureShell();
+    while (_entries.size() > 1) {
+        retire(_entries.back().widget);
+        _entries.pop_back();
+    }
+    Branch &branch = _branches[index];
+    const Route &route = _config.shell->branches[index];
+    RouteMatch match{route.pattern, location, matchPattern(route.pattern, location.path).value_or(std::map<QString, QString>{}), {}};
+    if (branch.page && branch.location.path == location.path) {
+        if (auto *aware = dynamic_cast<RouteAware *>(branch.page.data()); aware && branch.location.toString() != location.toString())
+            aware->routeUpdated(match);
+    } else {
+        retire(branch.page);
+        branch.page = route.build(match, _branchStack);
+        _branchStack->addWidget(branch.page);
+    }
+    branch.location = location;
+    const bool changed = _currentBranch != index;
+    _currentBranch = index;
+    _branchStack->setCurrentWidget(branch.page);
+    _entries.front().location = location;
+    if (changed)
+        emit _navigationShell->currentIndexChanged(index);
+    showTop();
+}
+
+void Router::clearStack()
+{
+    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it)
+        retire(it->widget);
+    _entries.clear();
+    _baseIsShell = false;
+    _shellFrame = nullptr;
+    _branchStack = nullptr;
+    _navigationShell = nullptr;
+    _currentBranch = -1;
+    for (auto &branch : _branches)
+        branch = {};
+}
+
+void Router::setBase(QWidget *widget, const Location &location)
+{
+    clearStack();
+    _entries.push_back({location, widget});
+    showTop();
+}
+
+void Router::pushEntry(QWidget *widget, const Location &location)
+{
+    _entries.push_back({location, widget});
+    showTop();
+}
+
+void Router::showTop()
+{
+    if (_entries.empty())
+        return;
+    _stack->show(_entries.back().widget);
+    emit locationChanged(currentLocation());
+}
+
+} // namespace platform::router

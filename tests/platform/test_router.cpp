@@ -1,0 +1,240 @@
+#include "platform/router/router.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace platform::router;
+
+namespace {
+
+// A page that records the query updates it was told about.
+class Page : public QLabel, public RouteAware {
+public:
+    Page(const RouteMatch &m, QWidget *parent) : QLabel(m.location.toString(), parent)
+    {
+        setObjectName(m.pattern);
+        if (const auto *text = std::any_cast<QString>(&m.extra))
+            extra = *text;
+        key = m.pathParameter("key");
+    }
+    void routeUpdated(const RouteMatch &m) override { updates << m.location.toString(); }
+    QStringList updates;
+    QString extra;
+    QString key;
+};
+
+Route route(const QString &pattern)
+{
+    return {pattern, [](const RouteMatch &m, QWidget *parent) -> QWidget * { return new Page(m, parent); }};
+}
+
+struct Fixture {
+    QWidget host;
+    bool allowed = true;
+    int loopTarget = 0;
+    std::unique_ptr<Router> router;
+
+    Fixture()
+    {
+        RouterConfig config;
+        config.initialLocation = "/a";
+        config.routes = {route("/top"), route("/item/:key"), route("/login")};
+        config.shell = ShellRoute{{route("/a"), route("/b"), route("/c")}, [](NavigationShell &shell, QWidget *parent) {
+                                      auto *frame = new QWidget(parent);
+                                      frame->setObjectName("frame");
+                                      shell.branchContainer()->setParent(frame);
+                                      return frame;
+                                  }};
+        config.redirect = [this](const Location &l) -> std::optional<QString> {
+            if (l.path == "/loop")
+                return QString("/loop");
+            if (!allowed && l.path != "/login")
+                return QString("/login");
+            return std::nullopt;
+        };
+        config.notFoundPage = [](const Location &, QWidget *parent) {
+            auto *w = new QLabel("not found", parent);
+            w->setObjectName("notFound");
+            return w;
+        };
+        config.redirectLoopPage = [](const QString &, QWidget *parent) {
+            auto *w = new QLabel("loop", parent);
+            w->setObjectName("loop");
+            return w;
+        };
+        router = std::make_unique<Router>(std::move(config));
+        router->attach(&host);
+    }
+    Page *page() const { return dynamic_cast<Page *>(router->currentPage()); }
+};
+
+} // namespace
+
+class TestRouter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void patterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key"); // "-" when no match
+        QTest::newRow("exact") << "/journey" << "/journey" << "";
+        QTest::newRow("trailing slash") << "/journey" << "/journey/" << "";
+        QTest::newRow("parameter") << "/journey/:key" << "/journey/pregnancy" << "pregnancy";
+        QTest::newRow("encoded parameter") << "/journey/:key" << "/journey/a%20b" << "a b";
+        QTest::newRow("too short") << "/journey/:key" << "/journey" << "-";
+        QTest::newRow("too long") << "/journey" << "/journey/x" << "-";
+        QTest::newRow("different") << "/stories/new" << "/stories/old" << "-";
+    }
+
+    void patterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        const auto match = matchPattern(pattern, path);
+        QCOMPARE(match.has_value(), key != "-");
+        if (match && match->count("key"))
+            QCOMPARE(match->at("key"), key);
+    }
+
+    void locationsKeepTheirQuery()
+    {
+        const Location l = Location::parse("/solver?barrier=housing&x=%D9%85");
+        QCOMPARE(l.path, QString("/solver"));
+        QCOMPARE(l.queryValue("barrier"), std::optional<QString>("housing"));
+        QCOMPARE(l.queryValue("x"), std::optional<QString>("م"));
+        QCOMPARE(l.queryValue("missing"), std::optional<QString>());
+        QCOMPARE(Location::parse("/learn").toString(), QString("/learn"));
+    }
+
+    void startsAtTheInitialLocationInsideTheShell()
+    {
+        Fixture f;
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
+        QVERIFY(f.router->shellShown());
+        QCOMPARE(f.router->currentBranch(), 0);
+    }
+
+    void pushAndPopTopLevelPagesWithExtras()
+    {
+        Fixture f;
+        f.router->push("/item/42", QString("payload"));
+        QCOMPARE(f.router->currentLocation(), QString("/item/42"));
+        QCOMPARE(f.page()->extra, QString("payload"));
+        QCOMPARE(f.page()->key, QString("42"));
+        QVERIFY(!f.router->shellShown());
+        QVERIFY(f.router->pop());
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
+        QVERIFY(!f.router->pop());
+    }
+
+    void backKeysPopThePushedPage_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+
+    void backKeysPopThePushedPage()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Fixture f;
+        f.host.resize(400, 300);
+        f.host.show();
+        f.router->push("/top");
+        QTest::keyClick(f.router->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
+    }
+
+    void mouseBackButtonPops()
+    {
+        Fixture f;
+        f.host.resize(400, 300);
+        f.host.show();
+        f.router->push("/top");
+        QTest::mouseClick(f.router->currentPage(), Qt::BackButton);
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
+    }
+
+    void goReplacesEverythingAndTopLevelDestroysTheShell()
+    {
+        Fixture f;
+        QPointer<QWidget> branchPage = f.router->currentPage();
+        f.router->push("/top");
+        f.router->go("/top");
+        QVERIFY(!f.router->canPop());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!branchPage);
+        f.router->go("/b");
+        QCOMPARE(f.router->currentBranch(), 1);
+    }
+
+    void branchesKeepTheirPageAndState()
+    {
+        Fixture f;
+        f.router->go("/b?filter=x");
+        Page *b = f.page();
+        f.router->goBranch(2);
+        QCOMPARE(f.router->currentLocation(), QString("/c"));
+        f.router->goBranch(1);
+        QCOMPARE(f.page(), b);
+        QCOMPARE(f.router->currentLocation(), QString("/b?filter=x"));
+    }
+
+    void samePathWithANewQueryReusesThePage()
+    {
+        Fixture f;
+        f.router->go("/b?filter=x");
+        Page *b = f.page();
+        f.router->go("/b?filter=y");
+        QCOMPARE(f.page(), b);
+        QCOMPARE(b->updates, QStringList({"/b?filter=y"}));
+        f.router->goBranch(1, true); // back to the branch's root path
+        QCOMPARE(f.page(), b);
+        QCOMPARE(f.router->currentLocation(), QString("/b"));
+        QCOMPARE(b->updates.last(), QString("/b"));
+    }
+
+    void redirectRunsBeforeNavigationAndOnRefresh()
+    {
+        Fixture f;
+        f.router->go("/c");
+        f.allowed = false;
+        f.router->refresh();
+        QCOMPARE(f.router->currentLocation(), QString("/login"));
+        f.router->go("/b");
+        QCOMPARE(f.router->currentLocation(), QString("/login"));
+        f.router->push("/top");
+        QCOMPARE(f.router->currentLocation(), QString("/login"));
+        QVERIFY(!f.router->canPop());
+    }
+
+    void unknownPathsAndRedirectLoopsHaveTheirPages()
+    {
+        Fixture f;
+        f.router->go("/nowhere");
+        QCOMPARE(f.router->currentPage()->objectName(), QString("notFound"));
+        f.router->go("/loop");
+        QCOMPARE(f.router->currentPage()->objectName(), QString("loop"));
+    }
+
+    void shellSignalsBranchChanges()
+    {
+        Fixture f;
+        auto *shell = f.host.findChild<NavigationShell *>();
+        QVERIFY(shell);
+        QSignalSpy spy(shell, &NavigationShell::currentIndexChanged);
+        shell->goBranch(2);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(shell->currentIndex(), 2);
+        QCOMPARE(shell->branchCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestRouter)
+#include "test_router.moc"
