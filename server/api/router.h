@@ -32,6 +32,8 @@ public:
     // The signed-in user; only on SignedIn routes.
     const User &user() const { return *_user; }
     std::string pathParam(std::size_t index) const { return _request.matches[static_cast<int>(index)]; }
+    // A path parameter of digits; the route pattern limits it to 18 so it always fits.
+    Id pathId(std::size_t index) const { return std::stoll(pathParam(index)); }
     JsonBody body() const { return JsonBody::parse(_request.body); }
     QueryParams query() const { return QueryParams(_request); }
 

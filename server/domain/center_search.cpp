@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace nestara::server {
@@ -29,6 +30,18 @@ std::vector<ServiceCenter> findCenters(Store &store, const CenterQuery &query, c
     std::stable_sort(centers.begin(), centers.end(),
                      [](const ServiceCenter &a, const ServiceCenter &b) { return *a.distanceKm < *b.distanceKm; });
     return centers;
+}
+
+std::vector<ServiceCenter> nearestByCategory(Store &store, const City &city, const std::vector<std::string> &categories,
+                                             std::size_t perCategory)
+{
+    std::vector<ServiceCenter> result;
+    std::map<std::string, std::size_t> taken;
+    for (ServiceCenter &center : findCenters(store, CenterQuery{city.id, categories, std::nullopt}, city)) {
+        if (taken[center.category]++ < perCategory)
+            result.push_back(std::move(center));
+    }
+    return result;
 }
 
 std::optional<City> familyCity(Store &store, const std::optional<FamilyProfile> &profile)

@@ -111,20 +111,9 @@ Plan Solver::solve(const std::string &message, const std::vector<std::string> &c
     // Centres: the nearest few of each helpful category in the family's city.
     const std::optional<City> city = familyCity(_store, profile);
     if (city) {
-        std::vector<ServiceCenter> nearest = findCenters(_store, CenterQuery{city->id, categories, std::nullopt}, city);
-        for (const std::string &category : categories) {
-            std::size_t taken = 0;
-            for (const ServiceCenter &center : nearest) {
-                if (plan.services.size() >= kMaxCenters || taken >= kCentersPerCategory)
-                    break;
-                if (center.category == category) {
-                    plan.services.push_back(center);
-                    ++taken;
-                }
-            }
-        }
-        std::stable_sort(plan.services.begin(), plan.services.end(),
-                         [](const ServiceCenter &a, const ServiceCenter &b) { return *a.distanceKm < *b.distanceKm; });
+        plan.services = nearestByCategory(_store, *city, categories, kCentersPerCategory);
+        if (plan.services.size() > kMaxCenters)
+            plan.services.resize(kMaxCenters);
     }
 
     // Offers the family can use today.

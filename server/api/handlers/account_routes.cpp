@@ -1,6 +1,7 @@
 #include "server/api/handlers/routes.h"
 
 #include "server/api/api_error.h"
+#include "server/api/handlers/profile_values.h"
 #include "server/api/tokens.h"
 
 #include <regex>
@@ -9,12 +10,7 @@ namespace nestara::server {
 
 namespace {
 
-const std::vector<std::string_view> kMaritalStatuses = {"single", "engaged", "married"};
-const std::vector<std::string_view> kStages = {"decision", "preparation", "pregnancy", "birth", "infant", "growth"};
-const std::vector<std::string_view> kHousingStatuses = {"owner", "rent", "with_family"};
-const std::vector<std::string_view> kEmployments = {"employed", "student", "none"};
-const std::vector<std::string_view> kGenders = {"female", "male"};
-constexpr std::int64_t kMaxAmount = 10'000'000'000'000; // toman; far beyond any household figure
+using namespace values;
 
 bool isMobileNumber(const std::string &phone)
 {
@@ -30,7 +26,7 @@ FamilyProfile readProfile(const JsonBody &body, Store &store)
         throw ApiError(422, messages::kUnknownCity);
     p.maritalStatus = body.choice({"marital_status", "وضعیت تأهل"}, kMaritalStatuses);
     p.stage = body.choice({"stage", "مرحله زندگی"}, kStages);
-    p.childrenCount = body.integer({"children_count", "تعداد فرزندان"}, 0, 20);
+    p.childrenCount = body.integer({"children_count", "تعداد فرزندان"}, 0, kMaxChildren);
     p.monthlyIncome = body.integer({"monthly_income", "درآمد ماهانه"}, 0, kMaxAmount);
     p.housingStatus = body.choice({"housing_status", "وضعیت مسکن"}, kHousingStatuses);
     p.monthlyHousingCost = body.integer({"monthly_housing_cost", "هزینه ماهانه مسکن"}, 0, kMaxAmount);
@@ -41,11 +37,6 @@ FamilyProfile readProfile(const JsonBody &body, Store &store)
 }
 
 } // namespace
-
-Id idFromPath(const std::string &digits)
-{
-    return std::stoll(digits);
-}
 
 void addAccountRoutes(Router &router, Store &store)
 {

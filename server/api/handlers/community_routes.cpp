@@ -1,6 +1,7 @@
 #include "server/api/handlers/routes.h"
 
 #include "server/api/api_error.h"
+#include "server/api/handlers/profile_values.h"
 #include "server/domain/center_search.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ const std::vector<std::string_view> kMarketCategories = {"stroller", "bed", "clo
 const std::vector<std::string_view> kConditions = {"new", "good", "fair"};
 const std::vector<std::string_view> kModes = {"sell", "lend", "gift"};
 const std::vector<std::string_view> kStoryTopics = {"economy", "work_balance", "worries", "housing", "education"};
-constexpr std::int64_t kMaxPrice = 10'000'000'000'000;
 constexpr std::size_t kStageCentersPerCategory = 2;
 constexpr Id kMemberNumberBase = 100'000;
 const char *const kAnonymousAlias = "یک خانواده";
@@ -29,7 +29,7 @@ MarketItem readListing(const JsonBody &body, Store &store)
     item.category = body.choice({"category", "دسته"}, kMarketCategories);
     item.condition = body.choice({"condition", "وضعیت کالا"}, kConditions);
     item.mode = body.choice({"mode", "نوع آگهی"}, kModes);
-    item.price = body.integer({"price", "قیمت"}, 0, kMaxPrice);
+    item.price = body.integer({"price", "قیمت"}, 0, values::kMaxAmount);
     item.contact = body.filledText({"contact", "راه ارتباطی"}, 120);
     return item;
 }
@@ -59,16 +59,8 @@ Json stageDetail(const JourneyStage &stage, Store &store, const std::optional<Fa
     std::erase_if(articles, [&](const Article &a) { return a.stage != stage.key; });
 
     std::vector<ServiceCenter> services;
-    if (const auto city = familyCity(store, profile)) {
-        const auto nearest = findCenters(store, CenterQuery{city->id, stage.serviceCategories, std::nullopt}, city);
-        for (const std::string &category : stage.serviceCategories) {
-            std::size_t taken = 0;
-            for (const ServiceCenter &center : nearest) {
-                if (center.category == category && taken++ < kStageCentersPerCategory)
-                    services.push_back(center);
-            }
-        }
-    }
+    if (const auto city = familyCity(store, profile))
+        services = nearestByCategory(store, *city, stage.serviceCategories, kStageCentersPerCategory);
 
     std::vector<Benefit> benefits;
     const std::vector<Benefit> all = store.benefits();
@@ -117,7 +109,7 @@ void addStoryRoutes(Router &router, Store &store)
     });
 
     router.add(Method::Post, "/stories/([0-9]{1,18})/like", Access::SignedIn, [&store](const Call &call) {
-        const Id storyId = idFromPath(call.pathParam(1));
+        const Id storyId = call.pathId(1);
         const auto likes = store.likeStory(storyId, call.user().id);
         if (!likes)
             throw ApiError(404, "این تجربه پیدا نشد.");

@@ -15,7 +15,4 @@ void addDirectoryRoutes(Router &router, Store &store);
 // Market, stories, club, journey and articles.
 void addCommunityRoutes(Router &router, Store &store);
 
-// A path segment of digits as an id; the route pattern already limits it to 18 digits.
-Id idFromPath(const std::string &digits);
-
 } // namespace nestara::server

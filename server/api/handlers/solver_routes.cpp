@@ -1,6 +1,7 @@
 #include "server/api/handlers/routes.h"
 
 #include "server/api/api_error.h"
+#include "server/api/handlers/profile_values.h"
 #include "server/domain/calculator.h"
 
 namespace nestara::server {
@@ -8,9 +9,7 @@ namespace nestara::server {
 namespace {
 
 const std::vector<std::string_view> kFeedbackStatuses = {"found_service", "received_service"};
-const std::vector<std::string_view> kHousingStatuses = {"owner", "rent", "with_family"};
-const std::vector<std::string_view> kEmployments = {"employed", "student", "none"};
-constexpr std::int64_t kMaxAmount = 10'000'000'000'000;
+using namespace values;
 
 CalculationRequest readCalculation(const JsonBody &body, Store &store)
 {
@@ -21,7 +20,7 @@ CalculationRequest readCalculation(const JsonBody &body, Store &store)
     request.monthlyIncome = body.integer({"monthly_income", "درآمد ماهانه"}, 0, kMaxAmount);
     request.monthlyHousingCost = body.integer({"monthly_housing_cost", "هزینه ماهانه مسکن"}, 0, kMaxAmount);
     request.housingStatus = body.choice({"housing_status", "وضعیت مسکن"}, kHousingStatuses);
-    request.currentChildren = static_cast<int>(body.integer({"current_children", "تعداد فرزندان فعلی"}, 0, 20));
+    request.currentChildren = static_cast<int>(body.integer({"current_children", "تعداد فرزندان فعلی"}, 0, kMaxChildren));
     request.plannedChildren = static_cast<int>(body.integer({"planned_children", "اعضای جدید"}, 1, 5));
     request.motherEmployment = body.choice({"mother_employment", "وضعیت شغلی مادر"}, kEmployments);
     return request;
@@ -50,7 +49,7 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver)
     });
 
     router.add(Method::Patch, "/solver/requests/([0-9]{1,18})", Access::SignedIn, [&store](const Call &call) {
-        const Id requestId = idFromPath(call.pathParam(1));
+        const Id requestId = call.pathId(1);
         const std::string status = call.body().choice({"status", "وضعیت"}, kFeedbackStatuses);
         // Another family's request is answered exactly like a missing one.
         if (store.recordFeedback(requestId, call.user().id, status) == FeedbackOutcome::NoSuchRequest)
