@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/api/router.h"
+#include "server/domain/solver.h"
+#include "server/storage/store.h"
+
+#include <httplib.h>
+
+namespace nestara::server {
+
+// Every operation under /api/v1, installed on one HTTP server.
+class Api {
+public:
+    Api(httplib::Server &server, Store &store);
+
+private:
+    Solver _solver;
+    Router _router;
+};
+
+} // namespace nestara::server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace nestara::server {
+
+// A refusal with an HTTP status and a Persian sentence for the user (sent as "detail").
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, std::string detail) : std::runtime_error(detail), _status(status), _detail(std::move(detail)) {}
+
+    int status() const { return _status; }
+    const std::string &detail() const { return _detail; }
+
+private:
+    int _status;
+    std::string _detail;
+};
+
+namespace messages {
+inline constexpr const char *kSignInAgain = "لطفاً دوباره وارد شوید.";
+inline constexpr const char *kNotFound = "مسیر درخواست‌شده پیدا نشد.";
+inline constexpr const char *kMethodNotAllowed = "این نوع درخواست برای این مسیر پشتیبانی نمی‌شود.";
+inline constexpr const char *kTooLarge = "حجم درخواست بیش از حد مجاز است.";
+inline constexpr const char *kBadRequest = "درخواست نامعتبر است.";
+inline constexpr const char *kMalformedJson = "بدنه درخواست JSON معتبری نیست.";
+inline constexpr const char *kNotAnObject = "بدنه درخواست باید یک شیء JSON باشد.";
+inline constexpr const char *kInternal = "خطایی در سرور رخ داد. دوباره تلاش کنید.";
+inline constexpr const char *kInvalidPhone = "شماره موبایل باید با ۰۹ شروع شود و ۱۱ رقم باشد.";
+inline constexpr const char *kUnknownCity = "شهر انتخاب‌شده وجود ندارد.";
+} // namespace messages
+
+} // namespace nestara::server

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "server/api/router.h"
+#include "server/domain/solver.h"
+#include "server/storage/store.h"
+
+namespace nestara::server {
+
+// Sign-in, the user record, the family profile and the city list.
+void addAccountRoutes(Router &router, Store &store);
+// Barriers, plans, feedback on plans and the support calculator.
+void addSolverRoutes(Router &router, Store &store, const Solver &solver);
+// Service centres and benefits.
+void addDirectoryRoutes(Router &router, Store &store);
+// Market, stories, club, journey and articles.
+void addCommunityRoutes(Router &router, Store &store);
+
+} // namespace nestara::server

@@ -1,0 +1,209 @@
+#include "server/api/request_reader.h"
+
+#include "server/api/api_error.h"
+#include "server/domain/persian_text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace nestara::server {
+
+namespace {
+
+std::string quoted(Field field)
+{
+    return "«" + std::string(field.label) + "»";
+}
+
+[[noreturn]] void invalid(Field field, const std::string &problem)
+{
+    throw ApiError(422, quoted(field) + " " + problem);
+}
+
+std::string rangeText(std::int64_t min, std::int64_t max)
+{
+    std::string text = "باید عددی صحیح";
+    if (max == std::numeric_limits<std::int64_t>::max())
+        text += " و حداقل " + toPersianDigits(std::to_string(min));
+    else
+        text += " بین " + toPersianDigits(std::to_string(min)) + " و " + toPersianDigits(std::to_string(max));
+    return text + " باشد.";
+}
+
+std::int64_t checkedInteger(const Json &value, Field field, std::int64_t min, std::int64_t max)
+{
+    // Only JSON integers count: 2.0 is a real number, and a value beyond 64 bits is out of range.
+    if (!value.is_number_integer())
+        invalid(field, rangeText(min, max));
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max))
+        invalid(field, rangeText(min, max));
+    const auto number = value.get<std::int64_t>();
+    if (number < min || number > max)
+        invalid(field, rangeText(min, max));
+    return number;
+}
+
+std::string checkedText(const Json &value, Field field, std::size_t maxLength)
+{
+    if (!value.is_string())
+        invalid(field, "باید متن باشد.");
+    std::string text = value.get<std::string>();
+    if (utf8Length(text) > maxLength)
+        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
+    return text;
+}
+
+std::string checkedChoice(const Json &value, Field field, const std::vector<std::string_view> &allowed)
+{
+    if (!value.is_string() || std::find(allowed.begin(), allowed.end(), value.get<std::string>()) == allowed.end())
+        invalid(field, "مقدار مجازی ندارد.");
+    return value.get<std::string>();
+}
+
+} // namespace
+
+std::string trimmed(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+JsonBody JsonBody::parse(const std::string &text)
+{
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded())
+        throw ApiError(400, messages::kMalformedJson);
+    if (!json.is_object())
+        throw ApiError(400, messages::kNotAnObject);
+    return JsonBody(std::move(json));
+}
+
+bool JsonBody::has(std::string_view key) const
+{
+    return _json.contains(key);
+}
+
+const Json &JsonBody::required(Field field) const
+{
+    const auto it = _json.find(field.key);
+    if (it == _json.end() || it->is_null())
+        invalid(field, "الزامی است.");
+    return *it;
+}
+
+std::string JsonBody::text(Field field, std::size_t maxLength) const
+{
+    return checkedText(required(field), field, maxLength);
+}
+
+std::string JsonBody::filledText(Field field, std::size_t maxLength) const
+{
+    std::string value = trimmed(text(field, maxLength));
+    if (value.empty())
+        invalid(field, "نباید خالی باشد.");
+    return value;
+}
+
+std::string JsonBody::choice(Field field, const std::vector<std::string_view> &allowed) const
+{
+    return checkedChoice(required(field), field, allowed);
+}
+
+std::int64_t JsonBody::integer(Field field, std::int64_t min, std::int64_t max) const
+{
+    return checkedInteger(required(field), field, min, max);
+}
+
+std::optional<std::int64_t> JsonBody::nullableInteger(Field field, std::int64_t min, std::int64_t max) const
+{
+    const auto it = _json.find(field.key);
+    if (it == _json.end() || it->is_null())
+        return std::nullopt;
+    return checkedInteger(*it, field, min, max);
+}
+
+std::optional<std::optional<std::string>> JsonBody::optionalChoice(Field field,
+                                                                   const std::vector<std::string_view> &allowed) const
+{
+    const auto it = _json.find(field.key);
+    if (it == _json.end())
+        return std::nullopt;
+    if (it->is_null())
+        return std::optional<std::string>();
+    return std::optional<std::string>(checkedChoice(*it, field, allowed));
+}
+
+bool JsonBody::boolean(Field field) const
+{
+    const Json &value = required(field);
+    if (!value.is_boolean())
+        invalid(field, "باید true یا false باشد.");
+    return value.get<bool>();
+}
+
+std::vector<std::string> JsonBody::textList(Field field, std::size_t maxItems, std::size_t maxLength) const
+{
+    const Json &value = required(field);
+    if (!value.is_array())
+        invalid(field, "باید فهرستی از متن‌ها باشد.");
+    if (value.size() > maxItems)
+        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxItems)) + " مورد دارد.");
+    std::vector<std::string> items;
+    for (const Json &element : value) {
+        if (!element.is_string())
+            invalid(field, "باید فهرستی از متن‌ها باشد.");
+        items.push_back(checkedText(element, field, maxLength));
+    }
+    return items;
+}
+
+std::optional<std::string> QueryParams::raw(std::string_view key) const
+{
+    const std::string name(key);
+    if (!_request.has_param(name.c_str()))
+        return std::nullopt;
+    return _request.get_param_value(name.c_str());
+}
+
+std::optional<std::int64_t> QueryParams::integer(Field field, std::int64_t min, std::int64_t max) const
+{
+    const auto value = raw(field.key);
+    if (!value)
+        return std::nullopt;
+    std::int64_t number = 0;
+    const char *end = value->data() + value->size();
+    const auto [ptr, error] = std::from_chars(value->data(), end, number);
+    if (value->empty() || error != std::errc() || ptr != end || number < min || number > max)
+        invalid(field, rangeText(min, max));
+    return number;
+}
+
+std::optional<std::string> QueryParams::text(Field field, std::size_t maxLength) const
+{
+    const auto value = raw(field.key);
+    if (!value)
+        return std::nullopt;
+    if (value->empty())
+        invalid(field, "نباید خالی باشد.");
+    if (utf8Length(*value) > maxLength)
+        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
+    return value;
+}
+
+std::optional<bool> QueryParams::boolean(Field field) const
+{
+    const auto value = raw(field.key);
+    if (!value)
+        return std::nullopt;
+    if (*value == "true")
+        return true;
+    if (*value == "false")
+        return false;
+    invalid(field, "باید true یا false باشد.");
+}
+
+} // namespace nestara::server

@@ -1,0 +1,116 @@
+// nestara-server: the reference REST service of Nestara.
+
+#include "server/api/api.h"
+#include "server/options.h"
+#include "server/seed/seed_catalogue.h"
+#include "server/storage/sqlite_store.h"
+
+#include <httplib.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace nestara::server;
+
+std::unique_ptr<httplib::Server> makeHttpServer(const ServerOptions &options)
+{
+    if (options.tlsCertificate)
+        return std::make_unique<httplib::SSLServer>(options.tlsCertificate->c_str(), options.tlsKey->c_str());
+    return std::make_unique<httplib::Server>();
+}
+
+void prepareDatabaseFolder(const std::string &path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty() || std::filesystem::exists(folder))
+        return;
+    std::filesystem::create_directories(folder);
+    // The database holds the families' data: readable by its owner only.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
+int run(const ServerOptions &options)
+{
+    // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; every other
+    // thread (the pool included, created later) inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    prepareDatabaseFolder(options.databasePath);
+    SqliteStore store(options.databasePath, seed::catalogue());
+
+    const std::unique_ptr<httplib::Server> server = makeHttpServer(options);
+    if (!server->is_valid()) {
+        std::cerr << "nestara-server: cannot load the TLS certificate or key\n";
+        return 1;
+    }
+    const std::size_t threads = options.threads;
+    // cpp-httplib takes ownership of the queue it is given.
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server->set_payload_max_length(options.maxBodyBytes);
+    server->set_read_timeout(10);
+    server->set_write_timeout(10);
+    server->set_keep_alive_timeout(5);
+    const Api api(*server, store);
+
+    int port = options.port;
+    if (port == 0)
+        port = server->bind_to_any_port(options.host);
+    else if (!server->bind_to_port(options.host, port))
+        port = -1;
+    if (port < 0) {
+        std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << '\n';
+        return 1;
+    }
+    std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
+              << ':' << port << "/api/v1" << std::endl;
+
+    std::atomic<bool> finished = false;
+    std::thread signalWaiter([&] {
+        int signalNumber = 0;
+        sigwait(&stopSignals, &signalNumber);
+        if (!finished)
+            server->stop();
+    });
+    server->listen_after_bind(); // returns once stopped and every running request has been answered
+    finished = true;
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    std::cout << "nestara-server stopped" << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ServerOptions options;
+    try {
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument &error) {
+        std::cerr << "nestara-server: " << error.what() << '\n' << kUsage;
+        return 2;
+    }
+    if (options.showHelp) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        return run(options);
+    } catch (const std::exception &error) {
+        std::cerr << "nestara-server: " << error.what() << '\n';
+        return 1;
+    }
+}

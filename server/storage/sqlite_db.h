@@ -1,0 +1,109 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API. Values only ever reach SQL through bind(), never by
+// building statement text.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace nestara::server {
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement {
+public:
+    Statement(sqlite3 *db, std::string_view sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&) = delete;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, std::int64_t value);
+    Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement &bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement &bind(int index, double value);
+    Statement &bind(int index, std::string_view value);
+    Statement &bind(int index, const std::string &value) { return bind(index, std::string_view(value)); }
+    Statement &bind(int index, const char *value) { return bind(index, std::string_view(value)); }
+    Statement &bind(int index, std::nullopt_t);
+    template <typename T>
+    Statement &bind(int index, const std::optional<T> &value)
+    {
+        return value ? bind(index, *value) : bind(index, std::nullopt);
+    }
+
+    // Binds the arguments to ?1, ?2, ... in order.
+    template <typename... Args>
+    Statement &bindAll(const Args &...args)
+    {
+        int index = 0;
+        (bind(++index, args), ...);
+        return *this;
+    }
+
+    // Advances to the next row; false when the statement is done.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    bool isNull(int column) const;
+    std::optional<std::int64_t> optionalInteger(int column) const;
+    std::optional<std::string> optionalText(int column) const;
+
+private:
+    sqlite3 *_db;
+    sqlite3_stmt *_statement = nullptr;
+};
+
+class Database {
+public:
+    explicit Database(const std::string &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    Statement prepare(std::string_view sql) const { return Statement(_db, sql); }
+
+    template <typename... Args>
+    void execute(std::string_view sql, const Args &...args) const
+    {
+        prepare(sql).bindAll(args...).run();
+    }
+
+    // Runs fixed SQL text (schema and pragmas); never used with outside input.
+    void executeScript(const char *sql) const;
+
+    std::int64_t lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
+    int changes() const { return sqlite3_changes(_db); }
+
+private:
+    sqlite3 *_db = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction; rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(const Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    const Database &_db;
+    bool _done = false;
+};
+
+} // namespace nestara::server

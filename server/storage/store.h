@@ -1,0 +1,85 @@
+#pragma once
+
+// Everything the handlers need from persistent storage. Handlers see only this interface, so a
+// different database (PostgreSQL for several service instances) is a new implementation of it.
+
+#include "server/domain/models.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nestara::server {
+
+struct SignInResult {
+    User user;
+    bool isNewUser = false;
+};
+
+struct CenterQuery {
+    std::optional<Id> cityId;
+    std::vector<std::string> categories; // empty: every category
+    std::optional<int> maxPriceLevel;
+};
+
+struct MarketQuery {
+    std::optional<Id> cityId;
+    std::optional<std::string> category;
+    std::optional<std::string> mode;
+};
+
+struct StoryDraft {
+    std::string authorAlias;
+    std::string topic;
+    std::string title;
+    std::string body;
+};
+
+struct PlanRecord {
+    std::string message;
+    std::vector<std::string> barrierKeys;
+    std::string planJson; // the reply as sent, kept for later review
+};
+
+enum class FeedbackOutcome { Recorded, NoSuchRequest };
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Accounts. Tokens reach the store only as hashes.
+    // Creates the user on the first sign-in, with `newUserCode` as its membership verification code.
+    virtual SignInResult signIn(const std::string &phone, const std::string &tokenHash,
+                                const std::string &newUserCode) = 0;
+    virtual std::optional<User> userByTokenHash(const std::string &tokenHash) = 0;
+    virtual User updateUser(Id userId, const std::string &name,
+                            const std::optional<std::optional<std::string>> &gender) = 0;
+    virtual std::optional<FamilyProfile> family(Id userId) = 0;
+    virtual void saveFamily(Id userId, const FamilyProfile &profile) = 0;
+
+    // Catalogue, in display order.
+    virtual std::vector<City> cities() = 0;
+    virtual std::optional<City> city(Id cityId) = 0;
+    virtual std::vector<BarrierOption> barriers() = 0;
+    virtual std::vector<ServiceCenter> centers(const CenterQuery &query) = 0;
+    virtual std::vector<Benefit> benefits() = 0;
+    virtual std::vector<Article> articles(const std::optional<std::string> &section) = 0;
+    virtual std::vector<JourneyStage> journeyStages() = 0;
+    virtual std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) = 0;
+
+    // Community. Only approved stories are listed; a submitted one waits for review.
+    virtual std::vector<Story> approvedStories(const std::optional<std::string> &topic) = 0;
+    virtual Id submitStory(Id userId, const StoryDraft &draft) = 0;
+    // One like per user and story (liking again changes nothing). Returns the story's like count,
+    // or none when no approved story has this id.
+    virtual std::optional<std::int64_t> likeStory(Id storyId, Id userId) = 0;
+    virtual std::vector<MarketItem> marketItems(const MarketQuery &query) = 0;
+    virtual MarketItem addMarketItem(Id userId, const MarketItem &item) = 0;
+
+    // Plans and the family's feedback on them; a request is visible to its owner only.
+    virtual Id savePlanRequest(Id userId, const PlanRecord &record) = 0;
+    virtual FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) = 0;
+    virtual std::vector<std::string> feedback(Id requestId, Id userId) = 0;
+};
+
+} // namespace nestara::server

@@ -1,0 +1,157 @@
+// Bad input never crashes the service or changes stored data: every refusal is a 4xx JSON reply
+// with a Persian sentence in "detail".
+
+#include "tests/server/server_harness.h"
+
+#include <QtTest>
+
+namespace nestara::test {
+
+namespace {
+
+std::string profileWith(const char *key, const Json &value)
+{
+    Json profile = sampleProfile(1);
+    if (value.is_discarded())
+        profile.erase(key);
+    else
+        profile[key] = value;
+    return profile.dump();
+}
+
+const Json kAbsent = Json(Json::value_t::discarded);
+
+QByteArray phone(const Json &value)
+{
+    return QByteArray::fromStdString(Json{{"phone", value}}.dump());
+}
+
+} // namespace
+
+class ServerErrorsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.lastError()));
+        _session = std::make_unique<ApiSession>(_server.port());
+        _session->login("09120000002");
+        QCOMPARE(_session->put("/me/family", sampleProfile(1)).status, 200);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+
+        const auto row = [](const char *name, const char *method, const char *path, const std::string &body, int status) {
+            QTest::newRow(name) << QString::fromLatin1(method) << QString::fromLatin1(path)
+                                << QByteArray::fromStdString(body) << status;
+        };
+        row("malformed json", "POST", "/market", "{\"title\": ", 400);
+        row("body is an array", "PUT", "/me/family", "[]", 400);
+        row("empty body", "PUT", "/me/family", "", 400);
+        row("invalid utf-8", "PATCH", "/me", "{\"name\": \"\xff\xfe\"}", 400);
+        row("deeply nested", "POST", "/solver/solve", std::string(20000, '[') + std::string(20000, ']'), 400);
+        row("integer as text", "PUT", "/me/family", profileWith("children_count", "2"), 422);
+        row("integer as real", "PUT", "/me/family", profileWith("children_count", 2.0), 422);
+        row("negative count", "PUT", "/me/family", profileWith("children_count", -1), 422);
+        row("integer beyond 64 bits", "PUT", "/me/family", profileWith("monthly_income", 18446744073709551615ULL), 422);
+        row("missing key", "PUT", "/me/family", profileWith("has_insurance", kAbsent), 422);
+        row("null text", "PUT", "/me/family", profileWith("marital_status", nullptr), 422);
+        row("unknown value", "PUT", "/me/family", profileWith("stage", "retired"), 422);
+        row("unknown city", "PUT", "/me/family", profileWith("city_id", 999), 422);
+        row("boolean as text", "PUT", "/me/family", profileWith("has_insurance", "true"), 422);
+        row("barriers not a list", "POST", "/solver/solve", Json{{"message", ""}, {"barriers", "housing"}}.dump(), 422);
+        row("barrier not text", "POST", "/solver/solve", Json{{"message", ""}, {"barriers", {1}}}.dump(), 422);
+        row("message missing", "POST", "/solver/solve", Json{{"barriers", Json::array()}}.dump(), 422);
+        row("planned children out of range", "POST", "/calculator",
+            Json{{"city_id", 1}, {"monthly_income", 0}, {"monthly_housing_cost", 0}, {"housing_status", "rent"},
+                 {"current_children", 0}, {"planned_children", 9}, {"mother_employment", "none"}}
+                .dump(),
+            422);
+        row("feedback without status", "PATCH", "/solver/requests/1", "{}", 422);
+        row("empty name", "PATCH", "/me", Json{{"name", "   "}}.dump(), 422);
+        row("unknown gender", "PATCH", "/me", Json{{"name", "علی"}, {"gender", "x"}}.dump(), 422);
+        row("listing without contact", "POST", "/market",
+            Json{{"city_id", 1}, {"title", "تخت"}, {"description", ""}, {"category", "bed"}, {"condition", "good"},
+                 {"mode", "gift"}, {"price", 0}, {"contact", ""}}
+                .dump(),
+            422);
+        row("story of unknown topic", "POST", "/stories",
+            Json{{"author_alias", ""}, {"topic", "sports"}, {"title", "عنوان"}, {"body", "متن"}}.dump(), 422);
+        row("oversized body", "POST", "/stories",
+            Json{{"author_alias", ""}, {"topic", "economy"}, {"title", "t"}, {"body", std::string(100 * 1024, 'a')}}.dump(),
+            413);
+        row("query integer as text", "GET", "/services?city_id=abc", "", 422);
+        row("query flag not boolean", "GET", "/benefits?eligible_only=yes", "", 422);
+        row("price level out of range", "GET", "/services?city_id=1&max_price_level=0", "", 422);
+        row("unknown path", "GET", "/nothing/here", "", 404);
+        row("id that is not a number", "PATCH", "/solver/requests/abc", Json{{"status", "found_service"}}.dump(), 404);
+        row("unknown stage", "GET", "/journey/retirement", "", 404);
+        row("wrong method", "DELETE", "/market", "", 405);
+        row("wrong method on a list", "PUT", "/cities", "{}", 405);
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const HttpReply reply = _session->send(method.toStdString(), path.toStdString(), body.toStdString());
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.contentType.find("application/json") != std::string::npos, reply.contentType.c_str());
+        QVERIFY(reply.body.is_object());
+        QVERIFY2(reply.body["detail"].is_string() && isPersianText(reply.body["detail"].get<std::string>()),
+                 reply.body.dump().c_str());
+        // The service is still there, and the stored profile untouched.
+        const HttpReply family = _session->get("/me/family");
+        QCOMPARE(family.status, 200);
+        QCOMPARE(family.body, sampleProfile(1));
+    }
+
+    void loginAcceptsOnlyAMobileNumber_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("ten digits") << phone("0912123456");
+        QTest::newRow("twelve digits") << phone("091212345678");
+        QTest::newRow("international form") << phone("+989121234567");
+        QTest::newRow("without the zero") << phone("9121234567");
+        QTest::newRow("landline") << phone("02112345678");
+        QTest::newRow("persian digits") << phone("۰۹۱۲۱۲۳۴۵۶۷");
+        QTest::newRow("spaces") << phone("0912 123 4567");
+        QTest::newRow("a number") << phone(9121234567LL);
+        QTest::newRow("missing") << QByteArray("{}");
+    }
+
+    void loginAcceptsOnlyAMobileNumber()
+    {
+        QFETCH(QByteArray, body);
+        ApiSession anonymous(_server.port());
+        const HttpReply reply = anonymous.send("POST", "/auth/login", body.toStdString());
+        QCOMPARE(reply.status, 422);
+        QVERIFY(isPersianText(reply.body.value("detail", std::string())));
+        QVERIFY(!reply.body.contains("access_token"));
+    }
+
+    void unknownPathWithoutTokenIsStillJson()
+    {
+        ApiSession anonymous(_server.port());
+        const HttpReply reply = anonymous.get("/nothing");
+        QCOMPARE(reply.status, 404);
+        QVERIFY(isPersianText(reply.body.value("detail", std::string())));
+    }
+
+private:
+    ServerProcess _server;
+    std::unique_ptr<ApiSession> _session;
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::ServerErrorsTest)
+#include "test_server_errors.moc"
