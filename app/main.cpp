@@ -10,8 +10,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdio>
-
 namespace nestara {
 
 void configureApplication(QApplication &application)
@@ -62,40 +60,6 @@ QCoro::Task<std::unique_ptr<AppRoot>> startApp(StartOptions options)
         std::vector<platform::state::Override>{preferencesProvider.overrideWithValue(store)}, requestRetryPolicy());
     auto root = std::make_unique<NestaraApp>(*container);
     co_return std::make_unique<AppRoot>(std::move(container), std::move(root));
-}
-
-namespace {
-
-// A free coroutine rather than a capturing lambda: the lambda object would be gone by the time the
-// coroutine resumes.
-QCoro::Task<> startAndShow(std::unique_ptr<AppRoot> &app, int &exitCode)
-{
-    try {
-        app = co_await startApp({});
-        app->rootWidget()->resize(1280, 720);
-        app->rootWidget()->show();
-    } catch (const std::exception &) {
-        std::fputs("nestara: the preferences store could not be opened\n", stderr);
-        exitCode = 1;
-        QApplication::exit(1); // no-op when start-up failed before the loop ran
-    }
-}
-
-} // namespace
-
-int runApp(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    configureApplication(application);
-
-    std::unique_ptr<AppRoot> app;
-    int exitCode = 0;
-    startAndShow(app, exitCode);
-    if (exitCode)
-        return exitCode;
-    const int loopCode = QApplication::exec();
-    app.reset();
-    return exitCode ? exitCode : loopCode;
 }
 
 } // namespace nestara

@@ -46,7 +46,4 @@ private:
 // creates the root view (not yet shown).
 QCoro::Task<std::unique_ptr<AppRoot>> startApp(StartOptions options);
 
-// The whole program on Qt's own window: used by the host on platforms without Win32.
-int runApp(int argc, char **argv);
-
 } // namespace nestara

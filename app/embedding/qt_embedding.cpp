@@ -1,0 +1,198 @@
+#include "app/embedding/qt_embedding.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellscalingapi.h>
+#endif
+
+namespace nestara {
+
+using namespace platform::embedding;
+
+namespace {
+
+class QtEngine final : public Engine {
+public:
+    explicit QtEngine(EngineProperties properties) : _properties(std::move(properties)) {}
+
+    void setNextFrameCallback(std::function<void()> callback) override { _nextFrame = std::move(callback); }
+
+    // Qt keeps no cache of installed fonts worth rebuilding here; what the widgets need is to
+    // resolve their fonts again, as after an application font change.
+    void reloadSystemFonts() override
+    {
+        QEvent fontsChanged(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(qApp, &fontsChanged);
+    }
+
+    void frameDrawn()
+    {
+        auto callback = std::move(_nextFrame);
+        _nextFrame = nullptr;
+        if (callback)
+            callback();
+    }
+
+private:
+    EngineProperties _properties;
+    std::function<void()> _nextFrame;
+};
+
+// Learns from the root widget's paints when a frame has been drawn.
+class FrameWatcher final : public QObject {
+public:
+    FrameWatcher(QWidget &view, QtEngine &engine) : QObject(&view), _engine(engine) { view.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The filter runs before the paint; the callback runs once it is done.
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, [this] { _engine.frameDrawn(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QtEngine &_engine;
+};
+
+class QtViewController final : public ViewController {
+public:
+    QtViewController(std::unique_ptr<QtEngine> engine, std::unique_ptr<AppRoot> app, QSize size)
+        : _engine(std::move(engine)), _app(std::move(app))
+    {
+        QWidget *view = _app->rootWidget();
+        new FrameWatcher(*view, *_engine); // owned by the view
+        view->resize(size);
+#ifdef Q_OS_WIN
+        view->setWindowFlag(Qt::FramelessWindowHint);
+        const auto window = reinterpret_cast<HWND>(view->winId());
+        SetWindowLongPtrW(window, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+#endif
+    }
+
+    // The view goes before the engine that watches it.
+    ~QtViewController() override
+    {
+        _app.reset();
+        _engine.reset();
+    }
+
+    Engine &engine() override { return *_engine; }
+
+    NativeWindowId viewWindow() const override
+    {
+#ifdef Q_OS_WIN
+        return static_cast<NativeWindowId>(_app->rootWidget()->winId());
+#else
+        // The host's layer here is Qt itself: the native window is the widget.
+        return reinterpret_cast<NativeWindowId>(_app->rootWidget());
+#endif
+    }
+
+    void forceRedraw() override
+    {
+        QWidget *view = _app->rootWidget();
+        if (view->isVisible())
+            view->update();
+        else
+            view->grab(); // a hidden view still draws its frame, off screen
+    }
+
+    // Qt handles the messages of its own windows.
+    std::optional<std::intptr_t> handleTopLevelMessage(const TopLevelMessage &) override { return std::nullopt; }
+
+private:
+    std::unique_ptr<QtEngine> _engine;
+    std::unique_ptr<AppRoot> _app;
+};
+
+struct StartOutcome {
+    std::unique_ptr<AppRoot> app;
+    bool finished = false;
+};
+
+// Waits for the application's start-up, which may also finish (or fail) without ever suspending.
+// The references outlive the coroutine: the caller runs the loop until it has finished.
+QCoro::Task<> startInto(StartOptions options, StartOutcome &outcome, QEventLoop &loop)
+{
+    try {
+        outcome.app = co_await startApp(std::move(options));
+    } catch (const std::exception &) {
+        outcome.app.reset();
+    }
+    outcome.finished = true;
+    loop.quit();
+}
+
+} // namespace
+
+QtEngineEmbedding::QtEngineEmbedding(StartOptions startOptions) : _startOptions(std::move(startOptions))
+{
+    if (!QApplication::instance()) {
+        _application = std::make_unique<QApplication>(_argc, _argv);
+        configureApplication(*_application);
+    }
+}
+
+QtEngineEmbedding::~QtEngineEmbedding() = default;
+
+std::unique_ptr<Engine> QtEngineEmbedding::createEngine(const EngineProperties &properties)
+{
+    return std::make_unique<QtEngine>(properties);
+}
+
+std::unique_ptr<ViewController> QtEngineEmbedding::createViewController(int width, int height,
+                                                                        std::unique_ptr<Engine> engine)
+{
+    if (!engine)
+        return nullptr;
+    StartOutcome outcome;
+    QEventLoop loop;
+    const auto starting = startInto(_startOptions, outcome, loop);
+    if (!outcome.finished)
+        loop.exec();
+    if (!outcome.app) {
+        // The application does not go on without its preferences store.
+        std::fputs("nestara: the preferences store could not be opened\n", stderr);
+        return nullptr;
+    }
+    std::unique_ptr<AppRoot> app = std::move(outcome.app);
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize size(qRound(width / ratio), qRound(height / ratio));
+    std::unique_ptr<QtEngine> ours(static_cast<QtEngine *>(engine.release()));
+    return std::make_unique<QtViewController>(std::move(ours), std::move(app), size);
+}
+
+unsigned QtEngineEmbedding::monitorDpi(NativeMonitorId monitor)
+{
+#ifdef Q_OS_WIN
+    UINT dpiX = 96;
+    UINT dpiY = 96;
+    if (FAILED(GetDpiForMonitor(reinterpret_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
+        return 96;
+    return dpiX;
+#else
+    const auto *screen = reinterpret_cast<const QScreen *>(monitor);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return static_cast<unsigned>(std::lround(96 * ratio));
+#endif
+}
+
+// Qt writes its messages through the C runtime's standard error, which the host has already
+// pointed at the new console.
+void QtEngineEmbedding::resynchronizeOutputStreams() {}
+
+} // namespace nestara
