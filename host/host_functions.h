@@ -3,9 +3,6 @@
 #include "host/native/native_layer.h"
 #include "platform/embedding/engine_embedding.h"
 
-#include <string>
-#include <vector>
-
 namespace nestara::host {
 
 // The title bar and frame follow the user's app colour mode; the window's content follows the

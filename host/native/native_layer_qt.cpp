@@ -59,11 +59,21 @@ public:
     }
 
     void markDestroyed() { _destroyed = true; }
+    bool handlingEvent() const { return _eventDepth > 0; }
 
     void *userData = nullptr;
 
 protected:
     bool event(QEvent *event) override
+    {
+        ++_eventDepth;
+        const bool handled = dispatch(event);
+        --_eventDepth;
+        return handled;
+    }
+
+private:
+    bool dispatch(QEvent *event)
     {
         switch (event->type()) {
         case QEvent::Resize: {
@@ -88,9 +98,9 @@ protected:
         return QWidget::event(event);
     }
 
-private:
     WindowProcedure _procedure;
     bool _destroyed = false;
+    int _eventDepth = 0;
 };
 
 HostFrame *frameOf(Window window) { return dynamic_cast<HostFrame *>(window); }
@@ -146,8 +156,10 @@ void destroyWindow(Window window)
     frame->send(messages::kDestroy);
     frame->markDestroyed();
     frame->hide();
-    // It may be inside one of its own event handlers.
-    frame->deleteLater();
+    if (frame->handlingEvent())
+        frame->deleteLater(); // closed from one of its own event handlers
+    else
+        delete frame;
 }
 
 std::intptr_t defaultProcedure(Window window, unsigned message, std::uintptr_t, std::intptr_t)

@@ -8,7 +8,8 @@
 #    becomes visible only through the next-frame callback;
 #  - closing it shuts the engine down and the process ends with 0;
 #  - a view that cannot be created ends it with 1 and the message on standard error;
-#  - "AppsUseLightTheme" 0 requests the dark title bar, 1 a light one, no value nothing.
+#  - "AppsUseLightTheme" 0 requests the dark title bar, 1 a light one, no value nothing;
+#  - the executable carries the icon, the manifest and the version information.
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
@@ -65,6 +66,10 @@ run_and_close() { # name, host arguments...
 
 echo "== command-line rules against CommandLineToArgvW and WideCharToMultiByte"
 timeout 60 wine "$build/command_line_crosscheck.exe" || fail "command-line crosscheck"
+
+echo "== icon, manifest and version information"
+timeout 60 wine "$build/resource_check.exe" "$(winepath -w "$build/nestara_under_test.exe" 2>/dev/null)" ||
+  fail "resources"
 
 echo "== dark system setting: first frame, reveal, close"
 set_light_theme_value 0
