@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/core/network/api_client.h"
+#include "app/shared/models/article.h"
+#include "app/shared/models/club_offer.h"
+#include "app/shared/models/json_map.h"
+#include "app/shared/models/market_item.h"
+#include "app/shared/models/story.h"
+
+#include "platform/state/container.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nestara {
+
+// One filter combination of the market; equal keys share one cached list.
+struct MarketKey {
+    std::optional<QString> category;
+    std::optional<std::int64_t> cityId;
+    std::optional<QString> mode;
+
+    std::weak_ordering operator<=>(const MarketKey &) const = default;
+    bool operator==(const MarketKey &) const = default;
+};
+
+// The community content: journey, articles, stories, market and club.
+class ContentRepository {
+public:
+    explicit ContentRepository(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
+
+    // GET /market?[city_id=..][&category=..][&mode=..]
+    QCoro::Task<std::vector<MarketItem>> market(MarketKey key);
+    // POST /market; completes when the service accepts the listing.
+    QCoro::Task<> createMarketItem(MarketItemDraft item);
+    // GET /stories[?topic=..]
+    QCoro::Task<std::vector<Story>> stories(std::optional<QString> topic);
+    // POST /stories/<id>/like, no body.
+    QCoro::Task<> likeStory(std::int64_t id);
+    // POST /stories; completes when the service accepts the story.
+    QCoro::Task<> submitStory(StoryDraft story);
+    // GET /club/offers[?city_id=..]
+    QCoro::Task<std::vector<ClubOffer>> clubOffers(std::optional<std::int64_t> cityId);
+    // GET /club/card; the reply must be an object.
+    QCoro::Task<JsonMap> clubCard();
+    // GET /journey; the reply must be an object.
+    QCoro::Task<JsonMap> journey();
+    // GET /journey/<key>; the reply must be an object.
+    QCoro::Task<JsonMap> journeyStage(QString key);
+    // GET /articles?section=..
+    QCoro::Task<std::vector<Article>> articles(QString section);
+
+private:
+    std::shared_ptr<ApiClient> _client;
+};
+
+extern const platform::state::Provider<std::shared_ptr<ContentRepository>> contentRepositoryProvider;
+extern const platform::state::FutureProviderFamily<std::vector<MarketItem>, MarketKey> marketProvider;
+// Keyed by topic; none lists every topic.
+extern const platform::state::FutureProviderFamily<std::vector<Story>, std::optional<QString>> storiesProvider;
+// Keyed by city id; none lists every city.
+extern const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optional<std::int64_t>> clubOffersProvider;
+extern const platform::state::FutureProvider<JsonMap> clubCardProvider;
+extern const platform::state::FutureProvider<JsonMap> journeyProvider;
+// Keyed by stage key.
+extern const platform::state::FutureProviderFamily<JsonMap, QString> journeyStageProvider;
+// Keyed by section key.
+extern const platform::state::FutureProviderFamily<std::vector<Article>, QString> articlesProvider;
+
+} // namespace nestara

@@ -1,0 +1,84 @@
+#include "tests/app/model_samples.h"
+
+namespace nestara::test::samples {
+
+
+Json profile()
+{
+    return Json::parse(R"({"city_id": 2, "marital_status": "married", "stage": "pregnancy", "children_count": 1,
+        "monthly_income": 25000000, "housing_status": "rent", "monthly_housing_cost": 8000000,
+        "father_employment": "employed", "mother_employment": "student", "has_insurance": false})");
+}
+
+Json city(int id, const char *name)
+{
+    Json c = Json::parse(R"({"id": 0, "name": "", "province": "تهران", "lat": 35.6892, "lng": 51.389})");
+    c["id"] = id;
+    c["name"] = name;
+    return c;
+}
+
+Json serviceCenter()
+{
+    return Json::parse(R"({"id": 7, "category": "health", "name": "درمانگاه مهر", "address": "خیابان آزادی",
+        "phone": "021-1234", "lat": 35.7, "lng": 51.4, "description": "شبانه‌روزی", "price_level": 2,
+        "rating": 4.5, "verified": true, "distance_km": 1.25})");
+}
+
+Json benefit()
+{
+    return Json::parse(R"({"id": 3, "title": "وام ازدواج", "kind": "loan", "organization": "بانک مرکزی",
+        "description": "وام قرض‌الحسنه", "how_to_apply": "", "link": "https://example.org/loan",
+        "monthly_value": 0, "one_time_value": 300000000})");
+}
+
+Json marketItem()
+{
+    return Json::parse(R"({"id": 11, "city_id": 1, "title": "کالسکه", "description": "تمیز", "category": "stroller",
+        "condition": "good", "mode": "sell", "price": 4500000, "contact": "0912"})");
+}
+
+Json story()
+{
+    return Json::parse(R"({"id": 42, "author_alias": "مادر آرین", "topic": "housing", "title": "خانه کوچک",
+        "body": "متن", "children_count": 2, "likes": 9})");
+}
+
+Json article()
+{
+    return Json::parse(R"({"id": 5, "section": "finance", "stage": "birth", "title": "بودجه", "summary": "خلاصه",
+        "body": "متن کامل", "read_minutes": 6})");
+}
+
+Json clubOffer()
+{
+    return Json::parse(R"({"id": 8, "partner": "فروشگاه", "category": "clothing", "title": "تخفیف",
+        "description": "جزئیات", "discount_percent": 20, "min_children": 2})");
+}
+
+Json barrierOption()
+{
+    return Json::parse(R"({"key": "housing", "title": "مسکن"})");
+}
+
+Json actionStep()
+{
+    return Json::parse(R"({"title": "ثبت نام", "detail": "در سامانه", "target": "/benefits?eligible=1"})");
+}
+
+Json plan()
+{
+    Json p = Json::object();
+    p["request_id"] = 42;
+    p["barriers"] = Json::array({Json{{"key", "housing"}, {"title", "مسکن"}}});
+    p["benefits"] = Json::array({benefit()});
+    p["services"] = Json::array({serviceCenter()});
+    p["offers"] = Json::array({clubOffer()});
+    p["stories"] = Json::array({story()});
+    p["articles"] = Json::array({article()});
+    p["actions"] = Json::array({actionStep(), Json{{"title", "بعدی"}, {"detail", "جزئیات"}}});
+    p["disclaimer"] = "این برنامه جایگزین مشاوره نیست.";
+    return p;
+}
+
+} // namespace nestara::test::samples

@@ -1,0 +1,23 @@
+#pragma once
+
+// Valid replies of the service, one per model, for tests to decode and to mutate.
+
+#include "platform/json/strict_json.h"
+
+namespace nestara::test::samples {
+
+using platform::json::Json;
+
+Json profile();
+Json city(int id = 1, const char *name = "تهران");
+Json serviceCenter();
+Json benefit();
+Json marketItem();
+Json story();
+Json article();
+Json clubOffer();
+Json barrierOption();
+Json actionStep();
+Json plan();
+
+} // namespace nestara::test::samples

@@ -1,0 +1,291 @@
+#include "tests/app/model_samples.h"
+
+#include "app/shared/models/barrier_option.h"
+#include "app/shared/models/calculation_request.h"
+#include "app/shared/models/city.h"
+#include "app/shared/models/family_plan.h"
+#include "app/shared/models/family_profile.h"
+#include "app/shared/models/market_item.h"
+#include "app/shared/models/service_category.h"
+
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+namespace nestara::test {
+
+using platform::json::DecodeError;
+using platform::json::Json;
+namespace pj = platform::json;
+
+namespace {
+
+// Decodes one element the way the service's replies are decoded: list models inside a list that
+// starts with a valid element, so a bad element must fail the whole list.
+struct ModelUnderTest {
+    std::function<Json()> sample;
+    std::function<void(const Json &)> decode;
+};
+
+template <typename T>
+ModelUnderTest listModel(std::function<Json()> sample)
+{
+    return {sample, [sample](const Json &element) {
+                const Json reply = Json::array({sample(), element});
+                const auto list = pj::listOf<T>(reply, &T::fromJson);
+                if (list.size() != 2)
+                    throw std::logic_error("partial list");
+            }};
+}
+
+const std::map<QString, ModelUnderTest> &models()
+{
+    static const std::map<QString, ModelUnderTest> table{
+        {"profile", {samples::profile, [](const Json &j) { FamilyProfile::fromJson(j); }}},
+        {"plan", {samples::plan, [](const Json &j) { FamilyPlan::fromJson(j); }}},
+        {"city", listModel<City>([] { return samples::city(); })},
+        {"center", listModel<ServiceCenter>(samples::serviceCenter)},
+        {"benefit", listModel<Benefit>(samples::benefit)},
+        {"market", listModel<MarketItem>(samples::marketItem)},
+        {"story", listModel<Story>(samples::story)},
+        {"article", listModel<Article>(samples::article)},
+        {"offer", listModel<ClubOffer>(samples::clubOffer)},
+        {"barrier", listModel<BarrierOption>(samples::barrierOption)},
+    };
+    return table;
+}
+
+// `changes` is a JSON object whose members replace those of the sample; the text "<absent>"
+// removes the member.
+Json applyChanges(Json base, const QByteArray &changes)
+{
+    const Json parsed = Json::parse(changes.toStdString());
+    for (const auto &[key, value] : parsed.items()) {
+        if (value == "<absent>")
+            base.erase(key);
+        else
+            base[key] = value;
+    }
+    return base;
+}
+
+} // namespace
+
+class ModelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void strictDecoding_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<bool>("decodes");
+
+        const auto row = [](const char *name, const char *model, const char *changes, bool decodes) {
+            QTest::newRow(name) << QString::fromLatin1(model) << QByteArray(changes) << decodes;
+        };
+        for (const auto &[name, model] : models())
+            QTest::newRow(qPrintable(name + QStringLiteral(": sample"))) << name << QByteArray("{}") << true;
+
+        row("profile: city_id null", "profile", R"({"city_id": null})", true);
+        row("profile: city_id absent", "profile", R"({"city_id": "<absent>"})", true);
+        row("profile: city_id 2.0", "profile", R"({"city_id": 2.0})", false);
+        row("profile: children_count null", "profile", R"({"children_count": null})", false);
+        row("profile: children_count absent", "profile", R"({"children_count": "<absent>"})", false);
+        row("profile: monthly_income 12.5", "profile", R"({"monthly_income": 12.5})", false);
+        row("profile: stage null", "profile", R"({"stage": null})", false);
+        row("profile: unknown stage text kept", "profile", R"({"stage": "retired"})", true);
+        row("profile: has_insurance as text", "profile", R"({"has_insurance": "true"})", false);
+
+        row("city: lat 35", "city", R"({"lat": 35, "lng": 51})", true);
+        row("city: province absent", "city", R"({"province": "<absent>"})", false);
+        row("city: province null", "city", R"({"province": null})", false);
+        row("city: id 1.0", "city", R"({"id": 1.0})", false);
+        row("city: lat as text", "city", R"({"lat": "35.7"})", false);
+
+        row("center: price_level 2.0", "center", R"({"price_level": 2.0})", false);
+        row("center: verified null", "center", R"({"verified": null})", false);
+        row("center: id absent", "center", R"({"id": "<absent>"})", false);
+        row("center: distance_km absent", "center", R"({"distance_km": "<absent>"})", true);
+        row("center: distance_km null", "center", R"({"distance_km": null})", true);
+        row("center: distance_km 3", "center", R"({"distance_km": 3})", true);
+        row("center: distance_km as text", "center", R"({"distance_km": "3"})", false);
+        row("center: rating null", "center", R"({"rating": null})", false);
+
+        row("benefit: link absent", "benefit", R"({"link": "<absent>"})", false);
+        row("benefit: link null", "benefit", R"({"link": null})", false);
+        row("benefit: monthly_value 12.5", "benefit", R"({"monthly_value": 12.5})", false);
+        row("benefit: how_to_apply null", "benefit", R"({"how_to_apply": null})", false);
+
+        row("market: condition absent", "market", R"({"condition": "<absent>"})", false);
+        row("market: city_id null", "market", R"({"city_id": null})", false);
+        row("market: price 20.0", "market", R"({"price": 20.0})", false);
+
+        row("story: children_count absent", "story", R"({"children_count": "<absent>"})", false);
+        row("story: likes 1.0", "story", R"({"likes": 1.0})", false);
+
+        row("article: stage null", "article", R"({"stage": null})", true);
+        row("article: stage absent", "article", R"({"stage": "<absent>"})", true);
+        row("article: stage a number", "article", R"({"stage": 3})", false);
+        row("article: read_minutes null", "article", R"({"read_minutes": null})", false);
+
+        row("offer: description absent", "offer", R"({"description": "<absent>"})", false);
+        row("offer: discount_percent 20.0", "offer", R"({"discount_percent": 20.0})", false);
+
+        row("barrier: key null", "barrier", R"({"key": null})", false);
+        row("barrier: title absent", "barrier", R"({"title": "<absent>"})", false);
+
+        row("plan: offers null", "plan", R"({"offers": null})", false);
+        row("plan: articles absent", "plan", R"({"articles": "<absent>"})", false);
+        row("plan: request_id as text", "plan", R"({"request_id": "42"})", false);
+        row("plan: disclaimer absent", "plan", R"({"disclaimer": "<absent>"})", false);
+        row("plan: barrier without title", "plan", R"({"barriers": [{"key": "housing"}]})", false);
+        row("plan: one bad centre", "plan", R"({"services": [{"id": 1}]})", false);
+        row("plan: action target null", "plan", R"({"actions": [{"title": "t", "detail": "d", "target": null}]})", true);
+        row("plan: action target absent", "plan", R"({"actions": [{"title": "t", "detail": "d"}]})", true);
+        row("plan: action target a number", "plan", R"({"actions": [{"title": "t", "detail": "d", "target": 3}]})", false);
+        row("plan: action detail null", "plan", R"({"actions": [{"title": "t", "detail": null}]})", false);
+    }
+
+    void strictDecoding()
+    {
+        QFETCH(QString, model);
+        QFETCH(QByteArray, changes);
+        QFETCH(bool, decodes);
+
+        const ModelUnderTest &m = models().at(model);
+        const Json input = applyChanges(m.sample(), changes);
+        if (decodes)
+            m.decode(input);
+        else
+            QVERIFY_THROWS_EXCEPTION(DecodeError, m.decode(input));
+    }
+
+    void numbersWidenToReal()
+    {
+        const City city = City::fromJson(applyChanges(samples::city(), R"({"lat": 35, "lng": 51})"));
+        QCOMPARE(city.lat(), 35.0);
+        QCOMPARE(city.lng(), 51.0);
+
+        const ServiceCenter center = ServiceCenter::fromJson(applyChanges(samples::serviceCenter(), R"({"lat": 35, "lng": 51, "rating": 4})"));
+        QCOMPARE(center.lat(), 35.0);
+        QCOMPARE(center.lng(), 51.0);
+        QCOMPARE(center.rating(), 4.0);
+    }
+
+    void distance_data()
+    {
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<bool>("hasDistance");
+        QTest::addColumn<double>("distance");
+        QTest::newRow("absent") << QByteArray(R"({"distance_km": "<absent>"})") << false << 0.0;
+        QTest::newRow("null") << QByteArray(R"({"distance_km": null})") << false << 0.0;
+        QTest::newRow("integer 3") << QByteArray(R"({"distance_km": 3})") << true << 3.0;
+        QTest::newRow("real") << QByteArray(R"({"distance_km": 1.25})") << true << 1.25;
+    }
+
+    void distance()
+    {
+        QFETCH(QByteArray, changes);
+        QFETCH(bool, hasDistance);
+        QFETCH(double, distance);
+        const ServiceCenter center = ServiceCenter::fromJson(applyChanges(samples::serviceCenter(), changes));
+        QCOMPARE(center.distanceKm().has_value(), hasDistance);
+        if (hasDistance)
+            QCOMPARE(*center.distanceKm(), distance);
+    }
+
+    void planKeepsWhatScreensShow()
+    {
+        Json json = samples::plan();
+        json["barriers"] = Json::parse(R"([{"key": "housing", "title": "مسکن", "score": 0.9}, {"title": "هزینه", "extra": {}}])");
+        const FamilyPlan plan = FamilyPlan::fromJson(json);
+
+        QCOMPARE(plan.requestId(), 42);
+        QCOMPARE(plan.barriers(), (std::vector<QString>{QStringLiteral("مسکن"), QStringLiteral("هزینه")}));
+        QCOMPARE(plan.benefits().size(), 1u);
+        QCOMPARE(plan.services().front().name(), QStringLiteral("درمانگاه مهر"));
+        QCOMPARE(plan.offers().front().discountPercent(), 20);
+        QCOMPARE(plan.stories().front().id(), 42);
+        QCOMPARE(plan.articles().front().readMinutes(), 6);
+        QCOMPARE(plan.actions().size(), 2u);
+        QCOMPARE(plan.actions()[0].target(), std::optional<QString>(QStringLiteral("/benefits?eligible=1")));
+        QVERIFY(!plan.actions()[1].target().has_value());
+        QCOMPARE(plan.disclaimer(), QStringLiteral("این برنامه جایگزین مشاوره نیست."));
+    }
+
+    void profileDecodesEveryField()
+    {
+        const FamilyProfile p = FamilyProfile::fromJson(samples::profile());
+        QCOMPARE(p.cityId(), std::optional<std::int64_t>(2));
+        QCOMPARE(p.maritalStatus(), QStringLiteral("married"));
+        QCOMPARE(p.stage(), QStringLiteral("pregnancy"));
+        QCOMPARE(p.childrenCount(), 1);
+        QCOMPARE(p.monthlyIncome(), 25000000);
+        QCOMPARE(p.housingStatus(), QStringLiteral("rent"));
+        QCOMPARE(p.monthlyHousingCost(), 8000000);
+        QCOMPARE(p.fatherEmployment(), QStringLiteral("employed"));
+        QCOMPARE(p.motherEmployment(), QStringLiteral("student"));
+        QCOMPARE(p.hasInsurance(), false);
+        // What the service sent goes back unchanged, in the same key order.
+        QCOMPARE(p.toJson().dump(), samples::profile().dump());
+    }
+
+    void startingProfileEncoding()
+    {
+        QCOMPARE(QByteArray::fromStdString(FamilyProfile::starting().toJson().dump()),
+                 QByteArray(R"({"city_id":null,"marital_status":"married","stage":"decision","children_count":0,)"
+                            R"("monthly_income":0,"housing_status":"rent","monthly_housing_cost":0,)"
+                            R"("father_employment":"employed","mother_employment":"none","has_insurance":true})"));
+    }
+
+    void calculationRequestEncoding()
+    {
+        CalculationRequest request;
+        request.cityId = 3;
+        request.monthlyIncome = 30000000;
+        request.monthlyHousingCost = 0;
+        request.housingStatus = QStringLiteral("with_family");
+        request.currentChildren = 1;
+        request.plannedChildren = 2;
+        request.motherEmployment = QStringLiteral("employed");
+        QCOMPARE(QByteArray::fromStdString(request.toJson().dump()),
+                 QByteArray(R"({"city_id":3,"monthly_income":30000000,"monthly_housing_cost":0,)"
+                            R"("housing_status":"with_family","current_children":1,"planned_children":2,)"
+                            R"("mother_employment":"employed"})"));
+        request.cityId.reset();
+        QVERIFY(request.toJson().at("city_id").is_null());
+    }
+
+    void serviceCategoryTable()
+    {
+        QStringList keys;
+        for (const ServiceCategory &c : serviceCategories)
+            keys << QString::fromLatin1(c.key);
+        QCOMPARE(keys, (QStringList{"kindergarten", "health", "fertility", "counseling", "municipal", "bank",
+                                    "recreation", "education"}));
+        QCOMPARE(serviceCategoryPosition(QStringLiteral("bank")), 5);
+        QCOMPARE(serviceCategoryLabel(QStringLiteral("counseling")), QStringLiteral("مشاوره"));
+        QCOMPARE(serviceCategoryIcon(QStringLiteral("kindergarten")), QStringLiteral("child_care"));
+
+        QCOMPARE(serviceCategoryPosition(QStringLiteral("zoo")), 0);
+        QCOMPARE(serviceCategoryLabel(QStringLiteral("zoo")), QStringLiteral("zoo"));
+        QCOMPARE(serviceCategoryIcon(QStringLiteral("zoo")), QStringLiteral("location_on"));
+    }
+
+    void storyTopicTable()
+    {
+        QStringList keys;
+        for (const StoryTopic &t : storyTopics)
+            keys << QString::fromLatin1(t.key);
+        QCOMPARE(keys, (QStringList{"economy", "work_balance", "worries", "housing", "education"}));
+        QCOMPARE(storyTopicLabel(QStringLiteral("work_balance")), QStringLiteral("تعادل کار و خانواده"));
+        QCOMPARE(storyTopicLabel(QStringLiteral("travel")), QStringLiteral("travel"));
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::ModelsTest)
+#include "test_models.moc"
