@@ -166,6 +166,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(container().read(currentCityProvider).valueOrNull() &&
                                       container().read(currentCityProvider).value()->id() == 1,
                                   true, 5000);
+        // Only the profile was fetched again; the city list came from the cache.
+        int cityRequests = 0;
+        for (const RecordedRequest &r : _service->requests())
+            cityRequests += r.apiPath() == QStringLiteral("/cities");
+        QCOMPARE(cityRequests, 1);
     }
 
     void currentCityFailsWithItsInput()

@@ -49,7 +49,13 @@ std::vector<Target> targets()
     const auto listOf3 = [](const Json &sample) { return Json::array({sample, sample, sample}); };
     return {
         {"profile", samples::profile(), [](const Json &r) { FamilyProfile::fromJson(r); return true; }},
-        {"plan", samples::plan(), [](const Json &r) { FamilyPlan::fromJson(r); return true; }},
+        {"plan", samples::plan(), [](const Json &r) {
+             const FamilyPlan plan = FamilyPlan::fromJson(r);
+             return plan.barriers().size() == r.at("barriers").size() && plan.benefits().size() == r.at("benefits").size() &&
+                    plan.services().size() == r.at("services").size() && plan.offers().size() == r.at("offers").size() &&
+                    plan.stories().size() == r.at("stories").size() && plan.articles().size() == r.at("articles").size() &&
+                    plan.actions().size() == r.at("actions").size();
+         }},
         {"cities", Json::array({samples::city(1), samples::city(2), samples::city(3)}), listDecoder<City>()},
         {"services", listOf3(samples::serviceCenter()), listDecoder<ServiceCenter>()},
         {"benefits", listOf3(samples::benefit()), listDecoder<Benefit>()},
