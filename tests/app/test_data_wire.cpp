@@ -2,6 +2,7 @@
 // and which reply shapes it refuses.
 
 #include "tests/app/model_samples.h"
+#include "tests/support/await.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/test_helpers.h"
 
@@ -32,36 +33,10 @@ Q_DECLARE_METATYPE(nestara::test::Operation)
 namespace nestara::test {
 namespace {
 
-// Runs a task to its end on the event loop and rethrows its failure. (QCoro::waitFor needs a
-// default-constructible result and does not surface a thrown error.)
-inline void awaitValue(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr &failure) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
-
-template <typename T>
-T awaitValue(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    awaitValue([](QCoro::Task<T> t, std::optional<T> &out) -> QCoro::Task<> {
-        out.emplace(co_await std::move(t));
-    }(std::move(task), result));
-    return std::move(*result);
-}
-
 template <typename P, typename Call>
 Operation op(const P &repositoryProvider, Call call)
 {
-    return [&repositoryProvider, call](Container &c) { awaitValue(call(*c.read(repositoryProvider))); };
+    return [&repositoryProvider, call](Container &c) { await(call(*c.read(repositoryProvider))); };
 }
 
 QByteArray bytes(const Json &json) { return QByteArray::fromStdString(json.dump()); }
@@ -311,13 +286,13 @@ private slots:
         auto &c = _context->container();
         Json cities = Json::array({samples::city(4, "شیراز"), samples::city(1, "تهران")});
         _service->enqueue(ScriptedReply::json(200, QByteArray::fromStdString(cities.dump())));
-        const auto list = awaitValue(c.read(familyRepositoryProvider)->cities());
+        const auto list = await(c.read(familyRepositoryProvider)->cities());
         QCOMPARE(list.size(), 2u);
         QCOMPARE(list[0].name(), QStringLiteral("شیراز"));
         QCOMPARE(list[1].id(), std::int64_t{1});
 
         _service->enqueue(ScriptedReply::json(200, QByteArray::fromStdString(samples::profile().dump())));
-        const auto saved = awaitValue(c.read(familyRepositoryProvider)->saveFamily(FamilyProfile::starting()));
+        const auto saved = await(c.read(familyRepositoryProvider)->saveFamily(FamilyProfile::starting()));
         QCOMPARE(saved, FamilyProfile::fromJson(samples::profile()));
     }
 
@@ -325,7 +300,7 @@ private slots:
     {
         _service->enqueue(ScriptedReply::json(500, R"({"detail": "x"})"));
         QVERIFY_THROWS_EXCEPTION(RequestFailure,
-                                 awaitValue(_context->container().read(contentRepositoryProvider)->likeStory(1)));
+                                 await(_context->container().read(contentRepositoryProvider)->likeStory(1)));
     }
 
 private:
