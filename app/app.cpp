@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/core/router/app_router.h"
+#include "app/core/theme/root_theme_binding.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ NestaraApp::NestaraApp(platform::state::Container &container, QWidget *parent) :
     setWindowTitle(QStringLiteral("نستارا"));
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(360, 480);
+    new RootThemeBinding(_container, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_container.read(routerProvider)->attach(this));

@@ -94,6 +94,10 @@ struct ThemeData {
     QColor sheetBackground;
     qreal sheetRadius = 28;
     QColor topBarForeground;
+    TextStyle topBarTitle{20, 800, 1.27, {}};
+    TextStyle listTitle{15, 700, 1.4, {}};
+    TextStyle listSubtitle{13, 400, 1.6, {}};
+    qreal fieldFocusedOutlineWidth = 2;
 
     // The application's own style object (one per theme), read back with extension<T>().
     std::any extension;

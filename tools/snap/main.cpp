@@ -1,0 +1,65 @@
+// nestara-snap: inspects and renders parts of the application without opening its window.
+
+#include "tools/snap/snap_mode.h"
+#include "tools/snap/theme_json_mode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+using namespace nestara::snap;
+
+namespace {
+
+std::vector<SnapMode> allModes() { return {themeJsonMode()}; }
+
+std::unique_ptr<QCoreApplication> makeApplication(const SnapMode &mode, int &argc, char **argv)
+{
+    if (!mode.needsGui)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<SnapMode> modes = allModes();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Inspect and render Nestara without its window."));
+    const QCommandLineOption help = parser.addHelpOption();
+    for (const SnapMode &mode : modes) {
+        parser.addOption(mode.trigger);
+        parser.addOptions(mode.options);
+    }
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QTextStream err(stderr);
+    if (!parser.parse(arguments)) {
+        err << "nestara-snap: " << parser.errorText() << "\n\n" << parser.helpText();
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << parser.helpText();
+        return kExitOk;
+    }
+
+    std::vector<const SnapMode *> requested;
+    for (const SnapMode &mode : modes)
+        if (parser.isSet(mode.trigger))
+            requested.push_back(&mode);
+    if (requested.size() != 1) {
+        err << "nestara-snap: choose exactly one of the modes\n\n" << parser.helpText();
+        return kExitUsage;
+    }
+    const SnapMode &mode = *requested.front();
+    const auto application = makeApplication(mode, argc, argv);
+    return mode.run(parser);
+}
