@@ -47,8 +47,9 @@ class PortalColorScheme final : public NativeColorScheme {
 public:
     explicit PortalColorScheme(QDBusConnection bus) : _bus(std::move(bus))
     {
+        // The slot takes the whole message: a QDBusVariant parameter is not matched by QtDBus 6.4.
         _bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                     SLOT(onSettingChanged(QDBusMessage)));
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
         call << kNamespace << kKey;
         const QDBusMessage reply = _bus.call(call, QDBus::Block, kReadTimeoutMs);
@@ -59,11 +60,12 @@ public:
     std::optional<bool> isDark() const override { return _dark; }
 
 private slots:
-    void onSettingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value)
+    void onSettingChanged(const QDBusMessage &message)
     {
-        if (settingNamespace != kNamespace || key != kKey)
+        const QVariantList args = message.arguments(); // namespace, key, value
+        if (args.value(0).toString() != kNamespace || args.value(1).toString() != kKey)
             return;
-        _dark = fromPortalValue(value.variant());
+        _dark = fromPortalValue(args.value(2));
         emit changed();
     }
 
