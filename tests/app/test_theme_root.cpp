@@ -11,9 +11,8 @@
 #include "platform/widgets/snapshot_fade.h"
 #include "platform/widgets/theme_scope.h"
 
+#include "tests/support/await.h"
 #include "tests/support/test_helpers.h"
-
-#include <qcoro/qcorotask.h>
 
 #include <QDir>
 #include <QFile>
@@ -77,26 +76,9 @@ TestContext::Options options(std::optional<QString> themeId, std::vector<platfor
     return result;
 }
 
-QCoro::Task<> captureOutcome(QCoro::Task<> task, std::exception_ptr *error, bool *done)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-}
-
-// Runs select to completion and rethrows its error (QCoro::waitFor would never return on one).
 void selectTheme(TestContext &context, const QString &id)
 {
-    std::exception_ptr error;
-    bool done = false;
-    captureOutcome(context.container().notifier(themeControllerProvider).select(id), &error, &done);
-    if (!QTest::qWaitFor([&done] { return done; }, 5000))
-        throw std::runtime_error("select did not complete");
-    if (error)
-        std::rethrow_exception(error);
+    await(context.container().notifier(themeControllerProvider).select(id));
 }
 
 void setSystemDark(TestContext &context, bool dark) { context.container().notifier(systemDarkModeProvider).report(dark); }
@@ -145,7 +127,7 @@ void TestThemeRoot::selectionSurvivesRestart()
 
         PreferencesStore::Options options;
         options.filePath = path;
-        const auto reopened = QCoro::waitFor(PreferencesStore::open(std::move(options)));
+        const auto reopened = await(PreferencesStore::open(std::move(options)));
         platform::state::Container restarted({preferencesProvider.overrideWithValue(reopened)});
         const QString id = restarted.read(themeControllerProvider);
         QCOMPARE(id, QStringLiteral("shab"));
