@@ -77,39 +77,34 @@ MainColors mainColors(const AppPalette &p)
     return m;
 }
 
+// An accent role, its text colour, its 14 % tint on the surface and the text on that tint.
+void setAccentRoles(Color &role, Color &onRole, Color &container, Color &onContainer, const Color &accent,
+                    const AppPalette &p, const MainColors &m)
+{
+    role = accent;
+    onRole = onColor(accent);
+    container = mix(p.surface, accent, 0.14);
+    onContainer = m.text;
+}
+
 AppColorScheme colorScheme(const AppPalette &p, const MainColors &m)
 {
-    const Color &B = p.background;
-    const Color &F = p.surface;
-    const Color &T = m.text;
     AppColorScheme s;
     s.dark = p.isDark;
-    s.primary = m.primary;
-    s.onPrimary = onColor(m.primary);
-    s.primaryContainer = mix(F, m.primary, 0.14);
-    s.onPrimaryContainer = T;
-    s.secondary = m.secondary;
-    s.onSecondary = onColor(m.secondary);
-    s.secondaryContainer = mix(F, m.secondary, 0.14);
-    s.onSecondaryContainer = T;
-    s.tertiary = m.tertiary;
-    s.onTertiary = onColor(m.tertiary);
-    s.tertiaryContainer = mix(F, m.tertiary, 0.14);
-    s.onTertiaryContainer = T;
-    s.error = m.error;
-    s.onError = onColor(m.error);
-    s.errorContainer = mix(F, m.error, 0.14);
-    s.onErrorContainer = T;
-    s.surface = B;
-    s.onSurface = T;
-    s.surfaceContainerLowest = s.surfaceContainerLow = s.surfaceContainer = F;
+    setAccentRoles(s.primary, s.onPrimary, s.primaryContainer, s.onPrimaryContainer, m.primary, p, m);
+    setAccentRoles(s.secondary, s.onSecondary, s.secondaryContainer, s.onSecondaryContainer, m.secondary, p, m);
+    setAccentRoles(s.tertiary, s.onTertiary, s.tertiaryContainer, s.onTertiaryContainer, m.tertiary, p, m);
+    setAccentRoles(s.error, s.onError, s.errorContainer, s.onErrorContainer, m.error, p, m);
+    s.surface = p.background;
+    s.onSurface = m.text;
+    s.surfaceContainerLowest = s.surfaceContainerLow = s.surfaceContainer = p.surface;
     s.surfaceContainerHigh = s.surfaceContainerHighest = m.highContainer;
     s.onSurfaceVariant = m.muted;
     s.outline = m.outline;
     s.outlineVariant = m.outlineVariant;
-    s.inverseSurface = T;
-    s.onInverseSurface = B;
-    s.inversePrimary = B;
+    s.inverseSurface = m.text;
+    s.onInverseSurface = p.background;
+    s.inversePrimary = p.background;
     s.surfaceTint = kTransparent;
     return s;
 }
