@@ -1,0 +1,58 @@
+#pragma once
+
+// Small painting helpers shared by the kit's controls: fonts from text styles, colour arithmetic,
+// rounded shapes, soft shadows and direction-aware rectangles.
+
+#include "platform/widgets/theme_data.h"
+
+#include <QFont>
+#include <QImage>
+#include <QMargins>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <vector>
+
+class QPainter;
+class QWidget;
+
+namespace platform::widgets {
+
+QFont fontFor(const ThemeData &theme, const TextStyle &style);
+QFont fontFor(const ThemeData &theme, qreal pixelSize, int weight);
+
+QColor withAlpha(QColor color, qreal alpha);
+QColor mixColors(const QColor &a, const QColor &b, qreal t);
+
+// A rounded rectangle with one radius per corner (top-left, top-right, bottom-right, bottom-left).
+QPainterPath roundedRect(const QRectF &rect, qreal radius);
+QPainterPath roundedRect(const QRectF &rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+
+// A border drawn inside the edge of a rounded rectangle.
+void paintInsideBorder(QPainter &painter, const QRectF &rect, qreal radius, const BorderSide &side);
+
+// The space a shape needs around it inside its widget so that its shadows show.
+QMargins shadowRoom(const std::vector<Shadow> &shadows);
+
+// Paints soft drop shadows of a rounded rectangle. Widgets cannot paint outside themselves, so the
+// shadows stay inside `bounds` and fade out towards its edges instead of being cut. The blurred
+// image is cached until the shape, the shadows or the pixel ratio change.
+class SoftShadow {
+public:
+    void paint(QPainter &painter, const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+               const QRectF &bounds);
+
+private:
+    QImage _image;
+    QRectF _shape, _bounds;
+    qreal _radius = -1;
+    qreal _ratio = 0;
+    std::vector<Shadow> _shadows;
+};
+
+// Rectangle helpers that follow the layout direction: "start" is the right edge in RTL.
+bool isRtl(const QWidget *widget);
+QRectF startAligned(const QRectF &container, qreal width, bool rtl);
+QRectF endAligned(const QRectF &container, qreal width, bool rtl);
+
+} // namespace platform::widgets

@@ -1,0 +1,36 @@
+#pragma once
+
+// The ink of a pressed control: a circle growing from the press point while the pointer holds,
+// fading out after release, painted inside the control's shape.
+
+#include <QColor>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointF>
+#include <QVariantAnimation>
+
+class QPainter;
+class QWidget;
+
+namespace platform::widgets {
+
+class Ripple : public QObject {
+    Q_OBJECT
+public:
+    explicit Ripple(QWidget *owner);
+
+    void press(const QPointF &at);
+    void release();
+    // Hover and focus highlight, and the ink, in `color` over `shape`.
+    void paint(QPainter &painter, const QPainterPath &shape, const QColor &color) const;
+
+private:
+    QWidget *_owner;
+    QPointF _center;
+    qreal _radius = 0;
+    qreal _opacity = 0;
+    bool _held = false;
+    QVariantAnimation _grow, _fade;
+};
+
+} // namespace platform::widgets

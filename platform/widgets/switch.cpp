@@ -1,0 +1,106 @@
+#include "platform/widgets/switch.h"
+
+#include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace platform::widgets {
+
+Switch::Switch(QWidget *parent) : ButtonBase(parent)
+{
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _slide.setDuration(150);
+    _slide.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _position = v.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        _slide.stop();
+        if (isVisible()) {
+            _slide.setStartValue(_position);
+            _slide.setEndValue(on ? 1.0 : 0.0);
+            _slide.start();
+        } else {
+            _position = on ? 1 : 0;
+        }
+    });
+}
+
+void Switch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeData &t = theme();
+    const QRectF track(width() / 2.0 - 26, height() / 2.0 - 16, 52, 32);
+    const qreal p = _position;
+    QColor trackColor = mixColors(t.switchTrackOff, t.switchTrackOn, p);
+    QColor thumbColor = mixColors(t.switchThumbOff, t.switchThumbOn, p);
+    QColor outline = withAlpha(t.switchTrackOutline, 1 - p);
+    if (!isEnabled()) {
+        trackColor = withAlpha(t.scheme.onSurface, isChecked() ? 0.12 : 0.04);
+        thumbColor = withAlpha(t.scheme.onSurface, 0.38);
+        outline = withAlpha(t.scheme.onSurface, isChecked() ? 0 : 0.12);
+    }
+    const QPainterPath shape = roundedRect(track, 16);
+    painter.fillPath(shape, trackColor);
+    paintInsideBorder(painter, track, 16, {outline, 2});
+    // The thumb grows as it moves to the end edge.
+    const bool rtl = isRtl(this);
+    const qreal diameter = 16 + 8 * p;
+    const qreal from = track.left() + 16, to = track.right() - 16;
+    const qreal cx = rtl ? to + (from - to) * p : from + (to - from) * p;
+    const QPointF center(cx, track.center().y());
+    if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(isChecked() ? t.switchTrackOn : t.scheme.onSurface, 0.1));
+        painter.drawEllipse(center, 20, 20);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumbColor);
+    painter.drawEllipse(center, diameter / 2, diameter / 2);
+    if (p > 0.5 && isEnabled())
+        paintIcon(painter, QRectF(center - QPointF(8, 8), QSizeF(16, 16)), QStringLiteral("check"), 16,
+                  withAlpha(t.switchTrackOn, (p - 0.5) * 2));
+}
+
+SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent), _switch(new Switch(this))
+{
+    _switch->setObjectName(QStringLiteral("switch"));
+    _switch->setText(title);
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->setSpacing(16);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleText = new Text(title, &TextTheme::titleSmall, this);
+    titleText->setObjectName(QStringLiteral("title"));
+    texts->addWidget(titleText);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new Text(subtitle, &TextTheme::bodyMedium, this);
+        sub->setObjectName(QStringLiteral("subtitle"));
+        sub->setColor([](const ThemeData &t) { return t.scheme.onSurfaceVariant; });
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    connect(_switch, &QAbstractButton::toggled, this, &SwitchRow::toggled);
+}
+
+bool SwitchRow::isChecked() const { return _switch->isChecked(); }
+void SwitchRow::setChecked(bool checked) { _switch->setChecked(checked); }
+
+void SwitchRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _switch->isEnabled())
+        _switch->toggle();
+}
+
+} // namespace platform::widgets

@@ -1,0 +1,187 @@
+#include "platform/widgets/text.h"
+
+#include "platform/widgets/paint.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace platform::widgets {
+
+Text::Text(const QString &text, TextRole role, QWidget *parent) : QWidget(parent), _text(text), _role(role)
+{
+    registerAccessibility();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void Text::changed()
+{
+    updateGeometry();
+    update();
+}
+
+void Text::setText(const QString &text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    changed();
+    notifyAccessibleValueChanged(this);
+}
+
+void Text::setRole(TextRole role)
+{
+    _role = role;
+    changed();
+}
+
+void Text::setWeight(int weight)
+{
+    _weight = weight;
+    changed();
+}
+
+void Text::setPixelSize(qreal size)
+{
+    _size = size;
+    changed();
+}
+
+void Text::setColor(ColorPicker picker)
+{
+    _color = std::move(picker);
+    update();
+}
+
+void Text::setColor(const QColor &color)
+{
+    setColor([color](const ThemeData &) { return color; });
+}
+
+void Text::setAlignment(Qt::Alignment alignment)
+{
+    _alignment = alignment;
+    update();
+}
+
+void Text::setMaxLines(int lines)
+{
+    _maxLines = lines;
+    changed();
+}
+
+TextStyle Text::style() const { return ThemeScope::of(this).text.*_role; }
+
+QFont Text::font() const
+{
+    const TextStyle s = style();
+    return fontFor(ThemeScope::of(this), _size > 0 ? _size : s.size, _weight > 0 ? _weight : s.weight);
+}
+
+qreal Text::lineAdvance() const
+{
+    const TextStyle s = style();
+    return std::max((_size > 0 ? _size : s.size) * s.lineHeight, QFontMetricsF(font()).height());
+}
+
+std::vector<Text::Line> Text::lines(qreal width) const
+{
+    std::vector<Line> out;
+    if (_text.isEmpty())
+        return out;
+    const QFont f = font();
+    const QFontMetricsF metrics(f);
+    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, f);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            out.push_back({paragraph.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            out.push_back({QString(), 0});
+    }
+    if (_maxLines > 0 && int(out.size()) > _maxLines) {
+        // The last kept line carries the rest of the text, elided.
+        QString rest;
+        for (size_t i = size_t(_maxLines) - 1; i < out.size(); ++i)
+            rest += out[i].text;
+        out.resize(size_t(_maxLines));
+        out.back().text = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
+        out.back().width = metrics.horizontalAdvance(out.back().text);
+    }
+    return out;
+}
+
+QSize Text::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
+    const QStringList paragraphs = _text.split(QLatin1Char('\n'));
+    for (const QString &p : paragraphs)
+        widest = std::max(widest, metrics.horizontalAdvance(p));
+    widest = std::min(widest, 480.0);
+    const int w = int(std::ceil(widest)) + 1;
+    return {w, heightForWidth(w)};
+}
+
+QSize Text::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(std::min(metrics.horizontalAdvance(_text), metrics.averageCharWidth() * 4))),
+            int(std::ceil(lineAdvance()))};
+}
+
+int Text::heightForWidth(int width) const
+{
+    const size_t count = std::max<size_t>(1, lines(width).size());
+    return int(std::ceil(count * lineAdvance()));
+}
+
+void Text::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ThemeData &theme = ThemeScope::of(this);
+    QColor color = _color ? _color(theme) : palette().color(QPalette::WindowText);
+    if (!isEnabled())
+        color.setAlphaF(color.alphaF() * 0.38f);
+    painter.setPen(color);
+    painter.setFont(font());
+    const qreal advance = lineAdvance();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment) & Qt::AlignHorizontal_Mask;
+    qreal y = 0;
+    for (const Line &line : lines(width())) {
+        const QRectF box(0, y, width(), advance);
+        Qt::Alignment align = horizontal ? horizontal : (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QTextOption option(align | Qt::AlignVCenter);
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(box, line.text, option);
+        y += advance;
+    }
+}
+
+void Text::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        changed();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace platform::widgets

@@ -1,0 +1,64 @@
+#pragma once
+
+// A run of text in one of the theme's text styles: wraps, keeps to an optional number of lines
+// (eliding the last one) and reports its height for a given width.
+
+#include "platform/widgets/accessibility.h"
+#include "platform/widgets/icon.h"
+#include "platform/widgets/theme_data.h"
+
+#include <QWidget>
+
+namespace platform::widgets {
+
+using TextRole = TextStyle TextTheme::*;
+
+class Text : public QWidget, public AccessibleControl {
+    Q_OBJECT
+public:
+    explicit Text(const QString &text = {}, TextRole role = &TextTheme::bodyMedium, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return _text; }
+    void setRole(TextRole role);
+    void setWeight(int weight); // overrides the style's weight; 0 restores it
+    void setPixelSize(qreal size); // overrides the style's size; 0 restores it
+    // Empty picker: the inherited text colour (WindowText).
+    void setColor(ColorPicker picker);
+    void setColor(const QColor &color);
+    void setAlignment(Qt::Alignment alignment); // horizontal part; default leading
+    void setMaxLines(int lines);                // 0: unlimited
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleLabel() const override { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Line {
+        QString text;
+        qreal width;
+    };
+    TextStyle style() const;
+    QFont font() const;
+    qreal lineAdvance() const;
+    std::vector<Line> lines(qreal width) const;
+    void changed();
+
+    QString _text;
+    TextRole _role;
+    int _weight = 0;
+    qreal _size = 0;
+    ColorPicker _color;
+    Qt::Alignment _alignment = Qt::AlignLeading;
+    int _maxLines = 0;
+};
+
+} // namespace platform::widgets
