@@ -21,11 +21,16 @@ constexpr qreal kScrimAlpha = 0.4;
 
 BottomSheet *BottomSheet::open(QWidget *anchor, QWidget *content, const QString &title)
 {
-    return new BottomSheet(anchor->window(), content, title);
+    return openOver(anchor->window(), content, title);
 }
 
-BottomSheet::BottomSheet(QWidget *window, QWidget *content, const QString &title)
-    : QWidget(window), _content(content), _panel(new SheetPanel(this, title))
+BottomSheet *BottomSheet::openOver(QWidget *container, QWidget *content, const QString &title)
+{
+    return new BottomSheet(container, content, title);
+}
+
+BottomSheet::BottomSheet(QWidget *container, QWidget *content, const QString &title)
+    : QWidget(container), _content(content), _panel(new SheetPanel(this, title))
 {
     setObjectName(QStringLiteral("bottom_sheet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -33,8 +38,8 @@ BottomSheet::BottomSheet(QWidget *window, QWidget *content, const QString &title
     auto *column = new QVBoxLayout(_panel);
     column->setContentsMargins(24, kHandleArea, 24, 24);
     column->addWidget(content);
-    window->installEventFilter(this);
-    setGeometry(window->rect());
+    container->installEventFilter(this);
+    setGeometry(container->rect());
     _slide.setDuration(260);
     _slide.setEasingCurve(QEasingCurve::OutCubic);
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

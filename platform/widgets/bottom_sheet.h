@@ -22,6 +22,8 @@ public:
     // Opens `content` in a sheet over `anchor`'s window; the sheet owns the content and deletes
     // itself once closed. `title` names the sheet for screen readers.
     static BottomSheet *open(QWidget *anchor, QWidget *content, const QString &title = {});
+    // The same over any container instead of the whole window.
+    static BottomSheet *openOver(QWidget *container, QWidget *content, const QString &title = {});
 
     QWidget *content() const { return _content; }
     QWidget *panel() const;
@@ -41,7 +43,7 @@ protected:
 
 private:
     friend class SheetPanel;
-    BottomSheet(QWidget *window, QWidget *content, const QString &title);
+    BottomSheet(QWidget *container, QWidget *content, const QString &title);
     void placePanel();
     void dragBy(qreal dy);
     void endDrag(qreal velocity);

@@ -23,8 +23,7 @@ void drawLabel(QPainter &painter, const QRectF &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(color);
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(direction);
+    const QTextOption option = singleLine(Qt::AlignCenter, direction);
     painter.drawText(rect, text, option);
 }
 

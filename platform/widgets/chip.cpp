@@ -85,8 +85,7 @@ void Chip::paintEvent(QPaintEvent *)
     }
     painter.setFont(labelFont());
     painter.setPen(label);
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(layoutDirection());
+    const QTextOption option = singleLine(Qt::AlignCenter, layoutDirection());
     painter.drawText(inner.adjusted(-2, 0, 2, 0), text(), option);
 }
 

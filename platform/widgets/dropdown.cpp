@@ -85,7 +85,7 @@ void Dropdown::setErrorText(const QString &error)
     update();
 }
 
-QRectF Dropdown::box() const { return QRectF(0, 0, width(), 56); }
+QRectF Dropdown::box() const { return QRectF(0, FieldDecoration::kLabelRoom, width(), 56); }
 
 QSize Dropdown::sizeHint() const
 {
@@ -94,7 +94,7 @@ QSize Dropdown::sizeHint() const
     qreal widest = metrics.horizontalAdvance(_decoration.label);
     for (const Item &item : _items)
         widest = std::max(widest, metrics.horizontalAdvance(item.text));
-    return {int(std::ceil(widest + 2 * FieldDecoration::kSidePadding + 32)), int(56 + _decoration.supportingHeight())};
+    return {int(std::ceil(widest + 2 * FieldDecoration::kSidePadding + 32)), int(FieldDecoration::kLabelRoom + 56 + _decoration.supportingHeight())};
 }
 
 void Dropdown::paintEvent(QPaintEvent *)
@@ -109,8 +109,7 @@ void Dropdown::paintEvent(QPaintEvent *)
     if (_current >= 0) {
         painter.setFont(fontFor(t, t.text.bodyLarge.size, 400));
         painter.setPen(foreground);
-        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-        option.setTextDirection(layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), layoutDirection());
         painter.drawText(content.adjusted(0, 4, 0, 4), currentText(), option);
     }
     const QRectF arrow = endAligned(b.adjusted(10, 0, -10, 0), 24, rtl);
@@ -128,7 +127,7 @@ void Dropdown::showMenu()
     _menu = new DropdownMenu(this, texts, _current);
     connect(_menu, &DropdownMenu::chosen, this, [this](int index) { choose(index, true); });
     connect(_menu, &QObject::destroyed, this, [this] { update(); });
-    _menu->popup(QRect(mapToGlobal(QPoint(0, 0)), box().size().toSize()));
+    _menu->popup(QRect(mapToGlobal(box().topLeft().toPoint()), box().size().toSize()));
     update();
 }
 
@@ -264,8 +263,7 @@ void DropdownMenu::paintEvent(QPaintEvent *)
         if (i == _highlighted)
             painter.fillRect(row, withAlpha(t.scheme.onSurface, 0.08));
         painter.setPen(i == _current ? t.scheme.primary : t.scheme.onSurface);
-        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-        option.setTextDirection(layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), layoutDirection());
         painter.drawText(row.adjusted(16, 0, -16, 0), _items[i], option);
     }
 }

@@ -113,8 +113,7 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
         painter.setPen(color);
         const qreal w = QFontMetricsF(font).horizontalAdvance(label) + 2;
         const QRectF labelBox = rtl ? QRectF(startX - w, centerY - 14, w, 28) : QRectF(startX, centerY - 14, w, 28);
-        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-        option.setTextDirection(_owner->layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _owner->layoutDirection());
         painter.drawText(labelBox, label, option);
     }
 

@@ -23,6 +23,8 @@ public:
     static constexpr qreal kVerticalPadding = 16;
     static constexpr qreal kIconSize = 24;
     static constexpr qreal kSupportingHeight = 22;
+    // Room above the box for the floated label.
+    static constexpr qreal kLabelRoom = 9;
 
     explicit FieldDecoration(QWidget *owner);
 

@@ -204,6 +204,14 @@ void SoftShadow::paint(QPainter &painter, const QRectF &shape, qreal radius, con
     painter.drawImage(bounds.topLeft(), _image);
 }
 
+QTextOption singleLine(Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    QTextOption option(alignment);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
+}
+
 bool isRtl(const QWidget *widget) { return widget->layoutDirection() == Qt::RightToLeft; }
 
 QRectF startAligned(const QRectF &c, qreal width, bool rtl)

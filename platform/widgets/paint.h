@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
+#include <QTextOption>
 
 #include <vector>
 
@@ -49,6 +50,9 @@ private:
     qreal _ratio = 0;
     std::vector<Shadow> _shadows;
 };
+
+// Options for one line of text: no wrapping, the given alignment and direction.
+QTextOption singleLine(Qt::Alignment alignment, Qt::LayoutDirection direction);
 
 // Rectangle helpers that follow the layout direction: "start" is the right edge in RTL.
 bool isRtl(const QWidget *widget);

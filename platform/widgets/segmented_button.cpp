@@ -76,8 +76,7 @@ void Segment::paintEvent(QPaintEvent *)
     }
     painter.setFont(font);
     painter.setPen(fore);
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(layoutDirection());
+    const QTextOption option = singleLine(Qt::AlignCenter, layoutDirection());
     painter.drawText(row.adjusted(-2, 0, 2, 0), text(), option);
 }
 

@@ -90,18 +90,19 @@ void SnackBar::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- SnackBarHost ----
 
-SnackBarHost *SnackBarHost::of(QWidget *widget)
+SnackBarHost *SnackBarHost::of(QWidget *widget) { return attach(widget->window()); }
+
+SnackBarHost *SnackBarHost::attach(QWidget *container)
 {
-    QWidget *window = widget->window();
-    if (auto *host = window->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *host = container->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly))
         return host;
-    return new SnackBarHost(window);
+    return new SnackBarHost(container);
 }
 
-SnackBarHost::SnackBarHost(QWidget *window) : QObject(window), _window(window)
+SnackBarHost::SnackBarHost(QWidget *container) : QObject(container), _container(container)
 {
     setObjectName(QStringLiteral("snack_bar_host"));
-    window->installEventFilter(this);
+    container->installEventFilter(this);
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &SnackBarHost::finishCurrent);
     _appear.setDuration(200);
@@ -132,7 +133,7 @@ void SnackBarHost::showNext()
         return;
     Message next = std::move(_queue.front());
     _queue.pop_front();
-    _current = new SnackBar(next.text, next.actionText, _window);
+    _current = new SnackBar(next.text, next.actionText, _container);
     if (next.action)
         connect(_current, &SnackBar::actionTriggered, this, [this, action = next.action] {
             action();
@@ -180,16 +181,16 @@ void SnackBarHost::place()
 {
     if (!_current)
         return;
-    const int w = std::min(kMaxWidth, _window->width() - 2 * kMargin);
+    const int w = std::min(kMaxWidth, _container->width() - 2 * kMargin);
     const int h = _current->heightForWidth(w);
-    const qreal y = _window->height() - kMargin - h + (1 - _shown) * (h + kMargin);
-    _current->setGeometry((_window->width() - w) / 2, int(std::lround(y)), w, h);
+    const qreal y = _container->height() - kMargin - h + (1 - _shown) * (h + kMargin);
+    _current->setGeometry((_container->width() - w) / 2, int(std::lround(y)), w, h);
     _current->raise();
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _window && event->type() == QEvent::Resize)
+    if (watched == _container && event->type() == QEvent::Resize)
         place();
     return QObject::eventFilter(watched, event);
 }

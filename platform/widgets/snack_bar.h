@@ -47,6 +47,8 @@ public:
 
     // The host of `widget`'s window, created on first use.
     static SnackBarHost *of(QWidget *widget);
+    // The host showing messages at the bottom of `container`, created on first use.
+    static SnackBarHost *attach(QWidget *container);
 
     void show(const QString &message, int durationMs = kDefaultDurationMs, const QString &actionText = {},
               std::function<void()> action = {});
@@ -59,7 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit SnackBarHost(QWidget *window);
+    explicit SnackBarHost(QWidget *container);
     struct Message {
         QString text;
         int duration;
@@ -70,7 +72,7 @@ private:
     void place();
     void finishCurrent();
 
-    QWidget *_window;
+    QWidget *_container;
     std::deque<Message> _queue;
     QPointer<SnackBar> _current;
     QTimer _timer;

@@ -63,8 +63,7 @@ void Tab::paintEvent(QPaintEvent *)
         paintIcon(painter, startAligned(row, 20, rtl), _icon, 20, color, on ? IconStyle::Filled : IconStyle::Outlined);
         row = endAligned(row, label, rtl);
     }
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(layoutDirection());
+    const QTextOption option = singleLine(Qt::AlignCenter, layoutDirection());
     painter.drawText(row.adjusted(-2, 0, 2, 0), text(), option);
 }
 

@@ -166,11 +166,11 @@ qreal TextField::boxHeight() const
     return std::max(56.0, 2 * FieldDecoration::kVerticalPadding + lines * lineHeight());
 }
 
-QRectF TextField::box() const { return QRectF(0, 0, width(), boxHeight()); }
+QRectF TextField::box() const { return QRectF(0, FieldDecoration::kLabelRoom, width(), boxHeight()); }
 
 QSize TextField::sizeHint() const
 {
-    return {280, int(std::ceil(boxHeight() + _decoration.supportingHeight()))};
+    return {280, int(std::ceil(FieldDecoration::kLabelRoom + boxHeight() + _decoration.supportingHeight()))};
 }
 
 QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
