@@ -95,7 +95,8 @@ void AspectGridLayout::setGeometry(const QRect &rect)
         const qreal fromStart = column * (cell + _gap);
         const qreal x = rtl ? area.right() + 1 - fromStart - cell : area.left() + fromStart;
         const qreal y = area.top() + row * (cellHeight + _gap);
-        items[i]->setGeometry(QRectF(x, y, cell, cellHeight).toAlignedRect().adjusted(0, 0, -1, -1));
+        const int left = int(std::lround(x)), top = int(std::lround(y));
+        items[i]->setGeometry(QRect(left, top, int(std::lround(x + cell)) - left, int(std::lround(y + cellHeight)) - top));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -81,7 +82,9 @@ void BottomSheet::placePanel()
 {
     const int w = std::min(kMaxWidth, width());
     const int maxHeight = int(height() * 0.9);
-    const int h = std::min(maxHeight, _panel->layout()->totalHeightForWidth(w));
+    const QLayout *layout = _panel->layout();
+    const int natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+    const int h = std::min(maxHeight, natural);
     const qreal hiddenBy = (1 - _shown) * h + _dragged;
     _panel->setGeometry((width() - w) / 2, int(std::lround(height() - h + hiddenBy)), w, h);
 }

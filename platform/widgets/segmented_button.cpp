@@ -37,6 +37,16 @@ QSize Segment::sizeHint() const
 
 void Segment::nextCheckState() { _group->segmentActivated(this); }
 
+void Segment::keyPressEvent(QKeyEvent *event)
+{
+    // Arrows choose within the group (the group handles them) instead of moving focus away.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        event->ignore();
+        return;
+    }
+    ButtonBase::keyPressEvent(event);
+}
+
 void Segment::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

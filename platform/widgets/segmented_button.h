@@ -23,6 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont labelFont() const;

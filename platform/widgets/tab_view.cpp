@@ -67,6 +67,15 @@ void Tab::paintEvent(QPaintEvent *)
     painter.drawText(row.adjusted(-2, 0, 2, 0), text(), option);
 }
 
+void Tab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        event->ignore(); // the bar moves the selection
+        return;
+    }
+    ButtonBase::keyPressEvent(event);
+}
+
 // ---- TabBar ----
 
 TabBar::TabBar(QWidget *parent) : QWidget(parent)

@@ -1,0 +1,354 @@
+// Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
+
+#include "platform/widgets/aspect_grid_layout.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/flow_layout.h"
+#include "platform/widgets/pull_to_refresh.h"
+#include "platform/widgets/segmented_button.h"
+#include "platform/widgets/snack_bar.h"
+#include "platform/widgets/switch.h"
+#include "platform/widgets/text_field.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace platform::widgets;
+
+namespace nestara::test {
+
+class WidgetKitTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A shown right-to-left window to host the control under test.
+    std::unique_ptr<QWidget> window(QSize size = {480, 640})
+    {
+        auto w = std::make_unique<QWidget>();
+        w->setLayoutDirection(Qt::RightToLeft);
+        w->resize(size);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window not active");
+        return w;
+    }
+
+    // Mouse events with explicit global positions: the sheet moves under the pointer while dragged.
+    static void sendMouse(QWidget *target, QEvent::Type type, QPointF local, QPointF global, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+private slots:
+    void buttonClicks_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("enabled") << true << false << 1;
+        QTest::newRow("disabled") << false << false << 0;
+        QTest::newRow("busy") << true << true << 0;
+    }
+
+    void buttonClicks()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, busy);
+        QFETCH(int, clicks);
+        auto host = window();
+        auto *button = new Button(Button::Variant::Filled, QStringLiteral("ذخیره"), host.get());
+        button->resize(button->sizeHint());
+        button->show();
+        button->setEnabled(enabled);
+        button->setBusy(busy);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), clicks * 2);
+    }
+
+    void multiLineFieldGrowsBetweenItsLineLimits()
+    {
+        auto host = window();
+        auto *field = new TextField(QStringLiteral("دغدغه"), 2, 4, host.get());
+        field->resize(320, field->sizeHint().height());
+        field->show();
+        QCOMPARE(field->visibleLines(), 2);
+        const int twoLines = field->sizeHint().height();
+
+        field->plainTextEdit()->setFocus();
+        // Typed keys are ASCII only in Qt Test; the growth does not depend on the script.
+        QTest::keyClicks(field->plainTextEdit(), QStringLiteral("one"));
+        for (const char *line : {"two", "three"}) {
+            QTest::keyClick(field->plainTextEdit(), Qt::Key_Return);
+            QTest::keyClicks(field->plainTextEdit(), QString::fromUtf8(line));
+        }
+        QCOMPARE(field->visibleLines(), 3);
+        QVERIFY(field->sizeHint().height() > twoLines);
+        QCOMPARE(field->height(), field->sizeHint().height());
+
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(field->plainTextEdit(), Qt::Key_Return);
+            QTest::keyClicks(field->plainTextEdit(), QStringLiteral("more"));
+        }
+        QCOMPARE(field->visibleLines(), 4);
+        const int fourLines = field->sizeHint().height();
+        QTest::keyClick(field->plainTextEdit(), Qt::Key_Return);
+        QCOMPARE(field->sizeHint().height(), fourLines);
+        QCOMPARE(field->text().count(QLatin1Char('\n')), 7);
+
+        field->setText(QString());
+        QCOMPARE(field->visibleLines(), 2);
+        QCOMPARE(field->sizeHint().height(), twoLines);
+    }
+
+    void errorLineAddsHeightAndDescribesTheEditor()
+    {
+        auto host = window();
+        auto *field = new TextField(QStringLiteral("درآمد"), 1, 1, host.get());
+        const int plain = field->sizeHint().height();
+        field->setErrorText(QStringLiteral("مبلغ را به عدد وارد کنید."));
+        QVERIFY(field->sizeHint().height() > plain);
+        QCOMPARE(field->editor()->accessibleName(), QStringLiteral("درآمد"));
+        QCOMPARE(field->editor()->accessibleDescription(), QStringLiteral("مبلغ را به عدد وارد کنید."));
+        field->setErrorText({});
+        QCOMPARE(field->sizeHint().height(), plain);
+    }
+
+    void filterChipTogglesAndChoiceChipsExcludeEachOther()
+    {
+        auto host = window();
+        auto *filter = new FilterChip(QStringLiteral("مسکن"), host.get());
+        filter->setGeometry(QRect(QPoint(8, 8), filter->sizeHint()));
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QVERIFY(filter->isChecked());
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QVERIFY(!filter->isChecked());
+
+        auto *group = new QWidget(host.get());
+        group->setGeometry(0, 100, 480, 60);
+        auto *first = new ChoiceChip(QStringLiteral("همه"), group);
+        auto *second = new ChoiceChip(QStringLiteral("تهران"), group);
+        first->setGeometry(QRect(QPoint(0, 0), first->sizeHint()));
+        second->setGeometry(QRect(QPoint(200, 0), second->sizeHint()));
+        group->show();
+        first->setChecked(true);
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QVERIFY(second->isChecked());
+        QVERIFY(!first->isChecked());
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QVERIFY(second->isChecked());
+    }
+
+    void segmentedButtonSelection_data()
+    {
+        QTest::addColumn<bool>("clearable");
+        QTest::addColumn<int>("afterSecondClick");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("single choice keeps it") << false << 1 << 1;
+        QTest::newRow("clearable clears it") << true << -1 << 2;
+    }
+
+    void segmentedButtonSelection()
+    {
+        QFETCH(bool, clearable);
+        QFETCH(int, afterSecondClick);
+        QFETCH(int, emitted);
+        auto host = window();
+        auto *segmented = new SegmentedButton(host.get());
+        segmented->setClearable(clearable);
+        for (const char *label : {"فهرست", "نقشه", "هر دو"})
+            segmented->addSegment(QString::fromUtf8(label));
+        segmented->setGeometry(0, 0, 360, 44);
+        QSignalSpy changed(segmented, &SegmentedButton::selectionChanged);
+        QCOMPARE(segmented->selectedIndex(), -1);
+        // The first segment sits at the start edge: the right in a right-to-left layout.
+        QVERIFY(segmented->segment(0)->geometry().left() > segmented->segment(2)->geometry().left());
+
+        Segment *map = segmented->segment(1);
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
+        QCOMPARE(segmented->selectedIndex(), 1);
+        QVERIFY(map->isChecked());
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
+        QCOMPARE(segmented->selectedIndex(), afterSecondClick);
+        QCOMPARE(map->isChecked(), afterSecondClick == 1);
+        QCOMPARE(changed.count(), emitted);
+    }
+
+    void segmentedArrowKeysFollowReadingOrder()
+    {
+        auto host = window();
+        auto *segmented = new SegmentedButton(host.get());
+        segmented->addSegment(QStringLiteral("الف"));
+        segmented->addSegment(QStringLiteral("ب"));
+        segmented->setGeometry(0, 0, 300, 44);
+        segmented->setSelectedIndex(0);
+        segmented->segment(0)->setFocus();
+        QTest::keyClick(segmented->segment(0), Qt::Key_Left); // towards the end in right-to-left
+        QCOMPARE(segmented->selectedIndex(), 1);
+    }
+
+    void accessibleRolesAndStates()
+    {
+        auto host = window();
+        auto *toggle = new Switch(host.get());
+        toggle->setText(QStringLiteral("فقط موارد قابل دریافت"));
+        toggle->setChecked(true);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::CheckBox);
+        QVERIFY(a->state().checked);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("فقط موارد قابل دریافت"));
+
+        auto *segmented = new SegmentedButton(host.get());
+        segmented->addSegment(QStringLiteral("فهرست"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(segmented->segment(0))->role(), QAccessible::RadioButton);
+
+        auto *icon = new IconButton(QStringLiteral("search"), QStringLiteral("جستجو"), host.get());
+        QCOMPARE(QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name), QStringLiteral("جستجو"));
+    }
+
+    void bottomSheetCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("escape") << "escape" << true;
+        QTest::newRow("click outside") << "outside" << true;
+        QTest::newRow("drag down") << "drag" << true;
+        QTest::newRow("click inside") << "inside" << false;
+        QTest::newRow("short drag") << "nudge" << false;
+    }
+
+    void bottomSheetCloses()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        auto host = window({600, 700});
+        auto *content = new QLabel(QStringLiteral("جزئیات"));
+        content->setMinimumHeight(200);
+        QPointer<BottomSheet> sheet = BottomSheet::open(host.get(), content, QStringLiteral("جزئیات مرکز"));
+        QSignalSpy dismissed(sheet.data(), &BottomSheet::dismissed);
+        QTest::qWait(350); // slid up
+        QWidget *panel = sheet->panel();
+        QVERIFY(std::abs(panel->geometry().bottom() - (sheet->height() - 1)) <= 1);
+        // Centred, at most 640 wide, as tall as its content.
+        QCOMPARE(panel->width(), 600);
+        QVERIFY(panel->height() >= 200);
+
+        const QPoint inPanel = panel->rect().center();
+        if (how == "escape") {
+            QTest::keyClick(panel, Qt::Key_Escape);
+        } else if (how == "outside") {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (how == "inside") {
+            QTest::mouseClick(panel, Qt::LeftButton, {}, inPanel);
+        } else {
+            // A slow drag (not a flick) by half the sheet, or by a few pixels.
+            const int distance = how == "drag" ? panel->height() / 2 : 12;
+            const QPointF start(inPanel.x(), 10), global = panel->mapToGlobal(start);
+            sendMouse(panel, QEvent::MouseButtonPress, start, global, Qt::LeftButton);
+            sendMouse(panel, QEvent::MouseMove, start, global + QPointF(0, distance), Qt::LeftButton);
+            QTest::qWait(400);
+            sendMouse(panel, QEvent::MouseButtonRelease, start, global + QPointF(0, distance), Qt::NoButton);
+        }
+        QTest::qWait(350);
+        QCOMPARE(dismissed.count(), closes ? 1 : 0);
+        QTRY_COMPARE(sheet.isNull(), closes);
+    }
+
+    void snackBarsShowOneAtATime()
+    {
+        auto host = window();
+        SnackBarHost *snacks = SnackBarHost::of(host.get());
+        QCOMPARE(SnackBarHost::of(host.get()), snacks);
+        snacks->show(QStringLiteral("اول"), 150);
+        snacks->show(QStringLiteral("دوم"), 150);
+        QVERIFY(snacks->current());
+        QCOMPARE(snacks->current()->message(), QStringLiteral("اول"));
+        QCOMPARE(snacks->pending(), 1);
+        QCOMPARE(host->findChildren<SnackBar *>().size(), 1);
+        QTRY_VERIFY(snacks->current() && snacks->current()->message() == QStringLiteral("دوم"));
+        QCOMPARE(snacks->pending(), 0);
+        QTRY_VERIFY(!snacks->current());
+        QTRY_COMPARE(host->findChildren<SnackBar *>().size(), 0);
+    }
+
+    void pullToRefreshByDragAndByF5()
+    {
+        auto host = window();
+        auto *area = new QScrollArea;
+        area->setWidget(new QLabel(QStringLiteral("فهرست")));
+        auto *refresh = new PullToRefresh(area, host.get());
+        refresh->setGeometry(host->rect());
+        refresh->show();
+        QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+
+        QWidget *viewport = area->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 220), viewport->mapToGlobal(QPointF(100, 220)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QVERIFY(refresh->pullDistance() >= PullToRefresh::kThreshold);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 220));
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(refresh->isRefreshing());
+
+        refresh->setRefreshing(false);
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_F5);
+        QCOMPARE(requested.count(), 2);
+    }
+
+    void flowLayoutWrapsFromTheStartEdge()
+    {
+        auto host = window();
+        auto *box = new QWidget(host.get());
+        auto *flow = new FlowLayout(box, 10, 6);
+        std::vector<QWidget *> items;
+        for (int i = 0; i < 3; ++i) {
+            auto *item = new QWidget;
+            item->setFixedSize(100, 30);
+            flow->addWidget(item);
+            items.push_back(item);
+        }
+        box->setGeometry(0, 0, 230, flow->heightForWidth(230));
+        box->show();
+        QCOMPARE(flow->heightForWidth(230), 30 + 6 + 30);
+        QCOMPARE(items[0]->geometry(), QRect(130, 0, 100, 30));
+        QCOMPARE(items[1]->geometry(), QRect(20, 0, 100, 30));
+        QCOMPARE(items[2]->geometry(), QRect(130, 36, 100, 30));
+    }
+
+    void aspectGridKeepsCellRatio()
+    {
+        auto host = window();
+        auto *box = new QWidget(host.get());
+        auto *grid = new AspectGridLayout(3, 2.0, box);
+        grid->setGap(10);
+        for (int i = 0; i < 7; ++i)
+            grid->addWidget(new QWidget);
+        QCOMPARE(grid->heightForWidth(320), 3 * 50 + 2 * 10);
+        box->setGeometry(0, 0, 320, 170);
+        box->show();
+        QCOMPARE(grid->itemAt(0)->geometry().size(), QSize(100, 50));
+        QCOMPARE(grid->itemAt(0)->geometry().topLeft(), QPoint(220, 0)); // first cell at the start (right)
+        QCOMPARE(grid->itemAt(6)->geometry().topLeft(), QPoint(220, 120));
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_MAIN(nestara::test::WidgetKitTest)
+#include "test_widget_kit.moc"
