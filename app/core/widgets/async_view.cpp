@@ -1,0 +1,115 @@
+#include "app/core/widgets/async_view.h"
+
+#include "app/core/network/error_message.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/progress.h"
+#include "platform/widgets/text.h"
+
+#include <QVBoxLayout>
+
+namespace nestara {
+
+using namespace platform::widgets;
+
+namespace {
+
+const QString kRetryLabel = QStringLiteral("تلاش دوباره");
+
+// A column as tall as its content, centred, with free space around it.
+QWidget *centredColumn(int margin, QVBoxLayout *&column)
+{
+    auto *box = new QWidget;
+    auto *outer = new QVBoxLayout(box);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->addStretch(1);
+    column = new QVBoxLayout;
+    column->setSpacing(0);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+AsyncViewBase::AsyncViewBase(std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent), _onRetry(std::move(onRetry)), _layout(new QVBoxLayout(this))
+{
+    _layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void AsyncViewBase::replace(QWidget *next, Shown shown)
+{
+    if (_current) {
+        _current->hide();
+        _current->deleteLater();
+    }
+    _current = next;
+    _shown = shown;
+    _layout->addWidget(next);
+    next->show();
+}
+
+void AsyncViewBase::showLoading()
+{
+    if (_shown == Shown::Loading)
+        return;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("async_loading"));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(32, 32, 32, 32);
+    auto *spinner = new CircularProgress(36, box);
+    spinner->setAccessibleName(QStringLiteral("در حال بارگذاری"));
+    l->addWidget(spinner, 0, Qt::AlignCenter);
+    replace(box, Shown::Loading);
+}
+
+void AsyncViewBase::showError(const std::exception_ptr &error)
+{
+    QVBoxLayout *column = nullptr;
+    QWidget *box = centredColumn(24, column);
+    box->setObjectName(QStringLiteral("async_error"));
+    auto *icon = new Icon(QStringLiteral("cloud_off"), 48, box);
+    icon->setObjectName(QStringLiteral("async_error_icon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto *message = new Text(errorMessage(error), &TextTheme::bodyMedium, box);
+    message->setObjectName(QStringLiteral("async_error_message"));
+    message->setAlignment(Qt::AlignHCenter);
+    column->addWidget(message);
+    if (_onRetry) {
+        column->addSpacing(12);
+        auto *retry = new Button(Button::Variant::Outlined, kRetryLabel, box);
+        retry->setObjectName(QStringLiteral("async_retry"));
+        connect(retry, &QAbstractButton::clicked, this, [this] { _onRetry(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    replace(box, Shown::Error);
+}
+
+void AsyncViewBase::showData(QWidget *view)
+{
+    view->setObjectName(view->objectName().isEmpty() ? QStringLiteral("async_data") : view->objectName());
+    replace(view, Shown::Data);
+}
+
+EmptyState::EmptyState(const QString &message, const QString &icon, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("empty_state"));
+    QVBoxLayout *column = nullptr;
+    QWidget *box = centredColumn(32, column);
+    box->setParent(this);
+    auto *glyph = new Icon(icon, 48, box);
+    glyph->setColor([](const ThemeData &t) { return t.scheme.outline; });
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto *text = new Text(message, &TextTheme::bodyMedium, box);
+    text->setObjectName(QStringLiteral("empty_state_message"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(box);
+}
+
+} // namespace nestara

@@ -1,0 +1,90 @@
+#pragma once
+
+// The one presentation of asynchronous values (loading spinner, error layout, data) and the
+// common empty-list message.
+
+#include "platform/state/container.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace nestara {
+
+// What AsyncView<T> shows, independent of T.
+class AsyncViewBase : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { Nothing, Loading, Error, Data };
+
+    Shown shown() const { return _shown; }
+    // The data view currently shown, if any.
+    QWidget *dataView() const { return _shown == Shown::Data ? _current.data() : nullptr; }
+
+protected:
+    AsyncViewBase(std::function<void()> onRetry, QWidget *parent);
+
+    void showLoading();
+    void showError(const std::exception_ptr &error);
+    void showData(QWidget *view);
+
+private:
+    void replace(QWidget *next, Shown shown);
+
+    std::function<void()> _onRetry;
+    QVBoxLayout *_layout;
+    QPointer<QWidget> _current;
+    Shown _shown = Shown::Nothing;
+};
+
+// Shows an AsyncValue<T>: a centred spinner while it first loads, the error layout (cloud-off
+// icon, errorMessage, and "تلاش دوباره" when onRetry is given) or the view built by `data`.
+// While a value that already has data or an error is computed again after an invalidation, the
+// earlier data or error stays on screen: no spinner flash.
+template <typename T>
+class AsyncView : public AsyncViewBase {
+public:
+    using DataBuilder = std::function<QWidget *(const T &)>;
+
+    AsyncView(DataBuilder data, std::function<void()> onRetry = {}, QWidget *parent = nullptr)
+        : AsyncViewBase(std::move(onRetry), parent), _data(std::move(data))
+    {
+    }
+
+    // Follows a future provider (or a family member) of `container` for as long as this view lives.
+    template <typename P>
+    void bind(platform::state::Container &container, const P &provider)
+    {
+        container.listen(provider, this, [this](const platform::state::AsyncValue<T> &value) { setValue(value); });
+    }
+
+    void setValue(const platform::state::AsyncValue<T> &value)
+    {
+        if (value.isRefreshing() && shown() != Shown::Nothing && shown() != Shown::Loading)
+            return;
+        if (value.isLoading() && !value.isRefreshing())
+            showLoading();
+        else if (value.hasError())
+            showError(value.error());
+        else if (value.hasValue())
+            showData(_data(value.value()));
+        else
+            showLoading();
+    }
+
+private:
+    DataBuilder _data;
+};
+
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QString &message, const QString &icon, QWidget *parent = nullptr);
+};
+
+} // namespace nestara

@@ -1,0 +1,291 @@
+#include "app/core/widgets/decor.h"
+
+#include "app/core/theme/contrast.h"
+
+#include "platform/widgets/icon.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nestara {
+
+using namespace platform::widgets;
+
+namespace {
+
+// The AppStyle in effect, or null while the widget is not yet inside a themed tree.
+const AppStyle *styleIn(const QWidget *widget) { return ThemeScope::of(widget).extensionAs<AppStyle>(); }
+
+} // namespace
+
+// ---- ContentWidth ----
+
+ContentWidth::ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent)
+    : QWidget(parent), _child(child), _maxWidth(maxWidth)
+{
+    child->setParent(this);
+    setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+}
+
+QSize ContentWidth::sizeHint() const
+{
+    const QSize hint = _child->sizeHint();
+    return {std::min(hint.width(), int(_maxWidth)), hint.height()};
+}
+
+QSize ContentWidth::minimumSizeHint() const { return _child->minimumSizeHint(); }
+
+int ContentWidth::heightForWidth(int width) const
+{
+    return _child->heightForWidth(std::min(width, int(_maxWidth)));
+}
+
+void ContentWidth::resizeEvent(QResizeEvent *)
+{
+    const int w = std::min(width(), int(_maxWidth));
+    _child->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+// ---- FadeSlideIn ----
+
+class FadeSlideIn::Effect : public QGraphicsEffect {
+public:
+    explicit Effect(QObject *parent) : QGraphicsEffect(parent) {}
+    void setProgress(qreal v)
+    {
+        _v = v;
+        update();
+    }
+    qreal progress() const { return _v; }
+    QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, kSlide); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (_v >= 1) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->save();
+        painter->setOpacity(std::clamp(_v, 0.0, 1.0));
+        painter->drawPixmap(offset + QPointF(0, (1 - _v) * kSlide), pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal _v = 0;
+};
+
+int FadeSlideIn::durationFor(int index) { return kBaseMs + kStepMs * std::clamp(index, 0, kMaxIndex); }
+
+QEasingCurve FadeSlideIn::curve()
+{
+    QEasingCurve c(QEasingCurve::BezierSpline);
+    c.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
+    return c;
+}
+
+FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
+    : QWidget(parent), _child(child), _duration(durationFor(index)), _effect(new Effect(this))
+{
+    child->setParent(this);
+    setSizePolicy(child->sizePolicy());
+    setGraphicsEffect(_effect);
+    _animation.setDuration(_duration);
+    _animation.setEasingCurve(curve());
+    _animation.setStartValue(0.0);
+    _animation.setEndValue(1.0);
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _effect->setProgress(v.toReal()); });
+}
+
+qreal FadeSlideIn::progress() const { return _effect->progress(); }
+
+QSize FadeSlideIn::sizeHint() const { return _child->sizeHint(); }
+QSize FadeSlideIn::minimumSizeHint() const { return _child->minimumSizeHint(); }
+
+void FadeSlideIn::showEvent(QShowEvent *)
+{
+    // Once per appearance: later shows and rebuilds keep the section in place.
+    if (_started)
+        return;
+    _started = true;
+    _animation.start();
+}
+
+void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }
+
+// ---- IconBadge ----
+
+IconBadge::IconBadge(const QString &icon, const Color &color, qreal size, bool filled, QWidget *parent)
+    : QWidget(parent), _icon(icon), _color(color), _size(size), _filled(filled)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+Color IconBadge::accent() const { return AppStyle::of(this).accent(_color); }
+
+QColor IconBadge::tileColor() const
+{
+    const Color c = accent();
+    return (_filled ? c : withAlpha(c, 0.14)).toQColor();
+}
+
+QColor IconBadge::glyphColor() const
+{
+    const Color c = accent();
+    return (_filled ? nestara::onColor(c) : c).toQColor();
+}
+
+QSize IconBadge::sizeHint() const
+{
+    const int edge = int(std::ceil(_size));
+    return {edge, edge};
+}
+
+void IconBadge::paintEvent(QPaintEvent *)
+{
+    if (!styleIn(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(0, 0, _size, _size);
+    painter.fillPath(roundedRect(tile, 0.32 * _size), tileColor());
+    paintIcon(painter, tile, _icon, 0.5 * _size, glyphColor());
+}
+
+void IconBadge::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+// ---- GradientPanel ----
+
+namespace {
+constexpr qreal kGlowShadowAlpha = 0.55, kShadowAlpha = 0.28;
+constexpr qreal kGlowBlur = 30, kBlur = 32, kShadowDrop = 14;
+} // namespace
+
+GradientPanel::GradientPanel(QWidget *child, std::optional<LinearGradient> gradient, const QMargins &padding,
+                             std::optional<qreal> radius, QWidget *parent)
+    : QWidget(parent), _gradient(std::move(gradient)), _padding(padding), _radius(radius)
+{
+    setObjectName(QStringLiteral("gradient_panel"));
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(child);
+    applyTheme();
+}
+
+LinearGradient GradientPanel::gradient() const { return _gradient ? *_gradient : AppStyle::of(this).heroGradient; }
+
+QColor GradientPanel::onColor() const { return onGradient(gradient().stops).toQColor(); }
+
+qreal GradientPanel::radius() const { return _radius ? *_radius : AppStyle::of(this).radius; }
+
+Shadow GradientPanel::shadow() const
+{
+    const bool glow = AppStyle::of(this).glow;
+    const LinearGradient g = gradient();
+    const Color first = g.stops.empty() ? kBlack : g.stops.front();
+    return {withAlpha(first, glow ? kGlowShadowAlpha : kShadowAlpha).toQColor(), QPointF(0, kShadowDrop),
+            glow ? kGlowBlur : kBlur, 0};
+}
+
+QRectF GradientPanel::box() const { return QRectF(rect()).marginsRemoved(shadowRoom({shadow()}).toMarginsF()); }
+
+void GradientPanel::applyTheme()
+{
+    if (!styleIn(this))
+        return;
+    // The content inherits the panel's text colour.
+    const QColor on = onColor();
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, on);
+    setPalette(p);
+    setContentsMargins(shadowRoom({shadow()}) + _padding);
+    update();
+}
+
+void GradientPanel::paintEvent(QPaintEvent *)
+{
+    if (!styleIn(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF b = box();
+    const qreal r = radius();
+    _shadow.paint(painter, b, r, {shadow()}, rect());
+    const QPainterPath shape = roundedRect(b, r);
+    painter.fillPath(shape, gradient().toQGradient(b, layoutDirection()));
+    const QColor on = onColor();
+    // The highlight sits on the top-end corner: top-left in a right-to-left layout.
+    const QPointF corner = isRtl(this) ? b.topLeft() : b.topRight();
+    QRadialGradient highlight(corner, 1.1 * std::min(b.width(), b.height()));
+    highlight.setColorAt(0, platform::widgets::withAlpha(on, 0.1));
+    highlight.setColorAt(1, platform::widgets::withAlpha(on, 0));
+    painter.fillPath(shape, highlight);
+    paintInsideBorder(painter, b, r, {platform::widgets::withAlpha(on, 0.16), 1});
+}
+
+void GradientPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyTheme();
+    QWidget::changeEvent(event);
+}
+
+// ---- SectionTitle ----
+
+SectionTitle::SectionTitle(const QString &title, const QString &icon, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("section_title"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 20, 4, 8);
+    row->setSpacing(8);
+    if (!icon.isEmpty())
+        row->addWidget(new Icon(icon, 20, this), 0, Qt::AlignVCenter);
+    auto *text = new Text(title, &TextTheme::titleMedium, this);
+    text->setObjectName(QStringLiteral("section_title_text"));
+    text->setWeight(700);
+    row->addWidget(text, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+// ---- TapCard ----
+
+TapCard::TapCard(QWidget *child, std::function<void()> onTap, const QMargins &padding, QWidget *parent)
+    : InkCard(parent), _onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("tap_card"));
+    setPadding(padding);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(child);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap)
+            _onTap();
+    });
+}
+
+void TapCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        if (const AppStyle *style = styleIn(this))
+            setRadius(style->radius);
+    }
+    InkCard::changeEvent(event);
+}
+
+} // namespace nestara

@@ -1,0 +1,280 @@
+// The building blocks' rules under real palettes: durations, accent mapping, contrast of glyphs
+// and gradient text, shadows, the async states and the tap card's press behaviour.
+
+#include "app/core/network/error_message.h"
+#include "app/core/theme/app_palette.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/widgets/async_view.h"
+#include "app/core/widgets/decor.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace platform::widgets;
+using platform::state::AsyncValue;
+
+namespace nestara::test {
+
+namespace {
+
+const AppTheme &themeOf(const char *id)
+{
+    static std::map<QString, std::shared_ptr<const AppTheme>> built;
+    auto &slot = built[QString::fromLatin1(id)];
+    if (!slot)
+        slot = buildTheme(*paletteById(QString::fromLatin1(id)));
+    return *slot;
+}
+
+// A shown, right-to-left window under the palette `id`.
+std::unique_ptr<QWidget> themedWindow(const char *id, QSize size = {640, 480})
+{
+    auto w = std::make_unique<QWidget>();
+    w->setLayoutDirection(Qt::RightToLeft);
+    ThemeScope::apply(w.get(), themeOf(id).data());
+    w->resize(size);
+    w->show();
+    return w;
+}
+
+QString hex(const QColor &c) { return c.name(QColor::HexArgb).toUpper(); }
+
+} // namespace
+
+class BuildingBlocksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fadeSlideInDuration_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("-3 clamps to 0") << -3 << 420;
+        QTest::newRow("7") << 7 << 910;
+        QTest::newRow("25 clamps to 10") << 25 << 1120;
+    }
+
+    void fadeSlideInDuration()
+    {
+        QFETCH(int, index);
+        QFETCH(int, ms);
+        QCOMPARE(FadeSlideIn::durationFor(index), ms);
+        FadeSlideIn block(new QLabel(QStringLiteral("بخش")), index);
+        QCOMPARE(block.duration(), ms);
+    }
+
+    void fadeSlideInRunsOnceEasingOut()
+    {
+        auto window = themedWindow("firoozeh");
+        auto *block = new FadeSlideIn(new QLabel(QStringLiteral("بخش")), 0, window.get());
+        QVERIFY(!block->hasStarted());
+        block->show();
+        QVERIFY(block->isRunning());
+        // Ease-out cubic: past the halfway point in value at half the time.
+        QVERIFY(FadeSlideIn::curve().valueForProgress(0.5) > 0.75);
+        QTRY_VERIFY_WITH_TIMEOUT(!block->isRunning(), 2000);
+        QCOMPARE(block->progress(), 1.0);
+        block->hide();
+        block->show();
+        QVERIFY(!block->isRunning());
+        QCOMPARE(block->progress(), 1.0);
+    }
+
+    void iconBadgeMapsStandardColours()
+    {
+        auto window = themedWindow("shab");
+        const AppStyle &style = themeOf("shab").style();
+        auto *teal = new IconBadge(QStringLiteral("home"), categoryColors::teal, 44, true, window.get());
+        QCOMPARE(hex(teal->tileColor()), hex(style.accents[0].toQColor()));
+        QCOMPARE(teal->tileColor().name().toUpper(), QStringLiteral("#2DD4BF"));
+
+        const Color other = Color::rgb(0x123456);
+        auto *custom = new IconBadge(QStringLiteral("home"), other, 44, true, window.get());
+        QCOMPARE(hex(custom->tileColor()), hex(other.toQColor()));
+
+        auto *tinted = new IconBadge(QStringLiteral("home"), other, 40, false, window.get());
+        QCOMPARE(qRound(tinted->tileColor().alphaF() * 100), 14);
+        QCOMPARE(hex(tinted->glyphColor()), hex(other.toQColor()));
+
+        // What is painted is what is reported: sample the tile away from the glyph.
+        teal->resize(teal->sizeHint());
+        const QImage image = teal->grab().toImage();
+        const QColor corner = image.pixelColor(image.width() / 2, int(image.height() * 0.12));
+        QCOMPARE(corner.name(), teal->tileColor().name());
+    }
+
+    void iconBadgeGlyphContrast_data()
+    {
+        QTest::addColumn<quint32>("accent");
+        QTest::addColumn<QString>("glyph");
+        QTest::newRow("light accent") << quint32(0xFFE94A) << QStringLiteral("#FF000000");
+        QTest::newRow("dark accent") << quint32(0x1E293B) << QStringLiteral("#FFFFFFFF");
+    }
+
+    void iconBadgeGlyphContrast()
+    {
+        QFETCH(quint32, accent);
+        QFETCH(QString, glyph);
+        auto window = themedWindow("firoozeh");
+        auto *badge = new IconBadge(QStringLiteral("star"), Color::rgb(accent), 42, true, window.get());
+        QCOMPARE(hex(badge->glyphColor()), glyph);
+    }
+
+    void gradientPanelTextAndShadow_data()
+    {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("shadowAlpha");
+        QTest::addColumn<qreal>("blur");
+        QTest::newRow("lavender") << "lavender" << "#FF000000" << 0.28 << 32.0;
+        QTest::newRow("firoozeh") << "firoozeh" << "#FFFFFFFF" << 0.28 << 32.0;
+        QTest::newRow("neon_cyber glows") << "neon_cyber" << "" << 0.55 << 30.0;
+    }
+
+    void gradientPanelTextAndShadow()
+    {
+        QFETCH(QString, palette);
+        QFETCH(QString, text);
+        QFETCH(qreal, shadowAlpha);
+        QFETCH(qreal, blur);
+        auto window = themedWindow(palette.toLatin1().constData());
+        auto *label = new Text(QStringLiteral("برنامه‌ی شما آماده است"));
+        auto *panel = new GradientPanel(label, std::nullopt, QMargins(22, 22, 22, 22), 28, window.get());
+        panel->show();
+        const AppStyle &style = themeOf(palette.toLatin1().constData()).style();
+        QCOMPARE(panel->gradient(), style.heroGradient);
+        if (!text.isEmpty())
+            QCOMPARE(hex(panel->onColor()), text);
+        // The content inherits the panel's text colour.
+        QCOMPARE(hex(label->palette().color(QPalette::WindowText)), hex(panel->onColor()));
+        const Shadow shadow = panel->shadow();
+        QCOMPARE(qRound(shadow.color.alphaF() * 100), qRound(shadowAlpha * 100));
+        QCOMPARE(shadow.blur, blur);
+        QCOMPARE(shadow.offset, QPointF(0, 14));
+        QCOMPARE(shadow.color.rgb(), style.heroGradient.stops.front().toQColor().rgb());
+    }
+
+    void asyncViewError_data()
+    {
+        QTest::addColumn<bool>("withRetry");
+        QTest::newRow("without retry") << false;
+        QTest::newRow("with retry") << true;
+    }
+
+    void asyncViewError()
+    {
+        QFETCH(bool, withRetry);
+        auto window = themedWindow("firoozeh");
+        int retries = 0;
+        std::function<void()> onRetry;
+        if (withRetry)
+            onRetry = [&retries] { ++retries; };
+        auto *view = new AsyncView<int>([](const int &) { return new QLabel; }, onRetry, window.get());
+        const auto error = std::make_exception_ptr(std::runtime_error("boom"));
+        view->setValue(AsyncValue<int>::error(error));
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Error);
+        auto *message = view->findChild<Text *>(QStringLiteral("async_error_message"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), errorMessage(error));
+        QVERIFY(view->findChild<Icon *>(QStringLiteral("async_error_icon")));
+        auto *retry = view->findChild<Button *>(QStringLiteral("async_retry"));
+        QCOMPARE(retry != nullptr, withRetry);
+        if (retry) {
+            QCOMPARE(retry->text(), QStringLiteral("تلاش دوباره"));
+            QCOMPARE(retry->variant(), Button::Variant::Outlined);
+            view->show();
+            QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+            QCOMPARE(retries, 1);
+        }
+    }
+
+    void asyncViewBoundToProviderKeepsErrorWhileRetrying()
+    {
+        auto window = themedWindow("firoozeh");
+        auto attempts = std::make_shared<int>(0);
+        const platform::state::FutureProvider<int> answer{"answer", [attempts](platform::state::Ref &) -> QCoro::Task<int> {
+            const int attempt = ++*attempts;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+            if (attempt == 1)
+                throw std::runtime_error("first attempt fails");
+            co_return 42;
+        }};
+        platform::state::Container container;
+        auto *view = new AsyncView<int>(
+            [](const int &value) { return new QLabel(QString::number(value)); },
+            [&container, &answer] { container.invalidate(answer); }, window.get());
+        view->bind(container, answer);
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Loading);
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("async_loading")));
+        QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Error);
+
+        // Retrying keeps the error on screen (no spinner) until the new result replaces it.
+        QList<AsyncViewBase::Shown> seen;
+        container.listen(answer, view, [&seen, view](const AsyncValue<int> &) { seen << view->shown(); });
+        seen.clear();
+        view->findChild<Button *>(QStringLiteral("async_retry"))->click();
+        QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Data);
+        QVERIFY(!seen.contains(AsyncViewBase::Shown::Loading));
+        QCOMPARE(qobject_cast<QLabel *>(view->dataView())->text(), QStringLiteral("42"));
+    }
+
+    void contentWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QRect>("child");
+        QTest::newRow("wide window centres 760") << 1280 << QRect(260, 0, 760, 300);
+        QTest::newRow("narrow window gives all") << 500 << QRect(0, 0, 500, 300);
+    }
+
+    void contentWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QRect, child);
+        auto window = themedWindow("firoozeh", {windowWidth, 300});
+        auto *column = new QWidget;
+        auto *width = new ContentWidth(column, 760, window.get());
+        width->setGeometry(window->rect());
+        width->show();
+        QCOMPARE(column->geometry(), child);
+    }
+
+    void tapCardTapsAndPressDraggedOffDoesNot()
+    {
+        auto window = themedWindow("firoozeh");
+        int taps = 0;
+        auto *card = new TapCard(new QLabel(QStringLiteral("خدمات")), [&taps] { ++taps; }, QMargins(16, 16, 16, 16),
+                                 window.get());
+        card->setGeometry(40, 40, 300, 120);
+        card->show();
+        QCOMPARE(card->pressScale(), 1.0);
+
+        const QPoint inside = card->rect().center();
+        QTest::mouseClick(card, Qt::LeftButton, {}, inside);
+        QCOMPARE(taps, 1);
+        QTRY_COMPARE(card->pressScale(), 1.0);
+
+        QTest::mousePress(card, Qt::LeftButton, {}, inside);
+        QTRY_COMPARE(card->pressScale(), 0.97);
+        const QPoint outside(card->width() + 40, inside.y());
+        QMouseEvent move(QEvent::MouseMove, outside, card->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &move);
+        QTRY_COMPARE(card->pressScale(), 1.0);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, outside);
+        QCOMPARE(taps, 1);
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_MAIN(nestara::test::BuildingBlocksTest)
+#include "test_building_blocks.moc"
