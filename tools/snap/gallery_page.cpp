@@ -1,6 +1,7 @@
 #include "tools/snap/gallery_page.h"
 
 #include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,10 +13,18 @@ namespace nestara::snap {
 
 using namespace platform::widgets;
 
+namespace {
+// The width a section gets in a 1280-wide page of three columns, for balancing them.
+constexpr int kColumnWidth = 380;
+} // namespace
+
 std::unique_ptr<QWidget> buildGalleryPage(const QString &title, int columns,
+                                          std::shared_ptr<const ThemeData> theme,
                                           const std::function<std::vector<GallerySection>(QWidget *)> &sections)
 {
     auto page = std::make_unique<QWidget>();
+    page->setLayoutDirection(Qt::RightToLeft);
+    ThemeScope::apply(page.get(), std::move(theme));
     page->setObjectName(QStringLiteral("gallery"));
     page->setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(page.get());
@@ -43,7 +52,9 @@ std::unique_ptr<QWidget> buildGalleryPage(const QString &title, int columns,
         columnLayouts[target]->addWidget(name);
         section.body->setParent(page.get());
         columnLayouts[target]->addWidget(section.body);
-        heights[target] += 40 + section.body->sizeHint().height();
+        const int estimate = section.body->hasHeightForWidth() ? section.body->heightForWidth(kColumnWidth)
+                                                               : section.body->sizeHint().height();
+        heights[target] += 40 + std::max(estimate, section.body->minimumSizeHint().height());
     }
     for (QVBoxLayout *c : columnLayouts)
         c->addStretch(1);

@@ -1,5 +1,8 @@
 // nestara-snap: inspects and renders parts of the application without opening its window.
 
+#include "tools/snap/gallery_mode.h"
+#include "tools/snap/location_mode.h"
+#include "tools/snap/render_options.h"
 #include "tools/snap/snap_mode.h"
 #include "tools/snap/theme_json_mode.h"
 
@@ -14,7 +17,8 @@ using namespace nestara::snap;
 
 namespace {
 
-std::vector<SnapMode> allModes() { return {themeJsonMode()}; }
+// The first mode is the default when no mode is named.
+std::vector<SnapMode> allModes() { return {locationMode(), galleryMode(), themeJsonMode()}; }
 
 std::unique_ptr<QCoreApplication> makeApplication(const SnapMode &mode, int &argc, char **argv)
 {
@@ -37,6 +41,8 @@ int main(int argc, char **argv)
         parser.addOption(mode.trigger);
         parser.addOptions(mode.options);
     }
+    // Options of every picture-rendering mode.
+    parser.addOptions(renderOptionList());
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -55,6 +61,8 @@ int main(int argc, char **argv)
     for (const SnapMode &mode : modes)
         if (parser.isSet(mode.trigger))
             requested.push_back(&mode);
+    if (requested.empty())
+        requested.push_back(&modes.front());
     if (requested.size() != 1) {
         err << "nestara-snap: choose exactly one of the modes\n\n" << parser.helpText();
         return kExitUsage;
