@@ -4,11 +4,13 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
+#include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/switch.h"
+#include "platform/widgets/tab_view.h"
 #include "platform/widgets/text_field.h"
 
 #include <QAccessible>
@@ -198,6 +200,68 @@ private slots:
         segmented->segment(0)->setFocus();
         QTest::keyClick(segmented->segment(0), Qt::Key_Left); // towards the end in right-to-left
         QCOMPARE(segmented->selectedIndex(), 1);
+    }
+
+    void dropdownChoosesByKeyboard()
+    {
+        auto host = window();
+        auto *city = new Dropdown(QStringLiteral("استان"), host.get());
+        for (const char *name : {"تهران", "اصفهان", "فارس"})
+            city->addItem(QString::fromUtf8(name), QString::fromUtf8(name));
+        city->setGeometry(10, 10, 300, city->sizeHint().height());
+        city->show();
+        QSignalSpy activated(city, &Dropdown::activated);
+        city->setFocus();
+        QTest::keyClick(city, Qt::Key_Down);
+        QCOMPARE(city->currentIndex(), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(city)->text(QAccessible::Value), QStringLiteral("تهران"));
+
+        QTest::keyClick(city, Qt::Key_Space);
+        QVERIFY(city->isMenuVisible());
+        auto *menu = city->findChild<DropdownMenu *>();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(city->currentIndex(), 1);
+        QCOMPARE(city->currentData().toString(), QStringLiteral("اصفهان"));
+        QCOMPARE(activated.count(), 2);
+        QTRY_VERIFY(!city->isMenuVisible());
+
+        city->setCurrentData(QStringLiteral("نامعلوم"));
+        QCOMPARE(city->currentIndex(), -1);
+    }
+
+    void tabsFollowClicksAndSwipes()
+    {
+        auto host = window({400, 300});
+        auto *tabs = new TabView(host.get());
+        for (const char *label : {"مقاله‌ها", "تجربه‌ها", "بازارچه"})
+            tabs->addTab(new QWidget, QString::fromUtf8(label));
+        tabs->setGeometry(host->rect());
+        tabs->show();
+        QCOMPARE(tabs->currentIndex(), 0);
+        Tab *third = tabs->bar()->tab(2);
+        QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QVERIFY(third->isChecked());
+        QTest::qWait(300); // the pages have slid into place
+
+        // Right to left, the next page lies to the left: dragging the content right reveals it,
+        // dragging it left goes back.
+        SwipePages *pages = tabs->pages();
+        const auto drag = [pages](int dx) {
+            const QPointF start(200, 100), end(200 + dx, 100);
+            sendMouse(pages, QEvent::MouseButtonPress, start, pages->mapToGlobal(start), Qt::LeftButton);
+            sendMouse(pages, QEvent::MouseMove, end, pages->mapToGlobal(end), Qt::LeftButton);
+            sendMouse(pages, QEvent::MouseButtonRelease, end, pages->mapToGlobal(end), Qt::NoButton);
+        };
+        drag(-150);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(tabs->bar()->tab(1)->isChecked());
+        drag(40); // less than a quarter of a page: stays
+        QCOMPARE(tabs->currentIndex(), 1);
+        drag(150);
+        QCOMPARE(tabs->currentIndex(), 2);
     }
 
     void accessibleRolesAndStates()
