@@ -76,6 +76,8 @@ void ButtonBase::setBusy(bool busy)
     _busy = busy;
     _spinner.setRunning(busy);
     setCursor(busy ? Qt::BusyCursor : Qt::PointingHandCursor);
+    notifyAccessibleStateChanged(this);
+    updateGeometry();
     update();
 }
 

@@ -71,7 +71,6 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
     painter.fillPath(roundedRect(box, t.controlRadius), enabled ? t.fieldFill : withAlpha(t.scheme.onSurface, 0.04));
 
     // The floated label interrupts the top edge, so the outline is drawn around a gap.
-    const QFont restFont = fontFor(t, t.text.bodyLarge.size, 400);
     const QFont floatFont = fontFor(t, 12.5, 600);
     const qreal floatWidth = QFontMetricsF(floatFont).horizontalAdvance(label);
     const QRectF content = contentRect(box);
