@@ -26,7 +26,7 @@ int run(const QCommandLineParser &parser)
         err << "nestara-snap: --location must be an application path such as /home or /services?category=health\n";
         return kExitUsage;
     }
-    err << "nestara-snap: rendering a location needs the application's router, which is not built yet\n";
+    err << "nestara-snap: rendering a location is not available yet; --gallery and --theme-json are\n";
     return kExitFailed;
 }
 
