@@ -3,6 +3,8 @@
 #include "app/core/router/placeholder_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/data/auth_controller.h"
+#include "app/features/auth/presentation/login_page.h"
+#include "app/features/settings/presentation/theme_page.h"
 
 namespace nestara {
 
@@ -29,12 +31,12 @@ RouterConfig buildConfig(platform::state::Container &container, std::shared_ptr<
     config.redirectLimit = 5;
     config.redirect = [signedIn](const Location &location) { return signInRedirect(*signedIn, location.path); };
     config.routes = {
-        comingSoon(routes::kLogin, QStringLiteral("ورود")),
+        {routes::kLogin, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new LoginPage(container, parent); }},
         comingSoon(routes::kOnboarding, QStringLiteral("پروفایل خانواده")),
         comingSoon(routes::kPlan, QStringLiteral("برنامه")),
         comingSoon(routes::kFamilyEdit, QStringLiteral("ویرایش پروفایل")),
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
-        comingSoon(routes::kTheme, QStringLiteral("پالت رنگ")),
+        {routes::kTheme, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new ThemePage(container, parent); }},
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
         comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
         comingSoon(routes::kJourneyStage, QStringLiteral("مرحلهٔ سفر")),

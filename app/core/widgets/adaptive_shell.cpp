@@ -1,5 +1,11 @@
 #include "app/core/widgets/adaptive_shell.h"
 
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/contrast.h"
+#include "app/core/widgets/theme_sheet.h"
+
+#include "platform/widgets/icon.h"
+#include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QEvent>
@@ -28,22 +34,6 @@ const std::vector<NavigationDestination> &destinations()
     return table;
 }
 
-// Soft shadows for a rounded shape: each shadow is approximated by rings of falling alpha.
-void paintShadows(QPainter &p, const QRectF &shape, qreal radius, const std::vector<platform::widgets::Shadow> &shadows)
-{
-    p.setPen(Qt::NoPen);
-    for (const auto &shadow : shadows) {
-        const int steps = std::max(1, int(shadow.blur / 2));
-        for (int i = steps; i >= 1; --i) {
-            const qreal grow = shadow.blur * i / steps / 2;
-            QColor c = shadow.color;
-            c.setAlphaF(shadow.color.alphaF() / steps);
-            p.setBrush(c);
-            p.drawRoundedRect(shape.translated(shadow.offset).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
-        }
-    }
-}
-
 // The container of the narrow layout's bar: rounded, outlined, shadowed, clipping the bar.
 class FloatingBarFrame : public QWidget {
 public:
@@ -64,7 +54,7 @@ protected:
         const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(kMargins));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintShadows(p, box, radius, t.cardShadows);
+        _shadow.paint(p, box, radius, t.cardShadows, QRectF(rect()));
         p.setBrush(t.navBackground.isValid() ? t.navBackground : t.scheme.surfaceContainer);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(box, radius, radius);
@@ -82,6 +72,8 @@ protected:
     }
 
 private:
+    platform::widgets::SoftShadow _shadow;
+
     // The bar is clipped to the rounded shape; the outline is drawn over it by an overlay.
     void updateMask()
     {
@@ -145,22 +137,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ThemeData &t = ThemeScope::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(0, 16, 46, 46);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QLinearGradient gradient(rtl ? circle.topRight() : circle.topLeft(), rtl ? circle.bottomLeft() : circle.bottomRight());
-        gradient.setColorAt(0, t.scheme.primary);
-        gradient.setColorAt(1, t.scheme.tertiary);
+        const AppStyle &style = AppStyle::of(this);
         p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
+        p.setBrush(style.heroGradient.toQGradient(circle, layoutDirection()));
         p.drawEllipse(circle);
-        QFont icon(QStringLiteral("Material Icons"));
-        icon.setPixelSize(24);
-        p.setFont(icon);
-        p.setPen(t.scheme.onPrimary);
-        p.drawText(circle, Qt::AlignCenter, QStringLiteral("family_restroom"));
+        platform::widgets::paintIcon(p, circle, QStringLiteral("groups"), 24, onGradient(style.heroGradient.stops).toQColor());
     }
 };
 
@@ -173,6 +157,9 @@ AdaptiveShell::AdaptiveShell(platform::state::Container &container, platform::ro
 {
     setObjectName(QStringLiteral("adaptiveShell"));
     _rail->setLeading(new RailEmblem(_rail));
+    auto *themeButton = new ThemeButton(container, _rail);
+    themeButton->setObjectName(QStringLiteral("railThemeButton"));
+    _rail->setTrailing(themeButton);
     _divider->setObjectName(QStringLiteral("shellDivider"));
     _divider->setFixedWidth(1);
     _divider->setAutoFillBackground(true);
