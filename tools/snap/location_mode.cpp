@@ -1,9 +1,25 @@
 #include "tools/snap/location_mode.h"
 
+#include "app/core/network/api_providers.h"
+#include "app/core/router/app_router.h"
+#include "app/core/storage/token_storage.h"
+#include "app/core/theme/app_palette.h"
+#include "app/core/widgets/decor.h"
+#include "app/main.h"
 #include "tools/snap/render_options.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace nestara::snap {
 
@@ -11,6 +27,32 @@ namespace {
 
 const QString kLocation = QStringLiteral("location");
 const QString kToken = QStringLiteral("token");
+constexpr int kMinimumSettleMs = 1300; // the longest entrance is 420 + 10 × 70 ms
+constexpr int kRequestTimeoutMs = 20000;
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QCoro::Task<> start(StartOptions options, std::unique_ptr<AppRoot> &app, bool &done, QString &error)
+{
+    try {
+        app = co_await startApp(std::move(options));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    done = true;
+}
+
+bool entrancesRunning(const QWidget *root)
+{
+    const auto entrances = root->findChildren<FadeSlideIn *>();
+    return std::any_of(entrances.begin(), entrances.end(),
+                       [](const FadeSlideIn *f) { return f->isVisibleTo(f->window()) && (!f->hasStarted() || f->isRunning()); });
+}
 
 int run(const QCommandLineParser &parser)
 {
@@ -20,14 +62,65 @@ int run(const QCommandLineParser &parser)
         err << "nestara-snap: " << parsed.error << "\n";
         return kExitUsage;
     }
+    const RenderOptions &options = *parsed.options;
     const QString location = parser.isSet(kLocation) ? parser.value(kLocation) : QStringLiteral("/home");
     const QUrl url(location, QUrl::StrictMode);
     if (!url.isValid() || !url.isRelative() || !location.startsWith(QLatin1Char('/'))) {
         err << "nestara-snap: --location must be an application path such as /home or /services?category=health\n";
         return kExitUsage;
     }
-    err << "nestara-snap: rendering a location is not available yet; --gallery and --theme-json are\n";
-    return kExitFailed;
+    if (options.themeId != QStringLiteral("auto") && !paletteById(options.themeId)) {
+        err << "nestara-snap: unknown palette " << options.themeId << "\n";
+        return kExitUsage;
+    }
+
+    // A throwaway preferences file, never the user's, holding the palette and the token.
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        err << "nestara-snap: cannot create a temporary folder\n";
+        return kExitFailed;
+    }
+    const QString preferences = dir.filePath(QStringLiteral("prefs/preferences.ini"));
+    {
+        QSettings settings(preferences, QSettings::IniFormat);
+        settings.setValue(kThemeIdKey, options.themeId);
+        if (parser.isSet(kToken))
+            settings.setValue(kAccessTokenKey, parser.value(kToken));
+    }
+    qputenv("NESTARA_SYSTEM_DARK", options.systemDark ? "1" : "0");
+    configureApplication(*qApp);
+
+    std::unique_ptr<AppRoot> app;
+    bool done = false;
+    QString error;
+    start({.preferencesPath = preferences, .useCredentialStore = false}, app, done, error);
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!app) {
+        err << "nestara-snap: the application could not start: " << error << "\n";
+        return kExitFailed;
+    }
+    QWidget *root = app->rootWidget();
+    root->resize(options.size);
+    root->show();
+    app->container().read(routerProvider)->go(location);
+
+    // Settle: entrances finished and no request in flight.
+    const auto client = app->container().read(apiClientProvider);
+    QElapsedTimer clock;
+    clock.start();
+    wait(kMinimumSettleMs);
+    while ((client->requestsInFlight() > 0 || entrancesRunning(root)) && clock.elapsed() < kRequestTimeoutMs)
+        wait(50);
+    wait(300 + options.extraWaitMs);
+
+    const QImage image = root->grab().toImage();
+    if (const QString saveError = savePng(image, options.outFile); !saveError.isEmpty()) {
+        err << "nestara-snap: " << saveError << "\n";
+        return kExitFailed;
+    }
+    app.reset();
+    return kExitOk;
 }
 
 } // namespace

@@ -110,7 +110,9 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         r->abort();
     });
 
+    ++_inFlight;
     co_await qCoro(reply.get()).waitForFinished();
+    --_inFlight;
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<ApiResponse> response;

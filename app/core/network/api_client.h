@@ -44,6 +44,8 @@ public:
                                   std::optional<platform::json::Json> body);
 
     const QString &baseUrl() const { return _baseUrl; }
+    // Requests sent and not yet answered (tools wait for zero before taking a picture).
+    int requestsInFlight() const { return _inFlight; }
 
 private:
     QString _baseUrl;
@@ -51,6 +53,7 @@ private:
     UnauthorizedHandler _onUnauthorized;
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _network;
+    int _inFlight = 0;
 };
 
 } // namespace nestara

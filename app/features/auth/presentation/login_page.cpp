@@ -49,6 +49,7 @@ public:
         setFixedSize(96, 96);
         setAccessibleName(QStringLiteral("نستارا"));
     }
+    QSize sizeHint() const override { return {96, 96}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -156,6 +157,7 @@ LoginPage::LoginPage(platform::state::Container &container, QWidget *parent)
     }
     column->addStretch();
     scroll->setWidget(new ContentWidth(content, 440));
+    scroll->widget()->setAutoFillBackground(false); // the gradient shows through
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -104,7 +104,8 @@ void ThemeCard::paintEvent(QPaintEvent *)
     p.setPen(on);
     const QRectF greeting = rtl ? QRectF(heroContent.left(), heroContent.top() - 2, sparkle.left() - 6 - heroContent.left(), 22)
                                 : QRectF(sparkle.right() + 6, heroContent.top() - 2, heroContent.right() - sparkle.right() - 6, 22);
-    p.drawText(greeting, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), QStringLiteral("سلام!"));
+    // The painter follows the widget's direction: leading is the right edge in a right-to-left layout.
+    p.drawText(greeting, Qt::AlignVCenter | Qt::AlignLeading, QStringLiteral("سلام!"));
     if (isChecked()) {
         const QRectF check(rtl ? heroContent.left() : heroContent.right() - 20, heroContent.top(), 20, 20);
         paintIcon(p, check, QStringLiteral("check_circle"), 20, on);
@@ -133,7 +134,7 @@ void ThemeCard::paintEvent(QPaintEvent *)
     p.drawText(pill, Qt::AlignCenter, QStringLiteral("انتخاب"));
 
     // Name and description, one line each.
-    const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
     QFont nameFont = sized(family, 15, QFont::ExtraBold);
     p.setFont(nameFont);
     p.setPen(scheme.onSurface.toQColor());
