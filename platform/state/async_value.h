@@ -7,8 +7,9 @@
 
 namespace platform::state {
 
-// The value of an asynchronous provider: loading, data or error. While a provider reloads after
-// an invalidation it keeps its previous data or error and is `isRefreshing()`.
+// The value of an asynchronous provider: loading, data or error. While it is computed again it
+// keeps its previous data or error: `isRefreshing()` after an explicit invalidation (or an
+// automatic retry), `isReloading()` when one of its inputs changed.
 template <typename T>
 class AsyncValue {
 public:
@@ -19,7 +20,8 @@ public:
     bool isLoading() const { return _loading; }
     bool hasValue() const { return _value.has_value(); }
     bool hasError() const { return _error != nullptr; }
-    bool isRefreshing() const { return _loading && (hasValue() || hasError()); }
+    bool isRefreshing() const { return _loading && !_reloading && (hasValue() || hasError()); }
+    bool isReloading() const { return _loading && _reloading; }
 
     const T &value() const
     {
@@ -30,8 +32,15 @@ public:
     const T *valueOrNull() const { return _value ? &*_value : nullptr; }
     std::exception_ptr error() const { return _error; }
 
-    // The same result, marked as being computed again.
+    // The same result, marked as being computed again on request.
     AsyncValue refreshing() const { return AsyncValue(true, _value, _error); }
+    // The same result, marked as being computed again because an input changed.
+    AsyncValue reloading() const
+    {
+        AsyncValue v(true, _value, _error);
+        v._reloading = true;
+        return v;
+    }
 
 private:
     AsyncValue(bool loading, std::optional<T> value, std::exception_ptr error)
@@ -40,6 +49,7 @@ private:
     }
 
     bool _loading;
+    bool _reloading = false;
     std::optional<T> _value;
     std::exception_ptr _error;
 };

@@ -129,13 +129,17 @@ protected:
     {
         if (explicitRefresh)
             _retries = 0;
-        _retryPending = false;
-        _state = _state.refreshing();
-        start();
-        notifyChanged();
+        restart(explicitRefresh ? _state.refreshing() : _state.reloading());
     }
 
 private:
+    void restart(AsyncValue<T> state)
+    {
+        _retryPending = false;
+        _state = std::move(state);
+        start();
+        notifyChanged();
+    }
     void start();
     QCoro::Task<> track(int generation, std::shared_ptr<Ref> ref);
     void settle(AsyncValue<T> state);
@@ -566,7 +570,8 @@ void FutureNode<T>::scheduleRetry(int generation)
         if (alive.expired() || generation != _generation)
             return;
         ++_retries;
-        rebuild(false);
+        // An automatic retry keeps the error on screen, like a refresh.
+        restart(_state.refreshing());
     });
 }
 

@@ -228,6 +228,34 @@ private slots:
         QCOMPARE(qobject_cast<QLabel *>(view->dataView())->text(), QStringLiteral("42"));
     }
 
+    void asyncViewShowsLoadingWhenAnInputChanges()
+    {
+        auto window = themedWindow("firoozeh");
+        const platform::state::Provider<int> input{"input", [](platform::state::Ref &) { return 1; }};
+        auto factor = std::make_shared<int>(1);
+        const platform::state::FutureProvider<int> derived{"derived", [factor, &input](platform::state::Ref &ref) -> QCoro::Task<int> {
+            const int n = ref.watch(input) * *factor;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            co_return n;
+        }};
+        platform::state::Container container({input.overrideWith([](platform::state::Ref &) { return 2; })});
+        auto *view = new AsyncView<int>([](const int &value) { return new QLabel(QString::number(value)); }, {}, window.get());
+        view->bind(container, derived);
+        QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Data);
+        QCOMPARE(qobject_cast<QLabel *>(view->dataView())->text(), QStringLiteral("2"));
+
+        // An explicit refresh keeps the data on screen.
+        *factor = 3;
+        container.invalidate(derived);
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Data);
+        QTRY_COMPARE(qobject_cast<QLabel *>(view->dataView())->text(), QStringLiteral("6"));
+
+        // A changed input recomputes with the loading indicator.
+        container.invalidate(input);
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Loading);
+        QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Data);
+    }
+
     void contentWidth_data()
     {
         QTest::addColumn<int>("windowWidth");

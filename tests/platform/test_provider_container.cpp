@@ -206,6 +206,7 @@ private slots:
         AsyncValue<int> refreshing = c.read(f);
         QVERIFY(refreshing.isLoading());
         QVERIFY(refreshing.isRefreshing());
+        QVERIFY(!refreshing.isReloading());
         QCOMPARE(refreshing.value(), 100);
 
         c.invalidate(f); // a third computation replaces the second
@@ -273,7 +274,9 @@ private slots:
         gate.open();
         QCOMPARE(c.read(derived).value(), QString("1"));
         c.notifier(counterProvider).set(5);
-        QVERIFY(c.read(derived).isRefreshing());
+        // A changed input is a reload, shown as loading; only an explicit refresh hides it.
+        QVERIFY(c.read(derived).isReloading());
+        QVERIFY(!c.read(derived).isRefreshing());
         gate.open();
         QCOMPARE(c.read(derived).value(), QString("6"));
     }
