@@ -1,6 +1,6 @@
 // Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
 
-#include "platform/widgets/aspect_grid_layout.h"
+#include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
@@ -399,7 +399,7 @@ private slots:
     {
         auto host = window();
         auto *box = new QWidget(host.get());
-        auto *grid = new AspectGridLayout(3, 2.0, box);
+        auto *grid = new RatioGridLayout(3, 2.0, box);
         grid->setGap(10);
         for (int i = 0; i < 7; ++i)
             grid->addWidget(new QWidget);

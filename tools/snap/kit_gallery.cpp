@@ -1,6 +1,6 @@
 #include "tools/snap/kit_gallery.h"
 
-#include "platform/widgets/aspect_grid_layout.h"
+#include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/card.h"
@@ -253,7 +253,7 @@ QWidget *gridAndRefresh(QWidget *parent)
     area->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
-    auto *grid = new AspectGridLayout(3, 1.1, content);
+    auto *grid = new RatioGridLayout(3, 1.1, content);
     grid->setGap(4);
     for (int i = 0; i < 6; ++i) {
         auto *cell = new Card;

@@ -7,7 +7,7 @@
 #include "app/core/theme/theme_controller.h"
 #include "app/core/widgets/decor.h"
 
-#include "platform/widgets/aspect_grid_layout.h"
+#include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/card.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/flow_layout.h"
@@ -218,7 +218,7 @@ ThemePage::ThemePage(platform::state::Container &container, QWidget *parent) : Q
 
     // 5. The palette grid, laid out with the list.
     auto *gridHost = new QWidget;
-    _grid = new AspectGridLayout(2, 0.74, gridHost);
+    _grid = new RatioGridLayout(2, 0.74, gridHost);
     _grid->setGap(12);
     for (const AppPalette &palette : appPalettes) {
         auto *card = new ThemeCard(container, palette, gridHost);

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace platform::widgets {
-class AspectGridLayout;
+class RatioGridLayout;
 class ChoiceChip;
 class Icon;
 } // namespace platform::widgets
@@ -62,7 +62,7 @@ private:
     std::optional<ThemeGroup> _group;
     std::vector<ThemeCard *> _cards;
     std::vector<platform::widgets::ChoiceChip *> _chips; // "all" first, then the groups in order
-    platform::widgets::AspectGridLayout *_grid = nullptr;
+    platform::widgets::RatioGridLayout *_grid = nullptr;
     platform::widgets::Icon *_autoCheck = nullptr;
 };
 

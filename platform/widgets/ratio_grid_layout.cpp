@@ -1,4 +1,4 @@
-#include "platform/widgets/aspect_grid_layout.h"
+#include "platform/widgets/ratio_grid_layout.h"
 
 #include <QWidget>
 
@@ -6,44 +6,44 @@
 
 namespace platform::widgets {
 
-AspectGridLayout::AspectGridLayout(int columns, qreal aspectRatio, QWidget *parent)
+RatioGridLayout::RatioGridLayout(int columns, qreal aspectRatio, QWidget *parent)
     : QLayout(parent), _columns(std::max(1, columns)), _ratio(aspectRatio > 0 ? aspectRatio : 1)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-AspectGridLayout::~AspectGridLayout()
+RatioGridLayout::~RatioGridLayout()
 {
     for (QLayoutItem *item : _items)
         delete item;
 }
 
-void AspectGridLayout::setColumns(int columns)
+void RatioGridLayout::setColumns(int columns)
 {
     _columns = std::max(1, columns);
     invalidate();
 }
 
-void AspectGridLayout::setAspectRatio(qreal ratio)
+void RatioGridLayout::setAspectRatio(qreal ratio)
 {
     _ratio = ratio > 0 ? ratio : 1;
     invalidate();
 }
 
-void AspectGridLayout::setGap(int gap)
+void RatioGridLayout::setGap(int gap)
 {
     _gap = std::max(0, gap);
     invalidate();
 }
 
-void AspectGridLayout::addItem(QLayoutItem *item) { _items.push_back(item); }
+void RatioGridLayout::addItem(QLayoutItem *item) { _items.push_back(item); }
 
-QLayoutItem *AspectGridLayout::itemAt(int index) const
+QLayoutItem *RatioGridLayout::itemAt(int index) const
 {
     return index >= 0 && index < count() ? _items[size_t(index)] : nullptr;
 }
 
-QLayoutItem *AspectGridLayout::takeAt(int index)
+QLayoutItem *RatioGridLayout::takeAt(int index)
 {
     if (index < 0 || index >= count())
         return nullptr;
@@ -52,7 +52,7 @@ QLayoutItem *AspectGridLayout::takeAt(int index)
     return item;
 }
 
-std::vector<QLayoutItem *> AspectGridLayout::visibleItems() const
+std::vector<QLayoutItem *> RatioGridLayout::visibleItems() const
 {
     std::vector<QLayoutItem *> out;
     for (QLayoutItem *item : _items)
@@ -61,7 +61,7 @@ std::vector<QLayoutItem *> AspectGridLayout::visibleItems() const
     return out;
 }
 
-int AspectGridLayout::heightForWidth(int width) const
+int RatioGridLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
     const int rows = (int(visibleItems().size()) + _columns - 1) / _columns;
@@ -70,19 +70,19 @@ int AspectGridLayout::heightForWidth(int width) const
     return int(std::ceil(rows * cellHeight + std::max(0, rows - 1) * _gap)) + m.top() + m.bottom();
 }
 
-QSize AspectGridLayout::sizeHint() const
+QSize RatioGridLayout::sizeHint() const
 {
     const int width = _columns * 160 + (_columns - 1) * _gap + contentsMargins().left() + contentsMargins().right();
     return {width, heightForWidth(width)};
 }
 
-QSize AspectGridLayout::minimumSize() const
+QSize RatioGridLayout::minimumSize() const
 {
     const QMargins m = contentsMargins();
     return {_columns * 40 + (_columns - 1) * _gap + m.left() + m.right(), 0};
 }
 
-void AspectGridLayout::setGeometry(const QRect &rect)
+void RatioGridLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());

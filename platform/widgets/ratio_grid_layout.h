@@ -9,10 +9,10 @@
 
 namespace platform::widgets {
 
-class AspectGridLayout : public QLayout {
+class RatioGridLayout : public QLayout {
 public:
-    AspectGridLayout(int columns, qreal aspectRatio, QWidget *parent = nullptr);
-    ~AspectGridLayout() override;
+    RatioGridLayout(int columns, qreal aspectRatio, QWidget *parent = nullptr);
+    ~RatioGridLayout() override;
 
     void setColumns(int columns);
     int columns() const { return _columns; }
