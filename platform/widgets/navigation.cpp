@@ -1,5 +1,7 @@
 #include "platform/widgets/navigation.h"
 
+#include "platform/widgets/icon.h"
+#include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QEvent>
@@ -10,16 +12,6 @@
 
 namespace platform::widgets {
 namespace {
-
-QColor pick(const QColor &preferred, const QColor &fallback) { return preferred.isValid() ? preferred : fallback; }
-
-QFont iconFont(bool filled, int pixelSize)
-{
-    QFont font(filled ? QStringLiteral("Material Icons") : QStringLiteral("Material Icons Outlined"));
-    font.setPixelSize(pixelSize);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
 
 } // namespace
 
@@ -49,7 +41,6 @@ void NavigationItem::changeEvent(QEvent *event)
 void NavigationItem::paintEvent(QPaintEvent *)
 {
     const ThemeData &t = ThemeScope::of(this);
-    const ColorScheme &s = t.scheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
@@ -58,7 +49,7 @@ void NavigationItem::paintEvent(QPaintEvent *)
     const qreal pillWidth = _orientation == Orientation::Rail ? 56 : 64;
     const QRectF pill((width() - pillWidth) / 2, _orientation == Orientation::Rail ? 6 : 8, pillWidth, 32);
     if (selected || underMouse() || hasFocus()) {
-        QColor fill = pick(t.navIndicator, s.primary);
+        QColor fill = t.navIndicator;
         if (!selected)
             fill.setAlphaF(hasFocus() ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);
@@ -66,15 +57,11 @@ void NavigationItem::paintEvent(QPaintEvent *)
         p.drawRoundedRect(pill, t.navIndicatorRadius, t.navIndicatorRadius);
     }
 
-    p.setFont(iconFont(selected, 24));
-    p.setPen(selected ? pick(t.navSelectedIcon, s.onPrimary) : pick(t.navUnselectedIcon, s.onSurfaceVariant));
-    p.drawText(pill, Qt::AlignCenter, selected ? _destination.selectedIcon : _destination.icon);
+    paintIcon(p, pill, selected ? _destination.selectedIcon : _destination.icon, 24,
+              selected ? t.navSelectedIcon : t.navUnselectedIcon, selected ? IconStyle::Filled : IconStyle::Outlined);
 
-    QFont label(t.fontFamily);
-    label.setPixelSize(12);
-    label.setWeight(selected ? QFont::ExtraBold : QFont::Medium);
-    p.setFont(label);
-    p.setPen(selected ? pick(t.navSelectedLabel, s.onSurface) : pick(t.navUnselectedLabel, s.onSurfaceVariant));
+    p.setFont(fontFor(t, 12, selected ? 800 : 500));
+    p.setPen(selected ? t.navSelectedLabel : t.navUnselectedLabel);
     const QRectF labelRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4);
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, text());
 }
@@ -112,7 +99,7 @@ void NavigationDestinations::paintEvent(QPaintEvent *)
 {
     const ThemeData &t = ThemeScope::of(this);
     QPainter p(this);
-    p.fillRect(rect(), pick(t.navBackground, t.scheme.surfaceContainer));
+    p.fillRect(rect(), t.navBackground);
 }
 
 NavigationRail::NavigationRail(const std::vector<NavigationDestination> &destinations, QWidget *parent)

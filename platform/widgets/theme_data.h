@@ -106,4 +106,8 @@ struct ThemeData {
     const T *extensionAs() const { return std::any_cast<T>(&extension); }
 };
 
+// Sets every component colour from the scheme's roles, the Material way: fills on the plain
+// surface container, text on-surface, secondary text on-surface-variant, accents primary.
+void deriveComponentColors(ThemeData &theme);
+
 } // namespace platform::widgets

@@ -60,51 +60,58 @@ const ThemeData &fallbackTheme()
         t.cardBorder = {s.outlineVariant, 1};
         t.cardShadows = {{QColor(20, 33, 31, 13), {0, 1}, 3, 0}, {QColor(20, 33, 31, 18), {0, 10}, 26, 0}};
         t.cardShadowColor = QColor(20, 33, 31, 41);
-        t.listIconColor = s.primary;
-        t.listTitleColor = s.onSurface;
-        t.listSubtitleColor = s.onSurfaceVariant;
-        t.fieldFill = s.surfaceContainer;
-        t.fieldLabelColor = s.onSurfaceVariant;
-        t.fieldOutline = s.outline;
-        t.fieldFocusedOutline = s.primary;
-        t.filledButtonBackground = s.primary;
-        t.filledButtonForeground = s.onPrimary;
-        t.filledButtonDisabledBackground = s.outlineVariant;
-        t.filledButtonDisabledForeground = s.onSurfaceVariant;
-        t.outlinedButtonForeground = t.outlinedButtonOutline = s.primary;
-        t.textButtonForeground = s.primary;
-        t.segmentSelectedBackground = s.primary;
-        t.segmentSelectedForeground = s.onPrimary;
-        t.segmentBackground = s.surfaceContainer;
-        t.segmentForeground = s.onSurface;
-        t.segmentOutline = s.outline;
-        t.chipSelectedFill = s.primary;
-        t.chipSelectedLabel = t.chipCheckMark = s.onPrimary;
-        t.chipFill = s.surfaceContainer;
-        t.chipLabel = s.onSurface;
-        t.chipOutline = s.outline;
-        t.switchThumbOn = s.onPrimary;
-        t.switchThumbOff = s.outline;
-        t.switchTrackOn = s.primary;
-        t.switchTrackOff = s.outlineVariant;
-        t.switchTrackOutline = s.outline;
-        t.progressColor = s.primary;
-        t.progressTrack = t.dividerColor = s.outlineVariant;
-        t.navBackground = s.surfaceContainer;
-        t.navIndicator = s.primary;
-        t.navSelectedLabel = s.onSurface;
-        t.navUnselectedLabel = t.navUnselectedIcon = s.onSurfaceVariant;
-        t.navSelectedIcon = s.onPrimary;
-        t.snackBackground = s.onSurface;
-        t.snackText = s.surface;
-        t.sheetBackground = s.surfaceContainer;
-        t.topBarForeground = s.onSurface;
+        deriveComponentColors(t);
         return t;
     }();
     return theme;
 }
 
 } // namespace
+
+void deriveComponentColors(ThemeData &t)
+{
+    const ColorScheme &s = t.scheme;
+    const QColor &fill = s.surfaceContainer;
+    t.listIconColor = s.primary;
+    t.listTitleColor = s.onSurface;
+    t.listSubtitleColor = s.onSurfaceVariant;
+    t.fieldFill = fill;
+    t.fieldLabelColor = s.onSurfaceVariant;
+    t.fieldOutline = s.outline;
+    t.fieldFocusedOutline = s.primary;
+    t.filledButtonBackground = s.primary;
+    t.filledButtonForeground = s.onPrimary;
+    t.filledButtonDisabledBackground = s.outlineVariant;
+    t.filledButtonDisabledForeground = s.onSurfaceVariant;
+    t.outlinedButtonForeground = t.outlinedButtonOutline = s.primary;
+    t.textButtonForeground = s.primary;
+    t.segmentSelectedBackground = s.primary;
+    t.segmentSelectedForeground = s.onPrimary;
+    t.segmentBackground = fill;
+    t.segmentForeground = s.onSurface;
+    t.segmentOutline = s.outline;
+    t.chipSelectedFill = s.primary;
+    t.chipSelectedLabel = t.chipCheckMark = s.onPrimary;
+    t.chipFill = fill;
+    t.chipLabel = s.onSurface;
+    t.chipOutline = s.outline;
+    t.switchThumbOn = s.onPrimary;
+    t.switchThumbOff = s.outline;
+    t.switchTrackOn = s.primary;
+    t.switchTrackOff = s.outlineVariant;
+    t.switchTrackOutline = s.outline;
+    t.progressColor = s.primary;
+    t.progressTrack = t.dividerColor = s.outlineVariant;
+    t.navBackground = fill;
+    t.navIndicator = s.primary;
+    t.navSelectedLabel = s.onSurface;
+    t.navUnselectedLabel = t.navUnselectedIcon = s.onSurfaceVariant;
+    t.navSelectedIcon = s.onPrimary;
+    t.snackBackground = s.onSurface;
+    t.snackText = s.surface;
+    t.sheetBackground = fill;
+    t.topBarForeground = s.onSurface;
+}
 
 ThemeScope::ThemeScope(QWidget *root) : QObject(root) { setObjectName(QStringLiteral("platform_theme_scope")); }
 

@@ -16,20 +16,16 @@ using platform::router::RouteMatch;
 
 namespace {
 
-struct App {
-    FakeService service;
-    std::unique_ptr<TestContext> ctx;
+struct App : ServedContext {
     std::unique_ptr<NestaraApp> root;
 
-    explicit App(std::optional<QString> token)
+    explicit App(std::optional<QString> token) : ServedContext(std::move(token))
     {
-        service.start();
-        ctx = std::make_unique<TestContext>(TestContext::Options{.baseUrl = service.baseUrl(), .token = token});
-        root = std::make_unique<NestaraApp>(ctx->container());
+        root = std::make_unique<NestaraApp>(context.container());
         root->resize(1000, 700);
     }
     ~App() { root.reset(); }
-    platform::router::Router &router() { return *ctx->container().read(routerProvider); }
+    platform::router::Router &router() { return *context.container().read(routerProvider); }
     QString location() { return router().currentLocation(); }
 };
 
@@ -131,7 +127,7 @@ private slots:
         app.router().go("/services?category=health");
         app.router().push("/calculator");
         try {
-            await(app.ctx->container().read(apiClientProvider)->get("/me"));
+            await(app.context.container().read(apiClientProvider)->get("/me"));
         } catch (const RequestFailure &) {
         }
         QTRY_COMPARE(app.location(), QString("/login"));
@@ -142,7 +138,7 @@ private slots:
     {
         App app(QString("t"));
         app.service.route("POST", "/auth/login", ScriptedReply::json(200, R"({"access_token": "n", "is_new_user": false})"));
-        auto &c = app.ctx->container();
+        auto &c = app.context.container();
         app.router().go("/services?category=health");
         QPointer<QWidget> services = app.router().currentPage();
         await(c.notifier(authControllerProvider).logout());

@@ -47,22 +47,14 @@ class DataProvidersTest : public QObject {
 private slots:
     void init()
     {
-        _service = std::make_unique<FakeService>();
-        QVERIFY(_service->start());
-        TestContext::Options options;
-        options.baseUrl = _service->baseUrl();
-        options.token = QStringLiteral("tok-1");
-        _context = std::make_unique<TestContext>(std::move(options));
+        _served = std::make_unique<ServedContext>(QStringLiteral("tok-1"));
+        QVERIFY(_served->service.port() != 0);
     }
-    void cleanup()
-    {
-        _context.reset();
-        _service.reset();
-    }
+    void cleanup() { _served.reset(); }
 
     void watchersOfOneKeyShareOneRequest()
     {
-        _service->route("GET", "/services", ScriptedReply::delayed(50, 200, bytes(Json::array({samples::serviceCenter()}))));
+        _served->service.route("GET", "/services", ScriptedReply::delayed(50, 200, bytes(Json::array({samples::serviceCenter()}))));
         auto &c = container();
         const ServicesKey key{QStringLiteral("health"), 3, std::nullopt};
 
@@ -75,54 +67,54 @@ private slots:
 
         QTRY_COMPARE(firstValues, 1);
         QTRY_COMPARE(secondValues, 1);
-        QCOMPARE(_service->requestCount(), 1);
+        QCOMPARE(_served->service.requestCount(), 1);
         QCOMPARE(c.read(servicesProvider(key)).value().size(), 1u);
     }
 
     void newKeyMakesNewRequestAndOldStaysCached()
     {
-        _service->route("GET", "/services", ScriptedReply::json(200, bytes(Json::array({samples::serviceCenter()}))));
+        _served->service.route("GET", "/services", ScriptedReply::json(200, bytes(Json::array({samples::serviceCenter()}))));
         auto &c = container();
         const ServicesKey health{QStringLiteral("health"), 3, std::nullopt};
         const ServicesKey bank{QStringLiteral("bank"), 3, std::nullopt};
 
         QVERIFY(settle(servicesProvider(health)).hasValue());
         QVERIFY(settle(servicesProvider(bank)).hasValue());
-        QCOMPARE(_service->requestCount(), 2);
-        QCOMPARE(_service->requests()[1].rawQuery, QStringLiteral("city_id=3&category=bank"));
+        QCOMPARE(_served->service.requestCount(), 2);
+        QCOMPARE(_served->service.requests()[1].rawQuery, QStringLiteral("city_id=3&category=bank"));
 
         // Back to the first filter: served from the cache.
         QVERIFY(c.read(servicesProvider(health)).hasValue());
-        QCOMPARE(_service->requestCount(), 2);
+        QCOMPARE(_served->service.requestCount(), 2);
 
         // Invalidating one key refetches only that key.
         c.invalidate(servicesProvider(health));
-        QTRY_COMPARE(_service->requestCount(), 3);
-        QCOMPARE(_service->lastRequest().rawQuery, QStringLiteral("city_id=3&category=health"));
+        QTRY_COMPARE(_served->service.requestCount(), 3);
+        QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("city_id=3&category=health"));
         QVERIFY(c.read(servicesProvider(bank)).hasValue());
     }
 
     void keyedProvidersUseTheirKey()
     {
-        _service->route("GET", "/market", ScriptedReply::json(200, "[]"));
-        _service->route("GET", "/stories", ScriptedReply::json(200, "[]"));
-        _service->route("GET", "/club/offers", ScriptedReply::json(200, "[]"));
-        _service->route("GET", "/articles", ScriptedReply::json(200, "[]"));
-        _service->route("GET", "/benefits", ScriptedReply::json(200, "[]"));
-        _service->route("GET", "/journey/growth", ScriptedReply::json(200, R"({"title": null})"));
+        _served->service.route("GET", "/market", ScriptedReply::json(200, "[]"));
+        _served->service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
+        _served->service.route("GET", "/club/offers", ScriptedReply::json(200, "[]"));
+        _served->service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
+        _served->service.route("GET", "/benefits", ScriptedReply::json(200, "[]"));
+        _served->service.route("GET", "/journey/growth", ScriptedReply::json(200, R"({"title": null})"));
 
         QVERIFY(settle(marketProvider(MarketKey{std::nullopt, 3, QStringLiteral("gift")})).hasValue());
-        QCOMPARE(_service->lastRequest().rawQuery, QStringLiteral("city_id=3&mode=gift"));
+        QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("city_id=3&mode=gift"));
         QVERIFY(settle(storiesProvider(QStringLiteral("housing"))).hasValue());
-        QCOMPARE(_service->lastRequest().rawQuery, QStringLiteral("topic=housing"));
+        QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("topic=housing"));
         QVERIFY(settle(clubOffersProvider(std::nullopt)).hasValue());
-        QVERIFY(!_service->lastRequest().hasQuery);
+        QVERIFY(!_served->service.lastRequest().hasQuery);
         QVERIFY(settle(articlesProvider(QStringLiteral("fathers"))).hasValue());
-        QCOMPARE(_service->lastRequest().rawQuery, QStringLiteral("section=fathers"));
+        QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("section=fathers"));
         QVERIFY(settle(benefitsProvider(BenefitsKey{std::nullopt, true})).hasValue());
-        QCOMPARE(_service->lastRequest().rawQuery, QStringLiteral("eligible_only=true"));
+        QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("eligible_only=true"));
         QVERIFY(settle(journeyStageProvider(QStringLiteral("growth"))).value().at("title").is_null());
-        QCOMPARE(_service->requestCount(), 6);
+        QCOMPARE(_served->service.requestCount(), 6);
     }
 
     void currentCity_data()
@@ -144,8 +136,8 @@ private slots:
         QFETCH(QByteArray, cities);
         QFETCH(QByteArray, family);
         QFETCH(qint64, expectedId);
-        _service->route("GET", "/cities", ScriptedReply::json(200, cities));
-        _service->route("GET", "/me/family", ScriptedReply::json(200, family));
+        _served->service.route("GET", "/cities", ScriptedReply::json(200, cities));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, family));
 
         const auto &value = settle(currentCityProvider);
         QVERIFY(value.hasValue());
@@ -157,18 +149,18 @@ private slots:
 
     void currentCityFollowsAProfileReload()
     {
-        _service->route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(4), samples::city(1)}))));
-        _service->route("GET", "/me/family", ScriptedReply::json(200, bytes(profileWithCity(4))));
+        _served->service.route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(4), samples::city(1)}))));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, bytes(profileWithCity(4))));
         QCOMPARE(settle(currentCityProvider).value()->id(), std::int64_t{4});
 
-        _service->route("GET", "/me/family", ScriptedReply::json(200, bytes(profileWithCity(1))));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, bytes(profileWithCity(1))));
         container().invalidate(familyProfileProvider);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(currentCityProvider).valueOrNull() &&
                                       container().read(currentCityProvider).value()->id() == 1,
                                   true, 5000);
         // Only the profile was fetched again; the city list came from the cache.
         int cityRequests = 0;
-        for (const RecordedRequest &r : _service->requests())
+        for (const RecordedRequest &r : _served->service.requests())
             cityRequests += r.apiPath() == QStringLiteral("/cities");
         QCOMPARE(cityRequests, 1);
     }
@@ -177,8 +169,8 @@ private slots:
     {
         Json badCity = samples::city(1);
         badCity.erase("province");
-        _service->route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(4), badCity}))));
-        _service->route("GET", "/me/family", ScriptedReply::json(200, "null"));
+        _served->service.route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(4), badCity}))));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, "null"));
 
         const auto &cities = settle(citiesProvider);
         QVERIFY(cities.hasError());
@@ -191,7 +183,7 @@ private slots:
 
     void noFamilyProfileIsData()
     {
-        _service->route("GET", "/me/family", ScriptedReply::json(200, "null"));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, "null"));
         const auto &value = settle(familyProfileProvider);
         QVERIFY(!value.hasError());
         QVERIFY(value.hasValue());
@@ -202,7 +194,7 @@ private slots:
     {
         Json p = samples::profile();
         p["children_count"] = nullptr;
-        _service->route("GET", "/me/family", ScriptedReply::json(200, bytes(p)));
+        _served->service.route("GET", "/me/family", ScriptedReply::json(200, bytes(p)));
         const auto &value = settle(familyProfileProvider);
         QVERIFY(value.hasError());
         QVERIFY(isDecodeError(value.error()));
@@ -210,7 +202,7 @@ private slots:
 
     void clubCardArrayIsAnError()
     {
-        _service->route("GET", "/club/card", ScriptedReply::json(200, R"([{"name": "x"}])"));
+        _served->service.route("GET", "/club/card", ScriptedReply::json(200, R"([{"name": "x"}])"));
         const auto &value = settle(clubCardProvider);
         QVERIFY(value.hasError());
         QVERIFY(isDecodeError(value.error()));
@@ -218,15 +210,15 @@ private slots:
 
     void mapRepliesAreKeptWhole()
     {
-        _service->route("GET", "/me", ScriptedReply::json(200, R"({"name": null, "phone": "0912"})"));
-        _service->route("GET", "/journey", ScriptedReply::json(200, R"({"stages": [], "current": "birth"})"));
+        _served->service.route("GET", "/me", ScriptedReply::json(200, R"({"name": null, "phone": "0912"})"));
+        _served->service.route("GET", "/journey", ScriptedReply::json(200, R"({"stages": [], "current": "birth"})"));
         QCOMPARE(settle(meProvider).value().dump(), std::string(R"({"name":null,"phone":"0912"})"));
         QCOMPARE(settle(journeyProvider).value().dump(), std::string(R"({"stages":[],"current":"birth"})"));
     }
 
     void barrierOptionsInReplyOrder()
     {
-        _service->route("GET", "/solver/barriers",
+        _served->service.route("GET", "/solver/barriers",
                         ScriptedReply::json(200, R"([{"key": "housing", "title": "مسکن"}, {"key": "cost", "title": "هزینه"}])"));
         const auto &value = settle(barrierOptionsProvider);
         QCOMPARE(value.value().size(), 2u);
@@ -235,7 +227,7 @@ private slots:
     }
 
 private:
-    platform::state::Container &container() { return _context->container(); }
+    platform::state::Container &container() { return _served->context.container(); }
 
     // Reads a provider and waits until it has data or an error.
     template <typename P>
@@ -246,8 +238,7 @@ private:
         return c.read(provider);
     }
 
-    std::unique_ptr<FakeService> _service;
-    std::unique_ptr<TestContext> _context;
+    std::unique_ptr<ServedContext> _served;
 };
 
 } // namespace nestara::test

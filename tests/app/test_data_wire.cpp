@@ -63,18 +63,10 @@ class DataWireTest : public QObject {
 private slots:
     void init()
     {
-        _service = std::make_unique<FakeService>();
-        QVERIFY(_service->start());
-        TestContext::Options options;
-        options.baseUrl = _service->baseUrl();
-        options.token = QStringLiteral("tok-1");
-        _context = std::make_unique<TestContext>(std::move(options));
+        _served = std::make_unique<ServedContext>(QStringLiteral("tok-1"));
+        QVERIFY(_served->service.port() != 0);
     }
-    void cleanup()
-    {
-        _context.reset();
-        _service.reset();
-    }
+    void cleanup() { _served.reset(); }
 
     void request_data()
     {
@@ -215,11 +207,11 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QByteArray, body);
 
-        _service->enqueue(ScriptedReply::json(200, reply));
-        operation(_context->container());
+        _served->service.enqueue(ScriptedReply::json(200, reply));
+        operation(_served->context.container());
 
-        QCOMPARE(_service->requestCount(), 1);
-        const RecordedRequest &sent = _service->lastRequest();
+        QCOMPARE(_served->service.requestCount(), 1);
+        const RecordedRequest &sent = _served->service.lastRequest();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.apiPath(), path);
         QCOMPARE(sent.hasQuery, hasQuery);
@@ -277,35 +269,34 @@ private slots:
     {
         QFETCH(Operation, operation);
         QFETCH(QByteArray, reply);
-        _service->enqueue(ScriptedReply::json(200, reply));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, operation(_context->container()));
+        _served->service.enqueue(ScriptedReply::json(200, reply));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, operation(_served->context.container()));
     }
 
     void decodedResults()
     {
-        auto &c = _context->container();
+        auto &c = _served->context.container();
         Json cities = Json::array({samples::city(4, "شیراز"), samples::city(1, "تهران")});
-        _service->enqueue(ScriptedReply::json(200, QByteArray::fromStdString(cities.dump())));
+        _served->service.enqueue(ScriptedReply::json(200, QByteArray::fromStdString(cities.dump())));
         const auto list = await(c.read(familyRepositoryProvider)->cities());
         QCOMPARE(list.size(), 2u);
         QCOMPARE(list[0].name(), QStringLiteral("شیراز"));
         QCOMPARE(list[1].id(), std::int64_t{1});
 
-        _service->enqueue(ScriptedReply::json(200, QByteArray::fromStdString(samples::profile().dump())));
+        _served->service.enqueue(ScriptedReply::json(200, QByteArray::fromStdString(samples::profile().dump())));
         const auto saved = await(c.read(familyRepositoryProvider)->saveFamily(FamilyProfile::starting()));
         QCOMPARE(saved, FamilyProfile::fromJson(samples::profile()));
     }
 
     void failuresReachTheCaller()
     {
-        _service->enqueue(ScriptedReply::json(500, R"({"detail": "x"})"));
+        _served->service.enqueue(ScriptedReply::json(500, R"({"detail": "x"})"));
         QVERIFY_THROWS_EXCEPTION(RequestFailure,
-                                 await(_context->container().read(contentRepositoryProvider)->likeStory(1)));
+                                 await(_served->context.container().read(contentRepositoryProvider)->likeStory(1)));
     }
 
 private:
-    std::unique_ptr<FakeService> _service;
-    std::unique_ptr<TestContext> _context;
+    std::unique_ptr<ServedContext> _served;
 };
 
 } // namespace nestara::test

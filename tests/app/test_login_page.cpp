@@ -17,16 +17,12 @@ using namespace nestara::test;
 
 namespace {
 
-struct LoginFixture {
-    FakeService service;
-    std::unique_ptr<TestContext> ctx;
+struct LoginFixture : ServedContext {
     std::unique_ptr<NestaraApp> root;
 
     LoginFixture()
     {
-        service.start();
-        ctx = std::make_unique<TestContext>(TestContext::Options{.baseUrl = service.baseUrl()});
-        root = std::make_unique<NestaraApp>(ctx->container());
+        root = std::make_unique<NestaraApp>(context.container());
         root->resize(1000, 720);
         root->show();
     }
@@ -35,7 +31,7 @@ struct LoginFixture {
     LoginPage *page() const { return root->findChild<LoginPage *>(); }
     platform::widgets::TextField *field() const { return page()->findChild<platform::widgets::TextField *>("phoneField"); }
     platform::widgets::Button *button() const { return page()->findChild<platform::widgets::Button *>("loginButton"); }
-    QString location() const { return ctx->container().read(routerProvider)->currentLocation(); }
+    QString location() { return context.container().read(routerProvider)->currentLocation(); }
 
     void submit(const QString &typed)
     {
@@ -103,7 +99,7 @@ private slots:
                         ScriptedReply::json(200, QByteArray("{\"access_token\": \"t\", \"is_new_user\": ") + (isNew ? "true" : "false") + "}"));
         f.submit("09121234567");
         QTRY_COMPARE(f.location(), expected);
-        QCOMPARE(f.ctx->container().read(tokenStorageProvider)->read(), std::optional<QString>("t"));
+        QCOMPARE(f.context.container().read(tokenStorageProvider)->read(), std::optional<QString>("t"));
     }
 
     void busyWhileTheRequestRunsAndTheServerDetailIsShown()
@@ -123,7 +119,7 @@ private slots:
         QVERIFY(f.button()->isEnabled());
         QCOMPARE(f.location(), QString("/login"));
         QCOMPARE(f.field()->text(), QString("09121234567"));
-        QVERIFY(!f.ctx->container().read(tokenStorageProvider)->read());
+        QVERIFY(!f.context.container().read(tokenStorageProvider)->read());
     }
 
     void enterSubmits()

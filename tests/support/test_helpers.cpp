@@ -31,4 +31,19 @@ TestContext::~TestContext() { _container.reset(); }
 
 QString TestContext::preferencesPath() const { return _dir.filePath(QStringLiteral("prefs/preferences.ini")); }
 
+namespace {
+
+QString startedBaseUrl(FakeService &service)
+{
+    service.start();
+    return service.baseUrl();
+}
+
+} // namespace
+
+ServedContext::ServedContext(std::optional<QString> token)
+    : context(TestContext::Options{.baseUrl = startedBaseUrl(service), .token = std::move(token)})
+{
+}
+
 } // namespace nestara::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/storage/preferences_store.h"
+#include "tests/support/fake_service.h"
 
 #include "platform/state/container.h"
 
@@ -35,6 +36,14 @@ private:
     QTemporaryDir _dir;
     std::shared_ptr<PreferencesStore> _store;
     std::unique_ptr<platform::state::Container> _container;
+};
+
+// A fake service on loopback and a container pointed at it.
+struct ServedContext {
+    explicit ServedContext(std::optional<QString> token = std::nullopt);
+
+    FakeService service;
+    TestContext context;
 };
 
 } // namespace nestara::test

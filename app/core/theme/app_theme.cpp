@@ -149,6 +149,8 @@ AppStyle appStyle(const AppPalette &p, const AppColorScheme &s)
 
 } // namespace
 
+QColor LinearGradient::textColor() const { return onGradient(stops).toQColor(); }
+
 QLinearGradient LinearGradient::toQGradient(const QRectF &rect, Qt::LayoutDirection direction) const
 {
     const bool rtl = direction == Qt::RightToLeft;

@@ -24,6 +24,8 @@ struct LinearGradient {
 
     bool operator==(const LinearGradient &) const = default;
     QLinearGradient toQGradient(const QRectF &rect, Qt::LayoutDirection direction) const;
+    // White or black, whichever reads better over every stop.
+    QColor textColor() const;
 };
 
 struct CardBorder {

@@ -57,10 +57,6 @@ std::shared_ptr<const ThemeData> makeThemeData(const AppPalette &palette, const 
     const QColor F = palette.surface.toQColor();
     const QColor T = scheme.onSurface.toQColor();
     const QColor M = scheme.onSurfaceVariant.toQColor();
-    const QColor P = scheme.primary.toQColor();
-    const QColor onP = scheme.onPrimary.toQColor();
-    const QColor O = scheme.outline.toQColor();
-    const QColor V = scheme.outlineVariant.toQColor();
     const double r = palette.radius;
 
     auto data = std::make_shared<ThemeData>();
@@ -83,64 +79,16 @@ std::shared_ptr<const ThemeData> makeThemeData(const AppPalette &palette, const 
     t.cardElevation = palette.outlined ? 0 : 3;
     t.cardShadowColor = withAlpha(shadowColor(palette, scheme), palette.isDark ? 0.4 : 0.16).toQColor();
 
-    t.listIconColor = P;
-    t.listTitleColor = T;
-    t.listSubtitleColor = M;
+    // The scheme's plain surface container is F and its surface B, so the standard derivation
+    // gives exactly the component table.
+    platform::widgets::deriveComponentColors(t);
     t.listTitle.color = T;
     t.listSubtitle.color = M;
-
-    t.fieldFill = F;
-    t.fieldLabelColor = M;
-    t.fieldOutline = O;
-    t.fieldFocusedOutline = P;
     t.fieldFocusedOutlineWidth = palette.borderWidth + 1;
-
-    t.filledButtonBackground = P;
-    t.filledButtonForeground = onP;
-    t.filledButtonDisabledBackground = V;
-    t.filledButtonDisabledForeground = M;
-    t.outlinedButtonForeground = P;
-    t.outlinedButtonOutline = P;
     t.outlinedButtonOutlineWidth = std::max(palette.borderWidth, 1.5);
-    t.textButtonForeground = P;
-
-    t.segmentSelectedBackground = P;
-    t.segmentSelectedForeground = onP;
-    t.segmentBackground = F;
-    t.segmentForeground = T;
-    t.segmentOutline = O;
-
-    t.chipSelectedFill = P;
-    t.chipSelectedLabel = onP;
-    t.chipFill = F;
-    t.chipLabel = T;
-    t.chipCheckMark = onP;
-    t.chipOutline = O;
-
-    t.switchThumbOn = onP;
-    t.switchThumbOff = O;
-    t.switchTrackOn = P;
-    t.switchTrackOff = V;
-    t.switchTrackOutline = O;
-
-    t.progressColor = P;
-    t.progressTrack = V;
-    t.dividerColor = V;
-
-    t.navBackground = F;
-    t.navIndicator = P;
-    t.navSelectedLabel = T;
-    t.navUnselectedLabel = M;
-    t.navSelectedIcon = onP;
-    t.navUnselectedIcon = M;
     t.navBarHeight = 72;
-
-    t.snackBackground = T;
-    t.snackText = B;
     t.snackRadius = 14;
-    t.sheetBackground = F;
     t.sheetRadius = 28;
-    t.topBarForeground = T;
     t.topBarTitle.color = T;
 
     t.extension = style;

@@ -1,7 +1,6 @@
 #include "app/core/widgets/adaptive_shell.h"
 
 #include "app/core/theme/app_theme.h"
-#include "app/core/theme/contrast.h"
 #include "app/core/widgets/theme_sheet.h"
 
 #include "platform/widgets/icon.h"
@@ -55,7 +54,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         _shadow.paint(p, box, radius, t.cardShadows, QRectF(rect()));
-        p.setBrush(t.navBackground.isValid() ? t.navBackground : t.scheme.surfaceContainer);
+        p.setBrush(t.navBackground);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(box, radius, radius);
     }
@@ -109,15 +108,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const ThemeData &t = ThemeScope::of(this);
-        if (t.cardBorder.width <= 0)
-            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = t.cardBorder.width;
-        p.setPen(QPen(t.cardBorder.color, w));
-        p.setBrush(Qt::NoBrush);
-        const qreal radius = t.radius + 6;
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2, radius - w / 2);
+        platform::widgets::paintInsideBorder(p, QRectF(rect()), t.radius + 6, t.cardBorder);
     }
 
 private:
@@ -144,7 +137,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(style.heroGradient.toQGradient(circle, layoutDirection()));
         p.drawEllipse(circle);
-        platform::widgets::paintIcon(p, circle, QStringLiteral("groups"), 24, onGradient(style.heroGradient.stops).toQColor());
+        platform::widgets::paintIcon(p, circle, QStringLiteral("groups"), 24, style.heroGradient.textColor());
     }
 };
 
@@ -218,8 +211,7 @@ void AdaptiveShell::applyLayout(bool wide)
         _barFrame->show();
     }
     QPalette dividerPalette = _divider->palette();
-    dividerPalette.setColor(QPalette::Window, ThemeScope::of(this).dividerColor.isValid() ? ThemeScope::of(this).dividerColor
-                                                                                        : ThemeScope::of(this).scheme.outlineVariant);
+    dividerPalette.setColor(QPalette::Window, ThemeScope::of(this).dividerColor);
     _divider->setPalette(dividerPalette);
 }
 

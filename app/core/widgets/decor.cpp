@@ -190,7 +190,7 @@ GradientPanel::GradientPanel(QWidget *child, std::optional<LinearGradient> gradi
 
 LinearGradient GradientPanel::gradient() const { return _gradient ? *_gradient : AppStyle::of(this).heroGradient; }
 
-QColor GradientPanel::onColor() const { return onGradient(gradient().stops).toQColor(); }
+QColor GradientPanel::onColor() const { return gradient().textColor(); }
 
 qreal GradientPanel::radius() const { return _radius ? *_radius : AppStyle::of(this).radius; }
 

@@ -3,7 +3,6 @@
 #include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/theme/contrast.h"
 #include "app/core/utils/format.h"
 #include "app/core/widgets/decor.h"
 #include "app/core/widgets/theme_sheet.h"
@@ -37,8 +36,7 @@ namespace {
 // The readable colour for whatever is drawn straight on the hero gradient.
 QColor readableOn(const QWidget *widget)
 {
-    const auto &stops = AppStyle::of(widget).heroGradient.stops;
-    return onGradient(stops).toQColor();
+    return AppStyle::of(widget).heroGradient.textColor();
 }
 
 // The 96 × 96 emblem: a translucent rounded square holding the family glyph.

@@ -2,7 +2,6 @@
 
 #include "app/core/router/app_router.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/theme/contrast.h"
 #include "app/core/theme/theme_cache.h"
 #include "app/core/theme/theme_controller.h"
 #include "app/core/widgets/decor.h"
@@ -73,7 +72,7 @@ void ThemeCard::paintEvent(QPaintEvent *)
     const AppStyle &style = theme->style();
     const AppColorScheme &scheme = theme->scheme();
     const ThemeData &current = ThemeScope::of(this);
-    const QColor on = onGradient(style.heroGradient.stops).toQColor();
+    const QColor on = style.heroGradient.textColor();
     const qreal r1 = outerRadius();
     const qreal r2 = innerRadius();
     const QString family = current.fontFamily;
