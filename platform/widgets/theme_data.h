@@ -55,8 +55,19 @@ struct TextTheme {
     TextStyle labelLarge{14, 500, 1.43, {}}, labelMedium{12, 500, 1.33, {}}, labelSmall{11, 500, 1.45, {}};
 };
 
+// The spacing scale every layout takes its margins and gaps from, in logical pixels.
+struct Spacing {
+    int xs = 4;
+    int s = 8;
+    int m = 12;
+    int l = 16;
+    int xl = 24;
+    int xxl = 32;
+};
+
 struct ThemeData {
     ColorScheme scheme;
+    Spacing spacing;
     TextTheme text;
     QString fontFamily = QStringLiteral("Vazirmatn");
     QColor pageBackground;

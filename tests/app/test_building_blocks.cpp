@@ -4,8 +4,8 @@
 #include "app/core/network/error_message.h"
 #include "app/core/theme/app_palette.h"
 #include "app/core/theme/app_theme.h"
-#include "app/core/widgets/async_view.h"
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/async_view.h"
+#include "app/shared/widgets/decor.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"

@@ -3,8 +3,8 @@
 #include "app/core/network/request_failure.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/utils/format.h"
-#include "app/core/widgets/async_view.h"
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/async_view.h"
+#include "app/shared/widgets/decor.h"
 
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/text.h"

@@ -4,7 +4,7 @@
 #include "app/core/router/app_router.h"
 #include "app/core/storage/token_storage.h"
 #include "app/core/theme/app_palette.h"
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/decor.h"
 #include "app/main.h"
 #include "tools/snap/render_options.h"
 

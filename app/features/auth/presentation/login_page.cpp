@@ -4,7 +4,7 @@
 #include "app/core/router/app_router.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/utils/format.h"
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/decor.h"
 #include "app/core/widgets/theme_sheet.h"
 #include "app/features/auth/data/auth_controller.h"
 

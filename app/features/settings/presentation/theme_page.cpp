@@ -4,7 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/theme_cache.h"
 #include "app/core/theme/theme_controller.h"
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/decor.h"
 
 #include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/card.h"

@@ -1,4 +1,4 @@
-#include "app/core/widgets/async_view.h"
+#include "app/shared/widgets/async_view.h"
 
 #include "app/core/network/error_message.h"
 

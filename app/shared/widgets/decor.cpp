@@ -1,4 +1,4 @@
-#include "app/core/widgets/decor.h"
+#include "app/shared/widgets/decor.h"
 
 #include "app/core/theme/contrast.h"
 
