@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -52,7 +53,7 @@ public:
     typename P::Value read(const P &provider);
 
     template <typename P>
-    typename P::NotifierType &notifier(const P &provider);
+    std::shared_ptr<typename P::NotifierType> notifier(const P &provider);
 
     template <typename P>
     void invalidate(const P &provider);
@@ -75,6 +76,12 @@ private:
 
 template <typename S>
 class Notifier;
+
+// Thrown to a notifier's action that resumes after its container was destroyed.
+class ContainerGone : public std::runtime_error {
+public:
+    ContainerGone() : std::runtime_error("provider container destroyed") {}
+};
 
 namespace detail {
 
@@ -102,6 +109,7 @@ protected:
         build();
         notifyChanged();
     }
+    void dropValue() override { _value.reset(); }
 
 private:
     Create _create;
@@ -131,6 +139,14 @@ protected:
             _retries = 0;
         restart(explicitRefresh ? _state.refreshing() : _state.reloading());
     }
+    void dropValue() override
+    {
+        // A running computation's result belongs to what was dropped.
+        ++_generation;
+        _retries = 0;
+        _retryPending = false;
+        _state = AsyncValue<T>::loading();
+    }
 
 private:
     void restart(AsyncValue<T> state)
@@ -158,16 +174,22 @@ class NotifierNode final : public NodeBase {
 public:
     using Factory = std::function<std::unique_ptr<N>()>;
     NotifierNode(Container &c, std::string name, Factory factory) : NodeBase(c, std::move(name)), _factory(std::move(factory)) {}
+    ~NotifierNode() override
+    {
+        // Actions still running hold the notifier; from now on they reach neither node nor container.
+        if (_notifier)
+            static_cast<Notifier<typename N::State> &>(*_notifier).detach();
+    }
 
     const typename N::State &get()
     {
         ensureBuilt();
         return _notifier->state();
     }
-    N &notifier()
+    std::shared_ptr<N> notifier()
     {
         ensureBuilt();
-        return *_notifier;
+        return _notifier;
     }
 
 protected:
@@ -187,10 +209,11 @@ protected:
         build();
         notifyChanged();
     }
+    void dropValue() override { static_cast<Notifier<typename N::State> &>(*_notifier)._state.reset(); }
 
 private:
     Factory _factory;
-    std::unique_ptr<N> _notifier;
+    std::shared_ptr<N> _notifier;
 };
 
 // All nodes of one keyed provider.
@@ -198,6 +221,7 @@ class FamilyStoreBase {
 public:
     virtual ~FamilyStoreBase() = default;
     virtual void invalidateAll() = 0;
+    virtual void forEach(const std::function<void(NodeBase &)> &visit) = 0;
 };
 
 template <typename Key>
@@ -209,6 +233,11 @@ public:
         for (auto &[key, node] : nodes)
             if (node->isBuilt())
                 node->invalidate(true);
+    }
+    void forEach(const std::function<void(NodeBase &)> &visit) override
+    {
+        for (auto &[key, node] : nodes)
+            visit(*node);
     }
 };
 
@@ -223,6 +252,11 @@ public:
     using Create = typename Node::Create;
 
     Provider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+    // Declared in `scope`: Container::reset(scope) drops its values.
+    Provider(std::string name, Create create, const Scope &scope)
+        : _name(std::move(name)), _create(std::move(create)), _scope(&scope)
+    {
+    }
 
     Override overrideWithValue(T value) const
     {
@@ -232,13 +266,16 @@ public:
 
     std::unique_ptr<Node> makeNode(Container &c, const std::any *override) const
     {
-        return std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+        auto node = std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+        node->setScope(_scope);
+        return node;
     }
     const void *identity() const { return this; }
 
 private:
     std::string _name;
     Create _create;
+    const Scope *_scope = nullptr;
 };
 
 // A value computed by a coroutine, exposed as an AsyncValue.
@@ -251,18 +288,26 @@ public:
     using Create = typename Node::Create;
 
     FutureProvider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+    // Declared in `scope`: Container::reset(scope) drops its values.
+    FutureProvider(std::string name, Create create, const Scope &scope)
+        : _name(std::move(name)), _create(std::move(create)), _scope(&scope)
+    {
+    }
 
     Override overrideWith(Create create) const { return {this, std::move(create)}; }
 
     std::unique_ptr<Node> makeNode(Container &c, const std::any *override) const
     {
-        return std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+        auto node = std::make_unique<Node>(c, _name, override ? std::any_cast<Create>(*override) : _create);
+        node->setScope(_scope);
+        return node;
     }
     const void *identity() const { return this; }
 
 private:
     std::string _name;
     Create _create;
+    const Scope *_scope = nullptr;
 };
 
 // One member of a keyed provider: the family and the key. Compared by value through the key.
@@ -295,6 +340,11 @@ public:
     using Create = std::function<QCoro::Task<T>(Ref &, const Key &)>;
 
     FutureProviderFamily(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
+    // Declared in `scope`: Container::reset(scope) drops its values.
+    FutureProviderFamily(std::string name, Create create, const Scope &scope)
+        : _name(std::move(name)), _create(std::move(create)), _scope(&scope)
+    {
+    }
 
     FamilyMember<FutureProviderFamily> operator()(Key key) const { return {this, std::move(key)}; }
 
@@ -303,13 +353,16 @@ public:
     std::unique_ptr<Node> makeNode(Container &c, const std::any *override, const Key &key) const
     {
         Create create = override ? std::any_cast<Create>(*override) : _create;
-        return std::make_unique<Node>(c, _name, [create, key](Ref &ref) { return create(ref, key); });
+        auto node = std::make_unique<Node>(c, _name, [create, key](Ref &ref) { return create(ref, key); });
+        node->setScope(_scope);
+        return node;
     }
     const void *identity() const { return this; }
 
 private:
     std::string _name;
     Create _create;
+    const Scope *_scope = nullptr;
 };
 
 // Base of the objects held by a NotifierProvider: a state and the methods that change it.
@@ -325,20 +378,34 @@ protected:
     // The initial state; called again when a watched provider changes.
     virtual S build(Ref &ref) = 0;
 
-    // Replaces the state and notifies watchers when it differs.
+    // Replaces the state and notifies watchers when it differs. Once the container is gone (an
+    // action resumed after the window closed) there is nobody left to tell.
     void setState(S next)
     {
         if (_state && *_state == next)
             return;
         _state = std::move(next);
-        _node->notifyChanged();
+        if (_node)
+            _node->notifyChanged();
     }
 
-    Ref &ref() const { return *_ref; }
+    // The container's providers. Throws ContainerGone once the container was destroyed.
+    Ref &ref() const
+    {
+        if (!_ref)
+            throw ContainerGone();
+        return *_ref;
+    }
 
 private:
     template <typename>
     friend class detail::NotifierNode;
+    void detach()
+    {
+        _node = nullptr;
+        _ref.reset();
+    }
+
     std::optional<S> _state;
     detail::NodeBase *_node = nullptr;
     std::shared_ptr<Ref> _ref;
@@ -383,11 +450,27 @@ public:
         return node(provider).get();
     }
 
+    // The notifier object of a NotifierProvider. The handle keeps it alive: hold it (or await the
+    // call made through it) while an asynchronous method runs.
     template <typename P>
-    typename P::NotifierType &notifier(const P &provider)
+    std::shared_ptr<typename P::NotifierType> notifier(const P &provider)
     {
         return node(provider).notifier();
     }
+
+    // Runs an asynchronous notifier method, keeping the notifier alive until it finishes even if
+    // the container is destroyed meanwhile (the method then reaches neither container nor node).
+    template <typename P, typename F>
+    auto act(const P &provider, F &&method) -> std::invoke_result_t<F, typename P::NotifierType &>
+    {
+        auto held = notifier(provider);
+        // The method starts here; the returned task holds the notifier until it ends.
+        auto task = std::forward<F>(method)(*held);
+        return holdWhile(std::move(held), std::move(task));
+    }
+
+    // Drops the value of every provider declared in `scope`, and of whatever was computed from them.
+    void reset(const Scope &scope);
 
     // Forces a provider (or one key of a keyed provider) to compute again.
     template <typename P>
@@ -449,6 +532,15 @@ public:
     }
 
 private:
+    template <typename N, typename T>
+    static QCoro::Task<T> holdWhile([[maybe_unused]] std::shared_ptr<N> held, QCoro::Task<T> task)
+    {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            co_return co_await std::move(task);
+    }
+
     const std::any *overrideFor(const void *identity) const;
 
     std::unordered_map<const void *, std::any> _overrides;
@@ -496,7 +588,7 @@ typename P::Value Ref::read(const P &provider)
 }
 
 template <typename P>
-typename P::NotifierType &Ref::notifier(const P &provider)
+std::shared_ptr<typename P::NotifierType> Ref::notifier(const P &provider)
 {
     return _container.notifier(provider);
 }

@@ -1,5 +1,7 @@
 #include "platform/state/container.h"
 
+#include <algorithm>
+
 namespace platform::state {
 
 void Ref::dispose()
@@ -92,6 +94,38 @@ void NodeBase::addListener(QObject *owner, std::function<void()> listener)
     });
 }
 
+bool NodeBase::hasLiveListeners() const
+{
+    return std::any_of(_listeners.begin(), _listeners.end(), [](const auto &entry) { return !entry.second.owner.isNull(); });
+}
+
+void NodeBase::discardQuietly(std::vector<NodeBase *> &withListeners)
+{
+    if (!_built || _building)
+        return;
+    _built = false;
+    disposeComputation();
+    dropValue();
+    if (hasLiveListeners())
+        withListeners.push_back(this);
+    const std::vector<NodeBase *> dependents(_dependents.begin(), _dependents.end());
+    for (NodeBase *dependent : dependents)
+        dependent->discardQuietly(withListeners);
+}
+
+void NodeBase::discard(const std::vector<NodeBase *> &nodes)
+{
+    std::vector<NodeBase *> withListeners;
+    for (NodeBase *node : nodes)
+        node->discardQuietly(withListeners);
+    std::vector<std::weak_ptr<void>> alive;
+    for (NodeBase *node : withListeners)
+        alive.push_back(node->_lifetime);
+    for (std::size_t i = 0; i < withListeners.size(); ++i)
+        if (!alive[i].expired())
+            withListeners[i]->notifyChanged();
+}
+
 void NodeBase::notifyChanged()
 {
     const std::weak_ptr<void> alive = _lifetime;
@@ -128,6 +162,20 @@ Container::~Container()
     // Nodes reference each other; drop their computations before any of them is destroyed.
     _families.clear();
     _nodes.clear();
+}
+
+void Container::reset(const Scope &scope)
+{
+    std::vector<detail::NodeBase *> inScope;
+    for (auto &[identity, node] : _nodes)
+        if (node->scope() == &scope)
+            inScope.push_back(node.get());
+    for (auto &[identity, store] : _families)
+        store->forEach([&](detail::NodeBase &node) {
+            if (node.scope() == &scope)
+                inScope.push_back(&node);
+        });
+    detail::NodeBase::discard(inScope);
 }
 
 const std::any *Container::overrideFor(const void *identity) const

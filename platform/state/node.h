@@ -18,6 +18,19 @@ namespace platform::state {
 class Container;
 class Ref;
 
+// A named group of providers whose values can be dropped together (for example everything that
+// belongs to the signed-in user). Compared by identity: declare one as a namespace constant.
+class Scope {
+public:
+    explicit Scope(std::string name) : _name(std::move(name)) {}
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+    const std::string &name() const { return _name; }
+
+private:
+    std::string _name;
+};
+
 namespace detail {
 
 // Emitted by asynchronous nodes each time their value settles (data or final error).
@@ -49,6 +62,12 @@ public:
     // Tells listeners and dependents that the value changed.
     void notifyChanged();
 
+    const Scope *scope() const { return _scope; }
+    void setScope(const Scope *scope) { _scope = scope; }
+    // Forget the values of `nodes` and whatever was computed from them, as if never read: no
+    // earlier data or error is kept. Listeners still alive then get values computed afresh.
+    static void discard(const std::vector<NodeBase *> &nodes);
+
     void addDependent(NodeBase *dependent);
     void addListener(QObject *owner, std::function<void()> listener);
 
@@ -62,10 +81,14 @@ protected:
 
     virtual void build() = 0;
     virtual void rebuild(bool explicitRefresh) = 0;
+    // Drops the value (and makes late results of a running computation stale).
+    virtual void dropValue() = 0;
 
 private:
     friend class platform::state::Ref;
     void addDependency(NodeBase *dependency);
+    void discardQuietly(std::vector<NodeBase *> &withListeners);
+    bool hasLiveListeners() const;
 
     struct Listener {
         QPointer<QObject> owner;
@@ -81,6 +104,7 @@ private:
     std::map<quint64, Listener> _listeners;
     quint64 _nextListenerId = 0;
     std::shared_ptr<Ref> _ref;
+    const Scope *_scope = nullptr;
     std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };
 

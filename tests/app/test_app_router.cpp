@@ -3,6 +3,7 @@
 #include "app/core/router/app_router.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/data/auth_controller.h"
+#include "app/features/family/data/family_repository.h"
 #include "tests/support/await.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/test_helpers.h"
@@ -141,14 +142,55 @@ private slots:
         auto &c = app.context.container();
         app.router().go("/services?category=health");
         QPointer<QWidget> services = app.router().currentPage();
-        await(c.notifier(authControllerProvider).logout());
+        await(c.notifier(authControllerProvider)->logout());
         QCOMPARE(app.location(), QString("/login"));
-        await(c.notifier(authControllerProvider).login("09121234567"));
+        await(c.notifier(authControllerProvider)->login("09121234567"));
         QCOMPARE(app.location(), QString("/home"));
         app.router().goBranch(2);
         QCOMPARE(app.location(), QString("/services"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!services);
+    }
+
+    // A 401 storm: every failing request asks for the sign-out, one sign-out happens.
+    void manyUnauthorizedRepliesSignOutOnce()
+    {
+        App app(QString("stale"));
+        app.service.route("GET", "/me", ScriptedReply::json(401, "{}"));
+        auto &c = app.context.container();
+        int signOuts = 0;
+        QObject owner;
+        c.listen(authControllerProvider, &owner, [&](bool signedIn) { signOuts += signedIn ? 0 : 1; });
+        const auto client = c.read(apiClientProvider);
+        for (int i = 0; i < 5; ++i)
+            [](std::shared_ptr<ApiClient> api) -> QCoro::Task<> {
+                try {
+                    co_await api->get("/me");
+                } catch (const RequestFailure &) {
+                }
+            }(client);
+        QVERIFY(app.service.waitForRequests(5));
+        QTRY_COMPARE(app.location(), QString("/login"));
+        QTest::qWait(100);
+        QCOMPARE(signOuts, 1);
+    }
+
+    // After a sign-out, nothing the family's providers held is shown again, not even while the
+    // next family's values load.
+    void signOutForgetsTheFamilysValues()
+    {
+        App app(QString("t"));
+        app.service.route("GET", "/me/family", ScriptedReply::json(200, "null"));
+        app.service.route("POST", "/auth/login", ScriptedReply::json(200, R"({"access_token": "n", "is_new_user": false})"));
+        auto &c = app.context.container();
+        QTRY_VERIFY(c.read(familyProfileProvider).hasValue());
+        await(c.notifier(authControllerProvider)->logout());
+        await(c.notifier(authControllerProvider)->login("09121234567"));
+        const auto profile = c.read(familyProfileProvider);
+        QVERIFY(profile.isLoading());
+        QVERIFY(!profile.hasValue());
+        QVERIFY(app.service.waitForRequests(app.service.requestCount() + 1));
+        QCOMPARE(app.service.lastRequest().header("authorization"), QByteArray("Bearer n"));
     }
 
     void switchingBranchesKeepsEachBranch()

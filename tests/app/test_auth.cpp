@@ -1,3 +1,4 @@
+#include "app/core/theme/theme_controller.h"
 #include "app/core/network/api_providers.h"
 #include "app/core/network/error_message.h"
 #include "app/core/storage/token_storage.h"
@@ -61,7 +62,7 @@ private slots:
             if (signedIn)
                 tokenWhenNotified << c.read(tokenStorageProvider)->read();
         });
-        const bool isNew = await(c.notifier(authControllerProvider).login("09121234567"));
+        const bool isNew = await(c.notifier(authControllerProvider)->login("09121234567"));
         QVERIFY(isNew);
         QCOMPARE(tokenWhenNotified, QList<std::optional<QString>>({QString("tok-1")}));
         QCOMPARE(service.lastRequest().body, QByteArray(R"({"phone":"09121234567"})"));
@@ -91,7 +92,7 @@ private slots:
         TestContext ctx({.baseUrl = service.baseUrl()});
         auto &c = ctx.container();
         try {
-            await(c.notifier(authControllerProvider).login("09121234567"));
+            await(c.notifier(authControllerProvider)->login("09121234567"));
             QFAIL("expected a failure");
         } catch (...) {
             QCOMPARE(errorMessage(std::current_exception()), message);
@@ -118,10 +119,10 @@ private slots:
     {
         TestContext ctx({.baseUrl = "http://127.0.0.1:9/api/v1", .token = "t"});
         auto &c = ctx.container();
-        await(c.notifier(authControllerProvider).logout());
+        await(c.notifier(authControllerProvider)->logout());
         QVERIFY(!c.read(authControllerProvider));
         QVERIFY(!c.read(tokenStorageProvider)->read());
-        await(c.notifier(authControllerProvider).logout());
+        await(c.notifier(authControllerProvider)->logout());
         QVERIFY(!c.read(authControllerProvider));
     }
 

@@ -131,6 +131,20 @@ private slots:
         QTRY_COMPARE(f.location(), QString("/home"));
     }
 
+    // Return or a click while a sign-in runs must not sign in again: each would leave a token behind.
+    void repeatedSubmissionWhileBusySendsOneRequest()
+    {
+        LoginFixture f;
+        f.service.route("POST", "/auth/login", ScriptedReply::delayed(300, 200, "{\"access_token\": \"t\", \"is_new_user\": false}"));
+        f.field()->setText("09121234567");
+        QTest::mouseClick(f.button(), Qt::LeftButton);
+        QTest::keyClick(f.field()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(f.field()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f.location(), QString("/home"));
+        QTest::qWait(100);
+        QCOMPARE(f.service.requestCount(), 1);
+    }
+
     void unreachableServiceGivesTheConnectionMessage()
     {
         LoginFixture f;

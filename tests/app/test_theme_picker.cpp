@@ -4,7 +4,15 @@
 #include "app/features/settings/presentation/theme_page.h"
 #include "tests/support/test_helpers.h"
 
+#include "app/core/network/error_message.h"
+#include "app/core/storage/preferences_store.h"
+
 #include "platform/widgets/icon.h"
+#include "platform/widgets/snack_bar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVBoxLayout>
 
 #include <QTest>
 
@@ -28,7 +36,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         TestContext ctx({});
-        ThemePage page(ctx.container());
+        ThemePage page(PageContext{ctx.container(), {}});
         page.resize(width, 800);
         page.show();
         QTRY_COMPARE(page.columns(), columns);
@@ -47,7 +55,7 @@ private slots:
         QFETCH(QString, chip);
         QFETCH(QStringList, ids);
         TestContext ctx({});
-        ThemePage page(ctx.container());
+        ThemePage page(PageContext{ctx.container(), {}});
         page.setGroup(ThemeGroup::luxe);
         QCOMPARE(int(page.visibleCards().size()), 5);
         auto *button = page.findChild<QAbstractButton *>(chip);
@@ -83,7 +91,7 @@ private slots:
         QFETCH(bool, autoMarked);
         QFETCH(QString, markedCard);
         TestContext ctx({.themeId = stored});
-        ThemePage page(ctx.container());
+        ThemePage page(PageContext{ctx.container(), {}});
         QCOMPARE(!page.findChild<QWidget *>("autoThemeCheck")->isHidden(), autoMarked);
         QStringList checked;
         for (auto *card : page.findChildren<ThemeCard *>())
@@ -129,7 +137,7 @@ private slots:
     void choosingAPaletteSelectsItAndKeepsTheViewsOpen()
     {
         TestContext ctx({});
-        ThemePage page(ctx.container());
+        ThemePage page(PageContext{ctx.container(), {}});
         page.show();
         ThemeSheet sheet(ctx.container(), [] {});
         sheet.findChild<QAbstractButton *>("swatch_neon_cyber")->click();
@@ -140,6 +148,36 @@ private slots:
         QTRY_COMPARE(ctx.container().read(themeControllerProvider), QString("auto"));
         QVERIFY(!page.findChild<QWidget *>("autoThemeCheck")->isHidden());
         QVERIFY(page.isVisible());
+    }
+
+    // A choice that cannot be saved still shows, and the user is told it was not kept.
+    void aFailedSaveIsToldInASnackBar_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("palette card") << QStringLiteral("themeCard_shab");
+        QTest::newRow("sheet swatch") << QStringLiteral("swatch_shab");
+    }
+
+    void aFailedSaveIsToldInASnackBar()
+    {
+        QFETCH(QString, picker);
+        TestContext ctx({});
+        const QString folder = QFileInfo(ctx.preferencesPath()).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QWidget window;
+        window.resize(900, 700);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new ThemePage(PageContext{ctx.container(), {}}));
+        layout->addWidget(new ThemeSheet(ctx.container(), [] {}));
+        window.show();
+        window.findChild<QAbstractButton *>(picker)->click();
+        QTRY_VERIFY(platform::widgets::SnackBarHost::of(&window)->current());
+        QCOMPARE(platform::widgets::SnackBarHost::of(&window)->current()->message(), errorMessage(std::make_exception_ptr(StorageError("x"))));
+        QCOMPARE(ctx.container().read(themeControllerProvider), QString("shab"));
     }
 };
 

@@ -78,10 +78,10 @@ TestContext::Options options(std::optional<QString> themeId, std::vector<platfor
 
 void selectTheme(TestContext &context, const QString &id)
 {
-    await(context.container().notifier(themeControllerProvider).select(id));
+    await(context.container().notifier(themeControllerProvider)->select(id));
 }
 
-void setSystemDark(TestContext &context, bool dark) { context.container().notifier(systemDarkModeProvider).report(dark); }
+void setSystemDark(TestContext &context, bool dark) { context.container().notifier(systemDarkModeProvider)->report(dark); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace platform::state;
 using namespace std::chrono_literals;
@@ -44,6 +45,32 @@ protected:
 };
 
 const NotifierProvider<Counter> counterProvider{"counter"};
+
+// A notifier whose action waits, then changes the state and reads a provider: the pattern of a
+// sign-in. `destroyed` tells whether the object was freed while the action waited.
+class SlowSaver : public Notifier<int> {
+public:
+    explicit SlowSaver(std::shared_ptr<bool> destroyed) : _destroyed(std::move(destroyed)) {}
+    ~SlowSaver() override { *_destroyed = true; }
+
+    QCoro::Task<> save(Gate &gate, bool &wasAliveOnResume, bool &refFailed)
+    {
+        co_await gate.wait();
+        wasAliveOnResume = !*_destroyed;
+        setState(state() + 1);
+        try {
+            ref();
+        } catch (const ContainerGone &) {
+            refFailed = true;
+        }
+    }
+
+protected:
+    int build(Ref &) override { return 0; }
+
+private:
+    std::shared_ptr<bool> _destroyed;
+};
 
 struct Key {
     int id;
@@ -123,10 +150,10 @@ private slots:
         Container c;
         QCOMPARE(c.read(doubled), 0);
         QCOMPARE(c.read(readOnce), 0);
-        c.notifier(counterProvider).set(21);
+        c.notifier(counterProvider)->set(21);
         QCOMPARE(c.read(doubled), 42);
         QCOMPARE(c.read(readOnce), 0); // read records no dependency
-        c.notifier(counterProvider).set(21); // same state: nobody is told
+        c.notifier(counterProvider)->set(21); // same state: nobody is told
         QCOMPARE(computed, 2);
     }
 
@@ -141,7 +168,7 @@ private slots:
                               }};
         Container c;
         c.read(p);
-        c.notifier(counterProvider).increment();
+        c.notifier(counterProvider)->increment();
         QCOMPARE(events, QStringList({"build 0", "dispose 0", "build 1"}));
     }
 
@@ -151,9 +178,9 @@ private slots:
         auto owner = std::make_unique<QObject>();
         QList<int> seen;
         c.listen(counterProvider, owner.get(), [&](int v) { seen << v; });
-        c.notifier(counterProvider).increment();
+        c.notifier(counterProvider)->increment();
         owner.reset();
-        c.notifier(counterProvider).increment();
+        c.notifier(counterProvider)->increment();
         QCOMPARE(seen, QList<int>({0, 1}));
     }
 
@@ -273,7 +300,7 @@ private slots:
         QVERIFY(c.read(derived).isLoading());
         gate.open();
         QCOMPARE(c.read(derived).value(), QString("1"));
-        c.notifier(counterProvider).set(5);
+        c.notifier(counterProvider)->set(5);
         // A changed input is a reload, shown as loading; only an explicit refresh hides it.
         QVERIFY(c.read(derived).isReloading());
         QVERIFY(!c.read(derived).isRefreshing());
@@ -344,6 +371,76 @@ private slots:
         const FutureProvider<int> f{"f", [](Ref &) -> QCoro::Task<int> { throw NotRetryable(); }};
         Container c;
         QVERIFY(c.read(f).hasError());
+    }
+
+    void notifierActionsOutliveTheContainerSafely()
+    {
+        Gate gate;
+        auto destroyed = std::make_shared<bool>(false);
+        const NotifierProvider<SlowSaver> saver{"saver", [destroyed] { return std::make_unique<SlowSaver>(destroyed); }};
+        bool wasAlive = false;
+        bool refFailed = false;
+        std::optional<QCoro::Task<>> running;
+        {
+            Container c;
+            running.emplace(c.act(saver, [&](SlowSaver &s) { return s.save(gate, wasAlive, refFailed); }));
+        }
+        QVERIFY(!*destroyed); // the running action holds it
+        gate.open();
+        QVERIFY(wasAlive);
+        QVERIFY(refFailed);
+        running.reset();
+        QVERIFY(*destroyed);
+    }
+
+    void actionResultsComeBackThroughAct()
+    {
+        Container c;
+        const auto task = [&]() -> QCoro::Task<int> {
+            co_return co_await c.act(counterProvider, [](Counter &counter) -> QCoro::Task<int> {
+                counter.set(4);
+                co_return counter.state() * 2;
+            });
+        };
+        int result = 0;
+        [&]() -> QCoro::Task<> { result = co_await task(); }();
+        QCOMPARE(result, 8);
+        QCOMPARE(c.read(counterProvider), 4);
+    }
+
+    // Dropping a scope forgets its values outright: nothing of the old data shows while the
+    // value is computed again, and values outside the scope stay.
+    void resetScopeForgetsItsValuesAndWhatDependsOnThem()
+    {
+        const Scope session{"session"};
+        int profileRuns = 0;
+        int cityRuns = 0;
+        const FutureProvider<int> profile{"profile",
+                                          [&](Ref &) -> QCoro::Task<int> { co_return 100 + ++profileRuns; }, session};
+        const FutureProvider<int> derived{"derived", [&](Ref &ref) -> QCoro::Task<int> {
+                                              co_return co_await ref.watchFuture(profile) * 10;
+                                          }};
+        const FutureProvider<int> cities{"cities", [&](Ref &) -> QCoro::Task<int> { co_return ++cityRuns; }};
+        const FutureProviderFamily<int, int> perKey{
+            "perKey", [&](Ref &, const int &key) -> QCoro::Task<int> { co_return key + profileRuns; }, session};
+
+        Container c;
+        QObject owner;
+        std::vector<AsyncValue<int>> seen;
+        c.listen(derived, &owner, [&](const AsyncValue<int> &v) { seen.push_back(v); });
+        c.read(cities);
+        QTRY_COMPARE(c.read(derived).value(), 1010);
+        QCOMPARE(c.read(perKey(1)).value(), 2);
+        seen.clear();
+
+        c.reset(session);
+        QVERIFY(!seen.empty());
+        for (const auto &v : seen)
+            QVERIFY2(!v.hasValue() || v.value() == 1020, "the old value must never be shown again");
+        QTRY_COMPARE(c.read(derived).value(), 1020);
+        QCOMPARE(c.read(perKey(1)).value(), 3);
+        QCOMPARE(cityRuns, 1);
+        QCOMPARE(c.read(cities).value(), 1);
     }
 
     void pendingComputationsOutliveTheContainerSafely()

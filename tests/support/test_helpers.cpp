@@ -2,6 +2,7 @@
 
 #include "tests/support/await.h"
 
+#include "app/core/theme/theme_controller.h"
 #include "app/core/config/app_config.h"
 #include "app/core/storage/token_storage.h"
 

@@ -1,5 +1,6 @@
 #include "tools/snap/location_mode.h"
 
+#include "app/core/theme/theme_controller.h"
 #include "app/core/network/api_providers.h"
 #include "app/core/router/app_router.h"
 #include "app/core/storage/token_storage.h"
@@ -47,6 +48,23 @@ QCoro::Task<> start(StartOptions options, std::unique_ptr<AppRoot> &app, bool &d
     done = true;
 }
 
+// The bearer token to start signed in with. A value on the command line is visible to every local
+// user through the process list, so it comes from NESTARA_TOKEN or standard input (--token -);
+// --token TEXT still works but warns.
+std::optional<QString> tokenFrom(const QCommandLineParser &parser, QTextStream &err)
+{
+    if (parser.isSet(kToken)) {
+        const QString value = parser.value(kToken);
+        if (value == QStringLiteral("-"))
+            return QTextStream(stdin).readLine().trimmed();
+        err << "nestara-snap: warning: --token TEXT shows the token to every local user; use NESTARA_TOKEN or --token -\n";
+        return value;
+    }
+    if (qEnvironmentVariableIsSet("NESTARA_TOKEN"))
+        return qEnvironmentVariable("NESTARA_TOKEN");
+    return std::nullopt;
+}
+
 bool entrancesRunning(const QWidget *root)
 {
     const auto entrances = root->findChildren<FadeSlideIn *>();
@@ -84,8 +102,8 @@ int run(const QCommandLineParser &parser)
     {
         QSettings settings(preferences, QSettings::IniFormat);
         settings.setValue(kThemeIdKey, options.themeId);
-        if (parser.isSet(kToken))
-            settings.setValue(kAccessTokenKey, parser.value(kToken));
+        if (const auto token = tokenFrom(parser, err); token && !token->isEmpty())
+            settings.setValue(kAccessTokenKey, *token);
     }
     qputenv("NESTARA_SYSTEM_DARK", options.systemDark ? "1" : "0");
     configureApplication(*qApp);
@@ -129,7 +147,9 @@ SnapMode locationMode()
 {
     const QCommandLineOption trigger(kLocation, QStringLiteral("Render this location of the application (default /home)."),
                                      QStringLiteral("PATH"));
-    const QCommandLineOption token(kToken, QStringLiteral("Start signed in with this bearer token."), QStringLiteral("TEXT"));
+    const QCommandLineOption token(
+        kToken, QStringLiteral("Start signed in: \"-\" reads the bearer token from standard input (or set NESTARA_TOKEN)."),
+        QStringLiteral("-"));
     return {trigger, {token}, true, run};
 }
 

@@ -54,7 +54,9 @@ ApiClient::ApiClient(QString baseUrl, TokenReader readToken, UnauthorizedHandler
     _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+// The last holder may let go of the client from inside a reply's signal (a request that fails after
+// its window closed); the manager owns that reply, so it goes once the signal has returned.
+ApiClient::~ApiClient() { _network.release()->deleteLater(); }
 
 QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const QUrlQuery &query)
 {

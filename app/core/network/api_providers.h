@@ -8,7 +8,8 @@
 
 namespace nestara {
 
-// The shared client: base address from AppConfig, token from TokenStorage, logout on a 401.
+// The shared client: base address from AppConfig, token from TokenStorage, sign-out on a 401.
+// Defined by the composition root (app/composition.cpp), which wires the sign-out.
 extern const platform::state::Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 
 // The container's automatic retry: request failures only.

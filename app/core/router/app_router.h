@@ -4,6 +4,7 @@
 #include "platform/state/container.h"
 
 #include <memory>
+#include <vector>
 
 namespace nestara {
 
@@ -39,8 +40,20 @@ QString learnSectionFrom(const platform::router::RouteMatch &match);
 // signed in, /login leads home.
 std::optional<QString> signInRedirect(bool signedIn, const QString &path);
 
+// A destination of the shell: its root path and how the rail and the bar show it.
+struct ShellBranch {
+    QString path;
+    QString label;
+    QString icon;
+    QString selectedIcon;
+};
+
+// The shell's five branches in destination order: one table for the router and the shell.
+const std::vector<ShellBranch> &shellBranches();
+
 // The one router: the route table, the shell's five branches and the sign-in redirect, refreshed
-// whenever the signed-in state changes.
+// whenever the signed-in state changes. Defined by the application's composition root
+// (app/composition.cpp), which knows every screen.
 extern const platform::state::Provider<std::shared_ptr<platform::router::Router>> routerProvider;
 
 } // namespace nestara

@@ -119,4 +119,9 @@ void PreferencesStore::persistFile()
         throw StorageError("cannot write the preferences file");
 }
 
+const platform::state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider{
+    "preferences", [](platform::state::Ref &) -> std::shared_ptr<PreferencesStore> {
+        throw NotImplementedError("preferencesProvider must be overridden with the store opened at start");
+    }};
+
 } // namespace nestara

@@ -2,6 +2,8 @@
 
 #include "app/core/storage/secret_store.h"
 
+#include "platform/state/container.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QSettings>
@@ -58,5 +60,15 @@ private:
     std::unique_ptr<QSettings> _settings;
     std::map<QString, QString> _values;
 };
+
+// Raised by providers that exist only to be overridden.
+class NotImplementedError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The store opened at start. The entry overrides it; reading it without the override is a
+// programming error.
+extern const platform::state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider;
 
 } // namespace nestara

@@ -11,17 +11,6 @@
 namespace nestara {
 
 inline const QString kAccessTokenKey = QStringLiteral("access_token");
-inline const QString kThemeIdKey = QStringLiteral("theme_id");
-
-// Raised by providers that exist only to be overridden.
-class NotImplementedError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
-
-// The store opened at start. The entry overrides it; reading it without the override is a
-// programming error.
-extern const platform::state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider;
 
 // The bearer token under "access_token". Never logged or shown.
 class TokenStorage {

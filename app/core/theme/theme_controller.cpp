@@ -1,6 +1,6 @@
 #include "app/core/theme/theme_controller.h"
 
-#include "app/core/storage/token_storage.h"
+#include "app/core/storage/preferences_store.h"
 
 namespace nestara {
 

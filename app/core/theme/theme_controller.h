@@ -8,6 +8,9 @@
 
 namespace nestara {
 
+// The preference key of the chosen palette.
+inline const QString kThemeIdKey = QStringLiteral("theme_id");
+
 // The stored id meaning "no fixed palette: follow the system's light or dark setting".
 inline const QString kAutoThemeId = QStringLiteral("auto");
 

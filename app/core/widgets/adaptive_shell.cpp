@@ -1,5 +1,6 @@
 #include "app/core/widgets/adaptive_shell.h"
 
+#include "app/core/router/app_router.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/widgets/theme_sheet.h"
 
@@ -21,16 +22,12 @@ using platform::widgets::NavigationDestination;
 using platform::widgets::ThemeData;
 using platform::widgets::ThemeScope;
 
-const std::vector<NavigationDestination> &destinations()
+std::vector<NavigationDestination> destinations()
 {
-    static const std::vector<NavigationDestination> table = {
-        {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home")},
-        {QStringLiteral("حل مسئله"), QStringLiteral("extension"), QStringLiteral("extension")},
-        {QStringLiteral("خدمات"), QStringLiteral("map"), QStringLiteral("map")},
-        {QStringLiteral("مزایا"), QStringLiteral("card_giftcard"), QStringLiteral("card_giftcard")},
-        {QStringLiteral("خانواده"), QStringLiteral("family_restroom"), QStringLiteral("family_restroom")},
-    };
-    return table;
+    std::vector<NavigationDestination> list;
+    for (const ShellBranch &branch : shellBranches())
+        list.push_back({branch.label, branch.icon, branch.selectedIcon});
+    return list;
 }
 
 // The container of the narrow layout's bar: rounded, outlined, shadowed, clipping the bar.

@@ -1,11 +1,14 @@
 #include "app/core/widgets/theme_sheet.h"
 
+#include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
 #include "app/core/theme/app_palette.h"
 #include "app/core/theme/theme_controller.h"
 
+#include "platform/page/action.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/snack_bar.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -112,6 +115,21 @@ void ThemeSwatch::paintEvent(QPaintEvent *)
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
 }
 
+// ---- choosing ----
+
+void choosePalette(platform::state::Container &container, QAbstractButton *picker, const QString &id)
+{
+    // A checkable picker toggles itself on click; the selection listener decides what is checked.
+    picker->setChecked(container.read(themeControllerProvider) == id);
+    platform::page::runGuarded(
+        picker,
+        [&container, id](platform::page::ActionScope &scope) -> QCoro::Task<> {
+            auto selecting = container.act(themeControllerProvider, [id](ThemeController &theme) { return theme.select(id); });
+            co_await scope(std::move(selecting));
+        },
+        [picker](std::exception_ptr error) { platform::widgets::SnackBarHost::of(picker)->show(errorMessage(error)); });
+}
+
 // ---- ThemeSheet ----
 
 ThemeSheet::ThemeSheet(platform::state::Container &container, std::function<void()> openPage, QWidget *parent)
@@ -133,10 +151,7 @@ ThemeSheet::ThemeSheet(platform::state::Container &container, std::function<void
         flow->addWidget(swatch);
         _swatches.push_back(swatch);
         _ids.push_back(id);
-        connect(swatch, &QAbstractButton::clicked, this, [&container, id, swatch] {
-            swatch->setChecked(container.read(themeControllerProvider) == id);
-            container.notifier(themeControllerProvider).select(id);
-        });
+        connect(swatch, &QAbstractButton::clicked, this, [&container, id, swatch] { choosePalette(container, swatch, id); });
     };
     addSwatch(kAutoId, QStringLiteral("خودکار"), Color::rgb(0xF6F1E6), Color::rgb(0x10201E));
     for (const AppPalette &palette : appPalettes) {
@@ -145,7 +160,7 @@ ThemeSheet::ThemeSheet(platform::state::Container &container, std::function<void
     }
     column->addWidget(wrap);
     column->addSpacing(10);
-    auto *all = new Button(Button::Variant::Text, QStringLiteral("پیشنمایش همه تمها"), this);
+    auto *all = new Button(Button::Variant::Text, QStringLiteral("پیش‌نمایش همه تم‌ها"), this);
     all->setObjectName(QStringLiteral("allThemesButton"));
     connect(all, &QAbstractButton::clicked, this, [openPage] { openPage(); });
     column->addWidget(all, 0, Qt::AlignHCenter);

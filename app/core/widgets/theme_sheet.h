@@ -58,6 +58,10 @@ private:
     std::vector<QString> _ids;
 };
 
+// Selects palette `id` from a picker control (sheet swatch, palette card, automatic row): the
+// choice shows at once; a failing preference write is told in a snack-bar while `picker` is shown.
+void choosePalette(platform::state::Container &container, QAbstractButton *picker, const QString &id);
+
 // The two colours a palette's swatch shows: its first hero stop and its primary, or its background
 // when the primary is that same stop.
 std::pair<Color, Color> swatchColorsOf(const struct AppPalette &palette);

@@ -26,34 +26,6 @@ const AppStyle *styleIn(const QWidget *widget) { return ThemeScope::of(widget).e
 
 } // namespace
 
-// ---- ContentWidth ----
-
-ContentWidth::ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent)
-    : QWidget(parent), _child(child), _maxWidth(maxWidth)
-{
-    child->setParent(this);
-    setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
-}
-
-QSize ContentWidth::sizeHint() const
-{
-    const QSize hint = _child->sizeHint();
-    return {std::min(hint.width(), int(_maxWidth)), hint.height()};
-}
-
-QSize ContentWidth::minimumSizeHint() const { return _child->minimumSizeHint(); }
-
-int ContentWidth::heightForWidth(int width) const
-{
-    return _child->heightForWidth(std::min(width, int(_maxWidth)));
-}
-
-void ContentWidth::resizeEvent(QResizeEvent *)
-{
-    const int w = std::min(width(), int(_maxWidth));
-    _child->setGeometry((width() - w) / 2, 0, w, height());
-}
-
 // ---- FadeSlideIn ----
 
 class FadeSlideIn::Effect : public QGraphicsEffect {

@@ -6,6 +6,7 @@
 #include "app/core/theme/app_theme.h"
 
 #include "platform/widgets/card.h"
+#include "platform/widgets/content_width.h"
 #include "platform/widgets/paint.h"
 
 #include <QGraphicsEffect>
@@ -18,25 +19,7 @@
 
 namespace nestara {
 
-// Keeps `child` centred and at most `maxWidth` wide; narrower space gives it the full width.
-class ContentWidth : public QWidget {
-    Q_OBJECT
-public:
-    ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent = nullptr);
-
-    QWidget *child() const { return _child; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return _child->hasHeightForWidth(); }
-    int heightForWidth(int width) const override;
-
-protected:
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    QWidget *_child;
-    qreal _maxWidth;
-};
+using platform::widgets::ContentWidth;
 
 // A one-time entrance: the child fades in while sliding 24 px up. Entrances start together when
 // first shown and later sections take longer, which gives the stagger.

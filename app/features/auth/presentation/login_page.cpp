@@ -19,9 +19,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -80,39 +78,48 @@ bool LoginPage::isValidPhone(const QString &normalised)
     return pattern.match(normalised).hasMatch();
 }
 
-LoginPage::LoginPage(platform::state::Container &container, QWidget *parent)
-    : QWidget(parent), _container(container), _phone(new TextField(QStringLiteral("شماره موبایل"))),
+LoginPage::LoginPage(const PageContext &context, QWidget *parent)
+    : Page(context, {.contentWidth = 440}, parent), _phone(new TextField(QStringLiteral("شماره موبایل"))),
       _button(new Button(Button::Variant::Filled, QStringLiteral("ورود"))),
-      _errorLabel(new Text(QString(), &TextTheme::bodyMedium))
+      _errorLabel(new Text(QString(), &TextTheme::bodyMedium)), _themeButton(new ThemeButton(context.container, this)),
+      _signIn(action([this](ActionScope &scope) { return signIn(scope); }, [this](const QString &message) { setError(message); }))
 {
     setObjectName(QStringLiteral("loginPage"));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(16);
-
-    auto *emblem = new LoginEmblem(nullptr);
     auto *name = new Text(QStringLiteral("نستارا"), &TextTheme::headlineMedium);
     name->setObjectName(QStringLiteral("loginAppName"));
-    name->setAlignment(Qt::AlignHCenter);
-    auto *tagline = new Text(QStringLiteral("مشکل خانواده را پیدا کن؛ راهحلش را یکجا بگیر."), &TextTheme::bodyLarge);
-    tagline->setAlignment(Qt::AlignHCenter);
-    for (Text *t : {name, tagline})
+    auto *tagline = new Text(QStringLiteral("مشکل خانواده را پیدا کن؛ راه‌حلش را یکجا بگیر."), &TextTheme::bodyLarge);
+    for (Text *t : {name, tagline}) {
+        t->setAlignment(Qt::AlignHCenter);
         t->setColor([this](const ThemeData &) { return readableOn(this); });
+    }
 
-    // The sign-in card.
+    // Centred in the window, on the gradient.
+    addBodyStretch();
+    addSection(new LoginEmblem(nullptr), Qt::AlignHCenter);
+    addSection(name);
+    addSection(tagline);
+    addSection(signInCard());
+    addSection(privacyNote());
+    addBodyStretch();
+
+    // The palette button floats in the top end corner (left in a right-to-left window).
+    _themeButton->setObjectName(QStringLiteral("loginThemeButton"));
+
+    _signIn->bindBusy(_button);
+    connect(_button, &Button::clicked, _signIn, &Action::trigger);
+    connect(_phone, &TextField::submitted, _signIn, &Action::trigger);
+}
+
+QWidget *LoginPage::signInCard()
+{
     auto *card = new Card;
     card->setRadius(28);
-    card->setPadding(QMargins(20, 20, 20, 20));
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setSpacing(12);
-    auto *heading = new Text(QStringLiteral("ورود یا ثبتنام"), &TextTheme::titleLarge);
+    const int padding = ThemeScope::of(this).spacing.l + ThemeScope::of(this).spacing.xs;
+    card->setPadding(QMargins(padding, padding, padding, padding));
+    auto *column = new QVBoxLayout(card);
+    column->setSpacing(ThemeScope::of(this).spacing.m);
+    auto *heading = new Text(QStringLiteral("ورود یا ثبت‌نام"), &TextTheme::titleLarge);
     auto *explanation = new Text(QStringLiteral("با شماره موبایل وارد شوید؛ رمز عبور لازم نیست."), &TextTheme::bodyMedium);
     explanation->setColor([](const ThemeData &t) { return t.scheme.onSurfaceVariant; });
     _phone->setObjectName(QStringLiteral("phoneField"));
@@ -126,46 +133,26 @@ LoginPage::LoginPage(platform::state::Container &container, QWidget *parent)
     _button->setObjectName(QStringLiteral("loginButton"));
     _button->setMinimumHeight(48);
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    cardColumn->addWidget(heading);
-    cardColumn->addWidget(explanation);
-    cardColumn->addWidget(_phone);
-    cardColumn->addWidget(_errorLabel);
-    cardColumn->addWidget(_button);
+    for (QWidget *part : std::initializer_list<QWidget *>{heading, explanation, _phone, _errorLabel, _button})
+        column->addWidget(part);
+    return card;
+}
 
-    // The privacy note.
+QWidget *LoginPage::privacyNote()
+{
     auto *note = new QWidget;
-    auto *noteRow = new QHBoxLayout(note);
-    noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(6);
+    auto *row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ThemeScope::of(this).spacing.s - 2);
     auto *lock = new Icon(QStringLiteral("lock"), 16);
     lock->setColor([this](const ThemeData &) { return readableOn(this); });
-    auto *noteText = new Text(QStringLiteral("اطلاعات خانواده شما محرمانه است و هرگز بهصورت فردی منتشر نمیشود."), &TextTheme::bodySmall);
-    noteText->setColor([this](const ThemeData &) { return readableOn(this); });
-    noteRow->addStretch();
-    noteRow->addWidget(lock);
-    noteRow->addWidget(noteText, 0);
-    noteRow->addStretch();
-
-    const std::vector<QWidget *> groups = {emblem, name, tagline, card, note};
-    column->addStretch();
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        auto *entrance = new FadeSlideIn(groups[i], int(i));
-        column->addWidget(entrance, 0, i == 0 ? Qt::AlignHCenter : Qt::Alignment());
-    }
-    column->addStretch();
-    scroll->setWidget(new ContentWidth(content, 440));
-    scroll->widget()->setAutoFillBackground(false); // the gradient shows through
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-
-    // The palette button floats in the top end corner (left in a right-to-left window).
-    _themeButton = new ThemeButton(_container, this);
-    _themeButton->setObjectName(QStringLiteral("loginThemeButton"));
-
-    connect(_button, &Button::clicked, this, [this] { _login(); });
-    connect(_phone, &TextField::submitted, this, [this] { _login(); });
+    auto *text = new Text(QStringLiteral("اطلاعات خانواده شما محرمانه است و هرگز به‌صورت فردی منتشر نمی‌شود."), &TextTheme::bodySmall);
+    text->setColor([this](const ThemeData &) { return readableOn(this); });
+    row->addStretch();
+    row->addWidget(lock);
+    row->addWidget(text, 0);
+    row->addStretch();
+    return note;
 }
 
 void LoginPage::paintEvent(QPaintEvent *)
@@ -184,17 +171,11 @@ void LoginPage::changeEvent(QEvent *event)
 void LoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const int margin = ThemeScope::of(this).spacing.m;
     const QSize size = _themeButton->sizeHint();
-    const int x = layoutDirection() == Qt::RightToLeft ? 12 : width() - 12 - size.width();
-    _themeButton->setGeometry(x, 12, size.width(), size.height());
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin - size.width();
+    _themeButton->setGeometry(x, margin, size.width(), size.height());
     _themeButton->raise();
-}
-
-void LoginPage::setBusy(bool busy)
-{
-    _busy = busy;
-    _button->setBusy(busy);
-    _button->setEnabled(!busy);
 }
 
 void LoginPage::setError(const QString &error)
@@ -204,34 +185,18 @@ void LoginPage::setError(const QString &error)
     _errorLabel->setVisible(!error.isEmpty());
 }
 
-QCoro::Task<> LoginPage::_login()
+QCoro::Task<> LoginPage::signIn(ActionScope &scope)
 {
     const QString phone = normalisedPhone(_phone->text());
     if (!isValidPhone(phone)) {
         setError(kFormatError);
         co_return;
     }
-    setBusy(true);
     setError(QString());
-
-    const QPointer<LoginPage> self(this);
-    auto &container = _container;
-    bool isNew = false;
-    std::exception_ptr failure;
-    try {
-        isNew = co_await container.notifier(authControllerProvider).login(phone);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The redirect may already have replaced this page.
-    if (!self)
-        co_return;
-    if (failure)
-        setError(errorMessage(failure));
-    else
-        container.read(routerProvider)->go(isNew ? routes::kOnboarding : routes::kHome);
-    if (self)
-        setBusy(false);
+    // A successful sign-in may already replace this page (the redirect): the scope then ends here.
+    auto signingIn = container().act(authControllerProvider, [phone](AuthController &auth) { return auth.login(phone); });
+    const bool isNew = co_await scope(std::move(signingIn));
+    router().go(isNew ? routes::kOnboarding : routes::kHome);
 }
 
 } // namespace nestara

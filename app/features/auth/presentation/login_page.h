@@ -1,10 +1,6 @@
 #pragma once
 
-#include "platform/state/container.h"
-
-#include <qcoro/qcorotask.h>
-
-#include <QWidget>
+#include "app/core/page/page.h"
 
 namespace platform::widgets {
 class Button;
@@ -16,19 +12,19 @@ namespace nestara {
 
 // Sign-in by mobile number: normalises and checks the number, signs in, then opens onboarding for
 // a new user and home otherwise.
-class LoginPage : public QWidget {
+class LoginPage : public Page {
     Q_OBJECT
 public:
     static const QString kPhonePattern;
     static const QString kFormatError;
 
-    explicit LoginPage(platform::state::Container &container, QWidget *parent = nullptr);
+    explicit LoginPage(const PageContext &context, QWidget *parent = nullptr);
 
     // Surrounding space removed, Persian digits made Latin. Other digits are left as they are.
     static QString normalisedPhone(const QString &typed);
     static bool isValidPhone(const QString &normalised);
 
-    bool isBusy() const { return _busy; }
+    bool isBusy() const { return _signIn->isRunning(); }
     QString errorText() const { return _error; }
 
 protected:
@@ -37,16 +33,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> _login();
-    void setBusy(bool busy);
+    QWidget *signInCard();
+    QWidget *privacyNote();
+    QCoro::Task<> signIn(ActionScope &scope);
     void setError(const QString &error);
 
-    platform::state::Container &_container;
     platform::widgets::TextField *_phone;
     platform::widgets::Button *_button;
     platform::widgets::Text *_errorLabel;
     QWidget *_themeButton;
-    bool _busy = false;
+    Action *_signIn;
     QString _error;
 };
 

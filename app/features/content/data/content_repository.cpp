@@ -2,6 +2,7 @@
 
 #include "app/core/network/api_providers.h"
 #include "app/core/network/query_params.h"
+#include "app/core/session/session_scope.h"
 
 #include <QUrl>
 
@@ -93,7 +94,8 @@ const platform::state::FutureProviderFamily<std::vector<Story>, std::optional<QS
     "stories", [](Ref &ref, const std::optional<QString> &topic) -> QCoro::Task<std::vector<Story>> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->stories(topic);
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optional<std::int64_t>> clubOffersProvider{
     "clubOffers", [](Ref &ref, const std::optional<std::int64_t> &cityId) -> QCoro::Task<std::vector<ClubOffer>> {
@@ -105,19 +107,22 @@ const platform::state::FutureProvider<JsonMap> clubCardProvider{
     "clubCard", [](Ref &ref) -> QCoro::Task<JsonMap> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->clubCard();
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProvider<JsonMap> journeyProvider{
     "journey", [](Ref &ref) -> QCoro::Task<JsonMap> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->journey();
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProviderFamily<JsonMap, QString> journeyStageProvider{
     "journeyStage", [](Ref &ref, const QString &key) -> QCoro::Task<JsonMap> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->journeyStage(key);
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProviderFamily<std::vector<Article>, QString> articlesProvider{
     "articles", [](Ref &ref, const QString &section) -> QCoro::Task<std::vector<Article>> {

@@ -1,6 +1,7 @@
 #include "app/features/family/data/family_repository.h"
 
 #include "app/core/network/api_providers.h"
+#include "app/core/session/session_scope.h"
 
 namespace nestara {
 
@@ -52,13 +53,15 @@ const platform::state::FutureProvider<JsonMap> meProvider{
     "me", [](Ref &ref) -> QCoro::Task<JsonMap> {
         const auto repository = ref.watch(familyRepositoryProvider);
         co_return co_await repository->me();
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProvider<std::optional<FamilyProfile>> familyProfileProvider{
     "familyProfile", [](Ref &ref) -> QCoro::Task<std::optional<FamilyProfile>> {
         const auto repository = ref.watch(familyRepositoryProvider);
         co_return co_await repository->getFamily();
-    }};
+    },
+    signedInScope};
 
 const platform::state::FutureProvider<std::vector<City>> citiesProvider{
     "cities", [](Ref &ref) -> QCoro::Task<std::vector<City>> {
@@ -71,6 +74,7 @@ const platform::state::FutureProvider<std::optional<City>> currentCityProvider{
         const std::vector<City> cities = co_await ref.watchFuture(citiesProvider);
         const std::optional<FamilyProfile> profile = co_await ref.watchFuture(familyProfileProvider);
         co_return currentCityOf(cities, profile);
-    }};
+    },
+    signedInScope};
 
 } // namespace nestara

@@ -2,6 +2,7 @@
 
 #include "app/core/network/api_providers.h"
 #include "app/core/network/query_params.h"
+#include "app/core/session/session_scope.h"
 
 namespace nestara {
 
@@ -39,6 +40,7 @@ const platform::state::FutureProviderFamily<std::vector<Benefit>, BenefitsKey> b
     "benefits", [](Ref &ref, const BenefitsKey &key) -> QCoro::Task<std::vector<Benefit>> {
         const auto repository = ref.watch(servicesRepositoryProvider);
         co_return co_await repository->benefits(key);
-    }};
+    },
+    signedInScope};
 
 } // namespace nestara

@@ -4,7 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/theme_cache.h"
 #include "app/core/theme/theme_controller.h"
-#include "app/shared/widgets/decor.h"
+#include "app/core/widgets/theme_sheet.h"
 
 #include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/card.h"
@@ -163,44 +163,45 @@ void ThemeCard::paintEvent(QPaintEvent *)
 
 // ---- ThemePage ----
 
-ThemePage::ThemePage(platform::state::Container &container, QWidget *parent) : QWidget(parent), _container(container)
+ThemePage::ThemePage(const PageContext &context, QWidget *parent)
+    : Page(context,
+           {.title = QStringLiteral("ظاهر و تم برنامه"), .back = Back::Pop, .backFallback = routes::kHome,
+            .contentWidth = kWideContentWidth},
+           parent)
 {
     setObjectName(QStringLiteral("themePage"));
-    auto *layout = new QVBoxLayout(this);
+    scrollArea()->setObjectName(QStringLiteral("themePageScroll"));
+    addSection(automaticOption());
+    addSection(groupFilter());
+    addSection(paletteGrid());
+    addBodyStretch();
+
+    setGroup(std::nullopt);
+    watch(themeControllerProvider, [this](const QString &id) { markSelection(id); });
+}
+
+QWidget *ThemePage::automaticOption()
+{
+    auto *card = new Card;
+    auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *topBar = new TopBar(QStringLiteral("ظاهر و تم برنامه"), QStringLiteral("بازگشت"), this);
-    connect(topBar->backButton(), &QAbstractButton::clicked, this, [&container] {
-        auto router = container.read(routerProvider);
-        if (!router->pop())
-            router->go(routes::kHome);
-    });
-    layout->addWidget(topBar);
-
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
-
-    // 1. The automatic option.
-    auto *autoCard = new Card;
-    auto *autoLayout = new QVBoxLayout(autoCard);
-    autoLayout->setContentsMargins(0, 0, 0, 0);
-    auto *autoRow = new ListTile(QStringLiteral("هماهنگ با دستگاه"), QStringLiteral("روشن یا تیره، طبق تنظیمات دستگاه"));
-    autoRow->setObjectName(QStringLiteral("autoThemeRow"));
-    autoRow->setLeadingIcon(QStringLiteral("brightness_auto"));
+    auto *row = new ListTile(QStringLiteral("هماهنگ با دستگاه"), QStringLiteral("روشن یا تیره، طبق تنظیمات دستگاه"));
+    row->setObjectName(QStringLiteral("autoThemeRow"));
+    row->setLeadingIcon(QStringLiteral("brightness_auto"));
     _autoCheck = new Icon(QStringLiteral("check_circle"), 24);
     _autoCheck->setObjectName(QStringLiteral("autoThemeCheck"));
     _autoCheck->setColor([](const ThemeData &t) { return t.scheme.primary; });
-    autoRow->setTrailing(_autoCheck);
-    connect(autoRow, &QAbstractButton::clicked, this, [&container] { container.notifier(themeControllerProvider).select(kAutoId); });
-    autoLayout->addWidget(autoRow);
-    column->addWidget(autoCard);
-    column->addSpacing(10);
+    row->setTrailing(_autoCheck);
+    connect(row, &QAbstractButton::clicked, this, [this, row] { choosePalette(container(), row, kAutoId); });
+    layout->addWidget(row);
+    return card;
+}
 
-    // 3. The group filter.
+QWidget *ThemePage::groupFilter()
+{
     auto *chips = new QWidget;
-    auto *flow = new FlowLayout(chips, 8, 4);
+    const auto &spacing = ThemeScope::of(this).spacing;
+    auto *flow = new FlowLayout(chips, spacing.s, spacing.xs);
     auto addChip = [&](const QString &label, std::optional<ThemeGroup> group) {
         auto *chip = new ChoiceChip(label, chips);
         chip->setObjectName(group ? QStringLiteral("groupChip_") + label : QStringLiteral("groupChip_all"));
@@ -212,33 +213,21 @@ ThemePage::ThemePage(platform::state::Container &container, QWidget *parent) : Q
     for (ThemeGroup group : {ThemeGroup::light, ThemeGroup::dark, ThemeGroup::soft, ThemeGroup::neon, ThemeGroup::bold,
                              ThemeGroup::kids, ThemeGroup::luxe})
         addChip(label(group), group);
-    column->addWidget(chips);
-    column->addSpacing(14);
+    return chips;
+}
 
-    // 5. The palette grid, laid out with the list.
-    auto *gridHost = new QWidget;
-    _grid = new RatioGridLayout(2, 0.74, gridHost);
-    _grid->setGap(12);
+QWidget *ThemePage::paletteGrid()
+{
+    auto *grid = new QWidget;
+    _grid = new RatioGridLayout(2, 0.74, grid);
+    _grid->setGap(ThemeScope::of(this).spacing.m);
     for (const AppPalette &palette : appPalettes) {
-        auto *card = new ThemeCard(container, palette, gridHost);
-        connect(card, &QAbstractButton::clicked, this, [&container, card, id = palette.id.toString()] {
-            card->setChecked(container.read(themeControllerProvider) == id);
-            container.notifier(themeControllerProvider).select(id);
-        });
+        auto *card = new ThemeCard(container(), palette, grid);
+        connect(card, &QAbstractButton::clicked, this,
+                [this, card, id = palette.id.toString()] { choosePalette(container(), card, id); });
         _cards.push_back(card);
     }
-    column->addWidget(gridHost);
-    column->addStretch(1);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("themePageScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new ContentWidth(list, 980));
-    layout->addWidget(scroll, 1);
-
-    setGroup(std::nullopt);
-    container.listen(themeControllerProvider, this, [this](const QString &id) { markSelection(id); });
+    return grid;
 }
 
 void ThemePage::setGroup(std::optional<ThemeGroup> group)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/page/page.h"
 #include "app/core/theme/app_palette.h"
 
 #include "platform/state/container.h"
@@ -40,12 +41,12 @@ private:
 };
 
 // The full palette page: the automatic option, the group filter and the grid of preview cards.
-class ThemePage : public QWidget {
+class ThemePage : public Page {
     Q_OBJECT
 public:
     static constexpr int kWideColumnsAbove = 700;
 
-    explicit ThemePage(platform::state::Container &container, QWidget *parent = nullptr);
+    explicit ThemePage(const PageContext &context, QWidget *parent = nullptr);
 
     std::optional<ThemeGroup> group() const { return _group; }
     void setGroup(std::optional<ThemeGroup> group);
@@ -56,9 +57,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QWidget *automaticOption();
+    QWidget *groupFilter();
+    QWidget *paletteGrid();
     void markSelection(const QString &id);
 
-    platform::state::Container &_container;
     std::optional<ThemeGroup> _group;
     std::vector<ThemeCard *> _cards;
     std::vector<platform::widgets::ChoiceChip *> _chips; // "all" first, then the groups in order

@@ -1,0 +1,7 @@
+#include "app/core/session/session_scope.h"
+
+namespace nestara {
+
+const platform::state::Scope signedInScope{"signedIn"};
+
+} // namespace nestara

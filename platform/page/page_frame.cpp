@@ -1,0 +1,93 @@
+#include "platform/page/page_frame.h"
+
+#include "platform/widgets/content_width.h"
+#include "platform/widgets/theme_scope.h"
+#include "platform/widgets/top_bar.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace platform::page {
+
+using widgets::ThemeScope;
+
+PageFrame::PageFrame(const PageFrameOptions &options, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!options.title.isEmpty()) {
+        _topBar = new widgets::TopBar(options.title, options.backLabel, this);
+        _topBar->setBackVisible(options.showBack);
+        connect(_topBar, &widgets::TopBar::backRequested, this, &PageFrame::backRequested);
+        layout->addWidget(_topBar);
+    }
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("pageColumn"));
+    _column = new QVBoxLayout(column);
+    auto *centred = new widgets::ContentWidth(column, options.contentWidth);
+    if (options.scrolls) {
+        _scroll = new QScrollArea(this);
+        _scroll->setObjectName(QStringLiteral("pageScroll"));
+        _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setWidgetResizable(true);
+        _scroll->viewport()->setAutoFillBackground(false);
+        _scroll->setWidget(centred);
+        centred->setAutoFillBackground(false);
+        keepScrollPosition();
+        layout->addWidget(_scroll, 1);
+    } else {
+        centred->setParent(this);
+        layout->addWidget(centred, 1);
+    }
+    applySpacing();
+}
+
+void PageFrame::addTopAction(QWidget *action)
+{
+    Q_ASSERT(_topBar);
+    _topBar->addAction(action);
+}
+
+void PageFrame::addBodyWidget(QWidget *section, int stretch, Qt::Alignment alignment)
+{
+    _column->addWidget(section, stretch, alignment);
+}
+
+void PageFrame::addBodyStretch() { _column->addStretch(1); }
+
+bool PageFrame::event(QEvent *event)
+{
+    // The theme arrives through the palette once the page is inside the themed window.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applySpacing();
+    return QWidget::event(event);
+}
+
+void PageFrame::applySpacing()
+{
+    const auto &spacing = ThemeScope::of(this).spacing;
+    _column->setContentsMargins(spacing.l, spacing.l, spacing.l, spacing.xl);
+    _column->setSpacing(spacing.l);
+}
+
+// A section that reloads may shrink for a moment (a spinner in place of a list) and the scroll
+// bar would clamp to it: remember where the reader was and go back there once the content grows.
+void PageFrame::keepScrollPosition()
+{
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!_restoringScroll)
+            _scrollValue = value;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int) {
+        _restoringScroll = true;
+        bar->setValue(_scrollValue);
+        _restoringScroll = false;
+    });
+}
+
+} // namespace platform::page

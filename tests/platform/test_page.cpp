@@ -1,0 +1,175 @@
+#include "platform/page/action.h"
+#include "platform/page/page_frame.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/top_bar.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace platform::page;
+
+namespace {
+
+// Lets a test decide when an action's wait ends.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+
+public:
+    QCoro::Task<> wait() { co_await qCoro(this, &Gate::opened); }
+    void open()
+    {
+        emit opened();
+        QTest::qWait(5);
+    }
+};
+
+struct Recorded {
+    int started = 0;
+    int finishedBody = 0;
+    int failures = 0;
+    QString lastFailure;
+};
+
+Action *makeAction(QObject *owner, Gate &gate, Recorded &r, bool fail)
+{
+    return new Action(
+        owner,
+        [&gate, &r, fail](ActionScope &scope) -> QCoro::Task<> {
+            ++r.started;
+            co_await scope(gate.wait());
+            if (fail)
+                throw std::runtime_error("refused");
+            ++r.finishedBody;
+        },
+        [&r](std::exception_ptr e) {
+            ++r.failures;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception &error) {
+                r.lastFailure = QString::fromUtf8(error.what());
+            }
+        });
+}
+
+} // namespace
+
+class TestPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aSecondTriggerWhileRunningIsIgnoredAndBusyIsCleared_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("success") << false;
+        QTest::newRow("failure") << true;
+    }
+
+    void aSecondTriggerWhileRunningIsIgnoredAndBusyIsCleared()
+    {
+        QFETCH(bool, fail);
+        Gate gate;
+        Recorded r;
+        QWidget owner;
+        auto *button = new platform::widgets::Button(platform::widgets::Button::Variant::Filled, QStringLiteral("ذخیره"), &owner);
+        Action *action = makeAction(&owner, gate, r, fail);
+        action->bindBusy(button);
+
+        QVERIFY(action->trigger());
+        QVERIFY(!action->trigger());
+        QVERIFY(action->isRunning());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->isBusy());
+        gate.open();
+        QCOMPARE(r.started, 1);
+        QVERIFY(!action->isRunning());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!button->isBusy());
+        QCOMPARE(r.finishedBody, fail ? 0 : 1);
+        QCOMPARE(r.failures, fail ? 1 : 0);
+        if (fail)
+            QCOMPARE(r.lastFailure, QStringLiteral("refused"));
+        QVERIFY(action->trigger()); // ready again
+        gate.open();
+    }
+
+    // The owner closes while the action waits: nothing after the wait runs, nobody is told.
+    void anActionWhoseOwnerIsGoneEndsQuietly()
+    {
+        Gate gate;
+        Recorded r;
+        auto owner = std::make_unique<QObject>();
+        makeAction(owner.get(), gate, r, true)->trigger();
+        owner.reset();
+        gate.open();
+        QCOMPARE(r.started, 1);
+        QCOMPARE(r.failures, 0);
+    }
+
+    void runGuardedOverlapsAndReportsEachFailure()
+    {
+        Gate gate;
+        QObject owner;
+        int failures = 0;
+        int bodies = 0;
+        for (int i = 0; i < 2; ++i)
+            runGuarded(
+                &owner,
+                [&](ActionScope &scope) -> QCoro::Task<> {
+                    ++bodies;
+                    co_await scope(gate.wait());
+                    throw std::runtime_error("write failed");
+                },
+                [&](std::exception_ptr) { ++failures; });
+        gate.open();
+        QCOMPARE(bodies, 2);
+        QCOMPARE(failures, 2);
+    }
+
+    // A section that reloads shrinks for a moment; the reader's place comes back with the content.
+    void theBodyKeepsItsScrollPositionAcrossAReload()
+    {
+        PageFrame frame({.title = QStringLiteral("فهرست")});
+        frame.resize(400, 300);
+        auto *section = new QWidget;
+        section->setMinimumHeight(2000);
+        frame.addBodyWidget(section);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QScrollBar *bar = frame.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        bar->setValue(900);
+
+        section->setMinimumHeight(50); // the spinner while it reloads
+        QTRY_COMPARE(bar->maximum(), 0);
+        section->setMinimumHeight(2000);
+        QTRY_VERIFY(bar->maximum() > 1000);
+        QCOMPARE(bar->value(), 900);
+    }
+
+    void backIsOfferedOnlyWhenAsked()
+    {
+        PageFrame withBack({.title = QStringLiteral("برنامه"), .showBack = true, .backLabel = QStringLiteral("بازگشت")});
+        PageFrame withoutBar({});
+        QVERIFY(withBack.topBar());
+        QVERIFY(!withoutBar.topBar());
+        int backs = 0;
+        connect(&withBack, &PageFrame::backRequested, this, [&] { ++backs; });
+        withBack.show();
+        auto *back = withBack.topBar()->findChild<QAbstractButton *>(QStringLiteral("back_button"));
+        QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(backs, 1);
+    }
+};
+
+QTEST_MAIN(TestPage)
+#include "test_page.moc"
