@@ -123,8 +123,10 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader))) {
             r.body = bytes.trimmed().isEmpty() ? Json() : Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
             if (r.body.is_discarded()) {
+                // A broken success reply is a decoding failure, like one that does not fit its
+                // model: asking again would get the same reply, so it is not retried.
                 if (r.status >= 200 && r.status < 300)
-                    throw RequestFailure(Kind::Other, std::nullopt);
+                    throw platform::json::DecodeError("the reply is not valid JSON");
                 r.body = Json(bytes.toStdString());
             }
         } else {
