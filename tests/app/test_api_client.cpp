@@ -135,6 +135,34 @@ private slots:
         QVERIFY(!r[3].hasHeader("content-type"));
     }
 
+    // Without a length the service waits for a body that never comes.
+    void aBodilessWriteSaysItsBodyIsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PATCH") << QByteArray("PATCH");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void aBodilessWriteSaysItsBodyIsEmpty()
+    {
+        QFETCH(QByteArray, method);
+        FakeService service;
+        QVERIFY(service.start());
+        service.setFallback(ScriptedReply::json(200, "{}"));
+        ApiClient client(service.baseUrl(), [] { return std::nullopt; }, [] {});
+        await(client.send(method, "/stories/42/like", {}, std::nullopt));
+        await(client.get("/stories"));
+
+        const auto &r = service.requests();
+        QCOMPARE(r[0].method, method);
+        QCOMPARE(r[0].headerCount("content-length"), 1);
+        QCOMPARE(r[0].header("content-length"), QByteArray("0"));
+        QVERIFY(r[0].body.isEmpty());
+        QVERIFY(!r[0].hasHeader("content-type"));
+        QVERIFY(!r[1].hasHeader("content-length")); // a GET has no body to speak of
+    }
+
     void repliesAreDecodedByContentType()
     {
         FakeService service;

@@ -94,9 +94,14 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         payload = QByteArray::fromStdString(body->dump());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     }
+    // A write without a body still says so; without a length the service waits for a body that
+    // never comes and answers 400 after its read timeout.
+    const bool writes = method == "POST" || method == "PUT" || method == "PATCH";
+    if (writes && !body)
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
+        body || writes ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
 
     bool connectTimedOut = false;
     QTimer connectTimer;
