@@ -2,6 +2,8 @@
 
 #include "app/core/network/api_client.h"
 #include "app/features/content/data/content_repository.h"
+#include "app/features/family/data/family_repository.h"
+#include "app/features/solver/data/solver_repository.h"
 #include "tests/server/server_harness.h"
 #include "tests/support/await.h"
 
@@ -43,6 +45,32 @@ private slots:
         const auto liked = std::find_if(after.begin(), after.end(), [&](const Story &s) { return s.id() == story.id(); });
         QVERIFY(liked != after.end());
         QCOMPARE(liked->likes(), story.likes() + 1);
+    }
+
+    // The typed replies decode what the service really sends.
+    void typedRepliesDecodeTheServicesReplies()
+    {
+        FamilyRepository family(_client);
+        QVERIFY(!await(family.me()).name()); // a new user has no name yet
+
+        ContentRepository content(_client);
+        const Journey journey = await(content.journey());
+        QVERIFY(!journey.stages().empty());
+        const JourneyStage stage = await(content.journeyStage(journey.stages().front().key()));
+        QVERIFY(!stage.description().isEmpty());
+        const ClubCard card = await(content.clubCard());
+        QVERIFY(!card.memberId().isEmpty());
+        QVERIFY(!card.level().isEmpty());
+
+        CalculationRequest request;
+        request.monthlyIncome = 30000000;
+        request.housingStatus = QStringLiteral("rent");
+        request.plannedChildren = 1;
+        request.motherEmployment = QStringLiteral("employed");
+        const CalculationResult result = await(SolverRepository(_client).calculate(request));
+        QVERIFY(result.grossMonthlyCost() > 0);
+        QVERIFY(!result.lines().empty());
+        QVERIFY(!result.shareOfIncomePercent().isEmpty());
     }
 
 private:
