@@ -305,8 +305,11 @@ void TestThemeRoot::rootViewIsThemed()
     QCOMPARE(style.surface, palette(u"yaghoot").surface);
     QCOMPARE(app.palette().color(QPalette::Window), palette(u"yaghoot").background.toQColor());
 
+    // Paint code asks for the style; outside a themed tree it gets the default light palette's
+    // rather than an exception that would end the process from inside a paint event.
     QWidget unthemed;
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, AppStyle::of(&unthemed));
+    QCOMPARE(AppStyle::of(&unthemed).surface, palette(u"firoozeh").surface);
+    QCOMPARE(AppStyle::of(nullptr).heroGradient, AppStyle::of(&unthemed).heroGradient);
 }
 
 } // namespace nestara::test
