@@ -8,6 +8,7 @@
 #include "app/core/theme/theme_controller.h"
 
 #include "platform/system/color_scheme_watcher.h"
+#include "platform/widgets/animations.h"
 #include "platform/widgets/snapshot_fade.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -261,6 +262,7 @@ void TestThemeRoot::fixedPaletteIgnoresTheSystem()
 
 void TestThemeRoot::changeOfLookCrossFades()
 {
+    const platform::widgets::Animations::Scope motion(true);
     TestContext context({});
     BoundRoot root(context);
     const auto fades = [&] { return root.widget().findChildren<platform::widgets::SnapshotFade *>().size(); };
