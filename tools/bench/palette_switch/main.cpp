@@ -1,0 +1,142 @@
+// How long a palette switch takes in a window full of cards: the theme applied to the window and
+// the window repainted, for every palette. Run on a Release build:
+//   nestara-bench-palette-switch [--rounds N] [--size WxH] [--unshared-shadows]
+// "first" is the first switch to a palette in the run, "again" the median of the later switches
+// to it (each switch comes from a different palette, as in the picker). --unshared-shadows turns
+// the shared shadow cache off, so every card blurs its own shadows on every switch as the kit did
+// before the cache: the same build then measures both ways.
+
+#include "app/core/theme/app_palette.h"
+#include "app/core/theme/app_theme.h"
+
+#include "platform/widgets/animations.h"
+#include "platform/widgets/card.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QPixmapCache>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace platform::widgets;
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr int kRows = 6;
+
+std::unique_ptr<QWidget> windowOfCards(QSize size)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto *grid = new QGridLayout(window.get());
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        auto *card = new Card;
+        card->setPadding(QMargins(16, 16, 16, 16));
+        auto *column = new QVBoxLayout(card);
+        column->addWidget(new Text(QStringLiteral("کارت %1").arg(i + 1), &TextTheme::titleMedium));
+        column->addWidget(new Text(QStringLiteral("متن کوتاهی زیر عنوان کارت"), &TextTheme::bodyMedium));
+        grid->addWidget(card, i / kColumns, i % kColumns);
+    }
+    window->resize(size);
+    return window;
+}
+
+// Milliseconds to apply `theme` to `window` and paint the result.
+double switchTo(QWidget &window, const std::shared_ptr<const ThemeData> &theme)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ThemeScope::apply(&window, theme);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Animations::setEnabled(false);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Switches to each palette."), QStringLiteral("N"),
+                      QStringLiteral("8")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"),
+                      QStringLiteral("1280x800")});
+    const QCommandLineOption unshared(QStringLiteral("unshared-shadows"),
+                                      QStringLiteral("Blur every card's shadows itself (no shared cache)."));
+    parser.addOption(unshared);
+    parser.process(app);
+    if (parser.isSet(unshared))
+        QPixmapCache::setCacheLimit(0);
+    const int rounds = std::max(2, parser.value(QStringLiteral("rounds")).toInt());
+    const QStringList size = parser.value(QStringLiteral("size")).split(u'x');
+    const QSize windowSize = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(1280, 800);
+
+    std::vector<std::shared_ptr<const nestara::AppTheme>> themes;
+    for (const nestara::AppPalette &palette : nestara::appPalettes)
+        themes.push_back(nestara::buildTheme(palette));
+
+    auto window = windowOfCards(windowSize);
+    ThemeScope::apply(window.get(), themes.back()->data());
+    window->show();
+    QCoreApplication::processEvents();
+    window->repaint();
+
+    std::map<std::size_t, double> first;
+    std::map<std::size_t, std::vector<double>> again;
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < themes.size(); ++i) {
+            const double ms = switchTo(*window, themes[i]->data());
+            if (round == 0)
+                first[i] = ms;
+            else
+                again[i].push_back(ms);
+        }
+
+    QTextStream out(stdout);
+    out << "palette switch, " << kColumns * kRows << " cards in " << windowSize.width() << "x"
+        << windowSize.height() << ", " << rounds << " rounds"
+        << (parser.isSet(unshared) ? ", shadows not shared" : ", shadows shared") << "\n";
+    out << qSetFieldWidth(14) << Qt::left << "palette" << "shadows" << "first ms" << "again ms" << qSetFieldWidth(0)
+        << "\n";
+    std::vector<double> withShadows, without;
+    for (std::size_t i = 0; i < themes.size(); ++i) {
+        const bool shadows = !cardStyle(*themes[i]->data()).shadows.empty();
+        const double typical = median(again[i]);
+        (shadows ? withShadows : without).push_back(typical);
+        out << qSetFieldWidth(14) << themes[i]->palette().id.toString() << (shadows ? "yes" : "no")
+            << QString::number(first[i], 'f', 1) << QString::number(typical, 'f', 1) << qSetFieldWidth(0) << "\n";
+    }
+    const auto range = [](const std::vector<double> &v) {
+        if (v.empty())
+            return QStringLiteral("-");
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return QStringLiteral("%1–%2 ms").arg(*lo, 0, 'f', 1).arg(*hi, 0, 'f', 1);
+    };
+    out << withShadows.size() << " palettes with shadows: " << range(withShadows) << "\n"
+        << without.size() << " without: " << range(without) << "\n";
+    return 0;
+}
