@@ -22,6 +22,8 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -51,15 +53,29 @@ std::unique_ptr<QWidget> windowOfCards(QSize size)
     return window;
 }
 
-// Milliseconds to apply `theme` to `window` and paint the result.
-double switchTo(QWidget &window, const std::shared_ptr<const ThemeData> &theme)
+// Processor time of this process in milliseconds: unlike the wall clock it does not count the
+// time other programs on a busy machine take the processor away.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+// What it takes to apply `theme` to `window` and paint the result.
+Cost switchTo(QWidget &window, const std::shared_ptr<const ThemeData> &theme)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     ThemeScope::apply(&window, theme);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpuStart};
 }
 
 double median(std::vector<double> values)
@@ -105,30 +121,34 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     window->repaint();
 
-    std::map<std::size_t, double> first;
-    std::map<std::size_t, std::vector<double>> again;
+    std::map<std::size_t, Cost> first;
+    std::map<std::size_t, std::vector<double>> againWall, againCpu;
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = 0; i < themes.size(); ++i) {
-            const double ms = switchTo(*window, themes[i]->data());
-            if (round == 0)
-                first[i] = ms;
-            else
-                again[i].push_back(ms);
+            const Cost cost = switchTo(*window, themes[i]->data());
+            if (round == 0) {
+                first[i] = cost;
+            } else {
+                againWall[i].push_back(cost.wall);
+                againCpu[i].push_back(cost.cpu);
+            }
         }
 
     QTextStream out(stdout);
     out << "palette switch, " << kColumns * kRows << " cards in " << windowSize.width() << "x"
         << windowSize.height() << ", " << rounds << " rounds"
         << (parser.isSet(unshared) ? ", shadows not shared" : ", shadows shared") << "\n";
-    out << qSetFieldWidth(14) << Qt::left << "palette" << "shadows" << "first ms" << "again ms" << qSetFieldWidth(0)
-        << "\n";
+    out << qSetFieldWidth(13) << Qt::left << "palette" << "shadows" << "first wall" << "first cpu" << "again wall"
+        << "again cpu" << qSetFieldWidth(0) << "  (ms)\n";
     std::vector<double> withShadows, without;
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const bool shadows = !cardStyle(*themes[i]->data()).shadows.empty();
-        const double typical = median(again[i]);
+        const double typical = median(againCpu[i]);
         (shadows ? withShadows : without).push_back(typical);
-        out << qSetFieldWidth(14) << themes[i]->palette().id.toString() << (shadows ? "yes" : "no")
-            << QString::number(first[i], 'f', 1) << QString::number(typical, 'f', 1) << qSetFieldWidth(0) << "\n";
+        const auto ms = [](double v) { return QString::number(v, 'f', 1); };
+        out << qSetFieldWidth(13) << themes[i]->palette().id.toString() << (shadows ? "yes" : "no")
+            << ms(first[i].wall) << ms(first[i].cpu) << ms(median(againWall[i])) << ms(typical) << qSetFieldWidth(0)
+            << "\n";
     }
     const auto range = [](const std::vector<double> &v) {
         if (v.empty())
@@ -136,7 +156,7 @@ int main(int argc, char *argv[])
         const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
         return QStringLiteral("%1–%2 ms").arg(*lo, 0, 'f', 1).arg(*hi, 0, 'f', 1);
     };
-    out << withShadows.size() << " palettes with shadows: " << range(withShadows) << "\n"
-        << without.size() << " without: " << range(without) << "\n";
+    out << "again cpu: " << withShadows.size() << " palettes with shadows " << range(withShadows) << ", "
+        << without.size() << " without " << range(without) << "\n";
     return 0;
 }
