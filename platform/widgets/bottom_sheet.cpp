@@ -1,5 +1,6 @@
 #include "platform/widgets/bottom_sheet.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -60,7 +61,7 @@ BottomSheet::BottomSheet(QWidget *container, QWidget *content, const QString &ti
     _panel->setFocus(Qt::PopupFocusReason);
     _slide.setStartValue(0.0);
     _slide.setEndValue(1.0);
-    _slide.start();
+    Animations::start(_slide);
 }
 
 QWidget *BottomSheet::panel() const { return _panel; }
@@ -75,7 +76,7 @@ void BottomSheet::dismiss()
     _slide.setDuration(200);
     _slide.setStartValue(_shown);
     _slide.setEndValue(0.0);
-    _slide.start();
+    Animations::start(_slide);
 }
 
 void BottomSheet::placePanel()
@@ -112,7 +113,7 @@ void BottomSheet::endDrag(qreal velocity)
     spring->setEndValue(0.0);
     spring->setEasingCurve(QEasingCurve::OutCubic);
     connect(spring, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { dragBy(v.toReal()); });
-    spring->start(QAbstractAnimation::DeleteWhenStopped);
+    Animations::start(*spring, QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
@@ -127,7 +128,7 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 void BottomSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     const qreal h = std::max(1, _panel->height());
     const qreal visible = std::clamp(_shown - _dragged / h, 0.0, 1.0);
     painter.fillRect(rect(), withAlpha(t.scheme.scrim, kScrimAlpha * visible));
@@ -164,7 +165,7 @@ void SheetPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     const qreal r = t.sheetRadius;
     painter.fillPath(roundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r, 0, 0), t.sheetBackground);
     // The drag handle.

@@ -5,6 +5,7 @@
 // when dragged down far enough.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -43,6 +44,7 @@ protected:
 
 private:
     friend class SheetPanel;
+    ThemeLookup _theme;
     BottomSheet(QWidget *container, QWidget *content, const QString &title);
     void placePanel();
     void dragBy(qreal dy);
@@ -70,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     BottomSheet *_sheet;
     QString _title;
     std::optional<QPointF> _pressAt;

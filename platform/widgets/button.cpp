@@ -67,7 +67,7 @@ void ButtonBase::doAccessibleAction(const QString &)
         click();
 }
 
-const ThemeData &ButtonBase::theme() const { return ThemeScope::of(this); }
+const ThemeData &ButtonBase::theme() const { return _theme.of(this); }
 
 void ButtonBase::setBusy(bool busy)
 {
@@ -166,20 +166,27 @@ void Button::setIconName(const QString &name)
     update();
 }
 
-QFont Button::labelFont() const
+const ButtonMetrics &Button::metrics() const
 {
     const ThemeData &t = theme();
-    const int weight = _variant == Variant::Text ? 700 : 600;
-    return fontFor(t, t.text.labelLarge.size + 1, weight);
+    return _variant == Variant::Text ? t.textButton : t.button;
+}
+
+QFont Button::labelFont() const
+{
+    const ButtonMetrics &m = metrics();
+    return fontFor(theme(), m.labelSize, m.labelWeight);
 }
 
 QSize Button::sizeHint() const
 {
-    const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
-    const bool leading = !_icon.isEmpty() || isBusy();
-    const qreal side = _variant == Variant::Text ? 14 : 24;
-    const qreal width = label + 2 * side + (leading ? 18 + 8 - (_variant == Variant::Text ? 0 : 8) : 0);
-    return {int(std::ceil(std::max(width, 64.0))), 48};
+    const bool leading = hasLeading();
+    return _sizeHint.get({&theme(), text(), leading}, [&] {
+        const ButtonMetrics &m = metrics();
+        const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
+        const qreal width = label + m.padding + (leading ? m.iconPadding + m.iconSize + m.iconGap : m.padding);
+        return QSize(int(std::ceil(std::max(width, qreal(m.minWidth)))), m.height);
+    });
 }
 
 Button::Colors Button::colors() const
@@ -207,9 +214,11 @@ void Button::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
+    const ButtonMetrics &m = metrics();
     const Colors c = colors();
-    const QRectF box = QRectF(rect()).adjusted(0, 4, 0, -4); // 40 visible within a 48 target
-    const qreal radius = _variant == Variant::Text ? box.height() / 2 : t.controlRadius;
+    const qreal inset = (height() - m.boxHeight) / 2.0; // the visible box within the touch target
+    const QRectF box = QRectF(rect()).adjusted(0, inset, 0, -inset);
+    const qreal radius = m.pill ? box.height() / 2 : t.controlRadius;
     const QPainterPath shape = roundedRect(box, radius);
     if (c.background.alpha() > 0)
         painter.fillPath(shape, c.background);
@@ -218,16 +227,17 @@ void Button::paintEvent(QPaintEvent *)
 
     const QFont font = labelFont();
     const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text());
-    const bool leading = !_icon.isEmpty() || isBusy();
-    const qreal content = labelWidth + (leading ? 18 + 8 : 0);
+    const bool leading = hasLeading();
+    const qreal content = labelWidth + (leading ? m.iconSize + m.iconGap : 0);
     const bool rtl = isRtl(this);
     QRectF row(box.center().x() - content / 2, box.top(), content, box.height());
     if (leading) {
-        const QRectF iconBox = startAligned(row, 18, rtl);
+        const QRectF iconBox = startAligned(row, m.iconSize, rtl);
+        const qreal around = (iconBox.height() - m.iconSize) / 2;
         if (isBusy())
-            paintBusyCircle(painter, iconBox.adjusted(0, (iconBox.height() - 18) / 2, 0, -(iconBox.height() - 18) / 2), c.foreground);
+            paintBusyCircle(painter, iconBox.adjusted(0, around, 0, -around), c.foreground);
         else
-            paintIcon(painter, iconBox, _icon, 18, c.foreground);
+            paintIcon(painter, iconBox, _icon, m.iconSize, c.foreground);
         row = endAligned(row, labelWidth, rtl);
     }
     drawLabel(painter, row.adjusted(-2, 0, 2, 0), text(), font, c.foreground, layoutDirection());
@@ -273,12 +283,19 @@ void IconButton::setColor(ColorPicker picker)
     update();
 }
 
+QSize IconButton::sizeHint() const
+{
+    const int size = theme().iconButton.size;
+    return {size, size};
+}
+
 void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    const qreal edge = std::min(40, std::min(width(), height()));
+    const IconButtonMetrics &m = t.iconButton;
+    const qreal edge = std::min(m.boxSize, std::min(width(), height()));
     const QRectF box(width() / 2.0 - edge / 2, height() / 2.0 - edge / 2, edge, edge);
     const QPainterPath shape = roundedRect(box, edge / 2);
     QColor background = Qt::transparent, foreground = t.scheme.onSurfaceVariant;
@@ -299,9 +316,9 @@ void IconButton::paintEvent(QPaintEvent *)
         painter.fillPath(shape, background);
     paintInk(painter, shape, foreground);
     if (isBusy())
-        paintBusyCircle(painter, box.adjusted(10, 10, -10, -10), foreground);
+        paintBusyCircle(painter, box.adjusted(m.busyInset, m.busyInset, -m.busyInset, -m.busyInset), foreground);
     else
-        paintIcon(painter, box, _icon, 24, foreground, _style, _mirrored && isRtl(this));
+        paintIcon(painter, box, _icon, m.iconSize, foreground, _style, _mirrored && isRtl(this));
 }
 
 // ---- ExtendedFab ----
@@ -321,12 +338,22 @@ std::vector<Shadow> ExtendedFab::shadows() const
 
 QRectF ExtendedFab::surface() const { return QRectF(rect()).marginsRemoved(shadowRoom(shadows()).toMarginsF()); }
 
+QFont ExtendedFab::labelFont() const
+{
+    const FabMetrics &m = theme().fab;
+    return fontFor(theme(), m.labelSize, m.labelWeight);
+}
+
 QSize ExtendedFab::sizeHint() const
 {
-    const ThemeData &t = theme();
-    const qreal label = QFontMetricsF(fontFor(t, t.text.labelLarge.size + 1, 700)).horizontalAdvance(text());
-    const QMargins room = shadowRoom(shadows());
-    return {int(std::ceil(16 + 24 + 12 + label + 20)) + room.left() + room.right(), 56 + room.top() + room.bottom()};
+    return _sizeHint.get({&theme(), text()}, [this] {
+        const FabMetrics &m = theme().fab;
+        const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
+        const QMargins room = shadowRoom(shadows());
+        return QSize(int(std::ceil(m.paddingStart + m.iconSize + m.iconGap + label + m.paddingEnd)) + room.left() +
+                         room.right(),
+                     m.height + room.top() + room.bottom());
+    });
 }
 
 void ExtendedFab::paintEvent(QPaintEvent *)
@@ -334,24 +361,28 @@ void ExtendedFab::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
+    const FabMetrics &m = t.fab;
     const QRectF box = surface();
     const bool on = isEnabled();
     const QColor background = on ? t.scheme.primaryContainer : disabled(t, kDisabledContainer);
     const QColor foreground = on ? t.scheme.onPrimaryContainer : disabled(t, kDisabledContent);
     if (on)
-        _shadow.paint(painter, box, 16, shadows(), rect());
-    const QPainterPath shape = roundedRect(box, 16);
+        _shadow.paint(painter, box, m.radius, shadows(), rect());
+    const QPainterPath shape = roundedRect(box, m.radius);
     painter.fillPath(shape, background);
     paintInk(painter, shape, foreground);
     const bool rtl = isRtl(this);
-    const QRectF inner = box.adjusted(16, 0, -16, 0).adjusted(rtl ? 4 : 0, 0, rtl ? 0 : -4, 0);
-    const QRectF iconBox = startAligned(inner, 24, rtl);
-    if (isBusy())
-        paintBusyCircle(painter, iconBox.adjusted(2, (iconBox.height() - 20) / 2, -2, -(iconBox.height() - 20) / 2), foreground);
-    else
-        paintIcon(painter, iconBox, _icon, 24, foreground);
-    const QRectF label = endAligned(inner, inner.width() - 24 - 12, rtl);
-    drawLabel(painter, label, text(), fontFor(t, t.text.labelLarge.size + 1, 700), foreground, layoutDirection());
+    const qreal start = m.paddingStart, end = m.paddingEnd;
+    const QRectF inner = box.adjusted(rtl ? end : start, 0, rtl ? -start : -end, 0);
+    const QRectF iconBox = startAligned(inner, m.iconSize, rtl);
+    if (isBusy()) {
+        const qreal x = (m.iconSize - m.busySize) / 2.0, y = (iconBox.height() - m.busySize) / 2;
+        paintBusyCircle(painter, iconBox.adjusted(x, y, -x, -y), foreground);
+    } else {
+        paintIcon(painter, iconBox, _icon, m.iconSize, foreground);
+    }
+    const QRectF label = endAligned(inner, inner.width() - m.iconSize - m.iconGap, rtl);
+    drawLabel(painter, label, text(), labelFont(), foreground, layoutDirection());
 }
 
 } // namespace platform::widgets

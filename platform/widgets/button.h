@@ -3,10 +3,12 @@
 // Material buttons: filled, tonal, outlined and text buttons with an optional leading icon and an
 // inline busy circle; icon buttons; the extended floating action button.
 
+#include "platform/widgets/cached_value.h"
 #include "platform/widgets/icon.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/ripple.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QAbstractButton>
 
@@ -42,6 +44,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     Ripple _ripple;
     SpinnerClock _spinner;
     bool _busy = false;
@@ -70,10 +73,13 @@ private:
         BorderSide outline;
     };
     Colors colors() const;
+    const ButtonMetrics &metrics() const;
     QFont labelFont() const;
+    bool hasLeading() const { return !_icon.isEmpty() || isBusy(); }
 
     Variant _variant;
     QString _icon;
+    CachedValue<QSize, const ThemeData *, QString, bool> _sizeHint;
 };
 
 class IconButton : public ButtonBase {
@@ -91,7 +97,7 @@ public:
     // Empty picker: the variant's colour.
     void setColor(ColorPicker picker);
 
-    QSize sizeHint() const override { return {48, 48}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -116,9 +122,11 @@ protected:
 private:
     std::vector<Shadow> shadows() const;
     QRectF surface() const;
+    QFont labelFont() const;
 
     QString _icon;
     SoftShadow _shadow;
+    CachedValue<QSize, const ThemeData *, QString> _sizeHint;
 };
 
 } // namespace platform::widgets

@@ -1,5 +1,6 @@
 #include "platform/widgets/card.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QEvent>
@@ -65,12 +66,12 @@ void Card::setRadius(qreal radius)
     update();
 }
 
-void Card::updateMargins() { setContentsMargins(_surface.room(ThemeScope::of(this)) + _padding); }
+void Card::updateMargins() { setContentsMargins(_surface.room(_theme.of(this)) + _padding); }
 
 void Card::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    _surface.paint(painter, this, ThemeScope::of(this));
+    _surface.paint(painter, this, _theme.of(this));
 }
 
 void Card::changeEvent(QEvent *event)
@@ -166,7 +167,7 @@ void InkCard::followPress()
     _scale.stop();
     _scale.setStartValue(_effect->scale());
     _scale.setEndValue(pressed ? 0.97 : 1.0);
-    _scale.start();
+    Animations::start(_scale);
 }
 
 void InkCard::mousePressEvent(QMouseEvent *event)

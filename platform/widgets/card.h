@@ -6,6 +6,7 @@
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/paint.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QGraphicsEffect>
 #include <QVariantAnimation>
@@ -57,6 +58,7 @@ protected:
 
 private:
     void updateMargins();
+    ThemeLookup _theme;
 
     CardSurface _surface;
     QMargins _padding;

@@ -9,11 +9,6 @@
 
 namespace platform::widgets {
 
-namespace {
-constexpr qreal kHeight = 34;
-constexpr qreal kGlyph = 18;
-} // namespace
-
 Chip::Chip(const QString &text, bool showsCheckMark, QWidget *parent) : ButtonBase(parent), _checkMark(showsCheckMark)
 {
     setText(text);
@@ -42,15 +37,18 @@ QString Chip::leadingGlyph() const
 QFont Chip::labelFont() const
 {
     const ThemeData &t = theme();
-    return fontFor(t, t.text.labelLarge.size, 600);
+    return fontFor(t, t.text.labelLarge.size, t.chip.labelWeight);
 }
 
 QSize Chip::sizeHint() const
 {
-    const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
-    const bool glyph = !leadingGlyph().isEmpty();
-    const qreal width = label + (glyph ? 8 + kGlyph + 8 + 14 : 2 * 14);
-    return {int(std::ceil(width)), int(kHeight) + 6};
+    const QString glyph = leadingGlyph();
+    return _sizeHint.get({&theme(), text(), glyph}, [&] {
+        const ChipMetrics &m = theme().chip;
+        const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
+        const qreal width = label + m.padding + (glyph.isEmpty() ? m.padding : m.iconPadding + m.iconSize + m.iconGap);
+        return QSize(int(std::ceil(width)), m.height);
+    });
 }
 
 void Chip::paintEvent(QPaintEvent *)
@@ -58,8 +56,10 @@ void Chip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
+    const ChipMetrics &m = t.chip;
     const bool on = isChecked();
-    const QRectF box = QRectF(rect()).adjusted(0, 3, 0, -3);
+    const qreal inset = (height() - m.boxHeight) / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(0, inset, 0, -inset);
     const QPainterPath shape = roundedRect(box, t.chipRadius);
     QColor fill = on ? t.chipSelectedFill : t.chipFill;
     QColor label = on ? t.chipSelectedLabel : t.chipLabel;
@@ -75,13 +75,13 @@ void Chip::paintEvent(QPaintEvent *)
     paintInk(painter, shape, label);
 
     const bool rtl = isRtl(this);
-    QRectF inner = box.adjusted(14, 0, -14, 0);
+    QRectF inner = box.adjusted(m.padding, 0, -m.padding, 0);
     const QString glyph = leadingGlyph();
     if (!glyph.isEmpty()) {
-        inner = rtl ? box.adjusted(14, 0, -8, 0) : box.adjusted(8, 0, -14, 0);
+        inner = rtl ? box.adjusted(m.padding, 0, -m.iconPadding, 0) : box.adjusted(m.iconPadding, 0, -m.padding, 0);
         const QColor glyphColor = _checkMark && on && isEnabled() ? t.chipCheckMark : label;
-        paintIcon(painter, startAligned(inner, kGlyph, rtl), glyph, kGlyph, glyphColor);
-        inner = endAligned(inner, inner.width() - kGlyph - 8, rtl);
+        paintIcon(painter, startAligned(inner, m.iconSize, rtl), glyph, m.iconSize, glyphColor);
+        inner = endAligned(inner, inner.width() - m.iconSize - m.iconGap, rtl);
     }
     painter.setFont(labelFont());
     painter.setPen(label);

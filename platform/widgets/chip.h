@@ -24,6 +24,7 @@ private:
 
     bool _checkMark;
     QString _icon;
+    CachedValue<QSize, const ThemeData *, QString, QString> _sizeHint;
 };
 
 class FilterChip : public Chip {

@@ -85,22 +85,28 @@ void Dropdown::setErrorText(const QString &error)
     update();
 }
 
-QRectF Dropdown::box() const { return QRectF(0, FieldDecoration::kLabelRoom, width(), 56); }
+QRectF Dropdown::box() const
+{
+    const FieldMetrics &m = _decoration.metrics();
+    return QRectF(0, m.labelRoom, width(), m.boxHeight);
+}
 
 QSize Dropdown::sizeHint() const
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     const QFontMetricsF metrics(fontFor(t, t.text.bodyLarge.size, 400));
     qreal widest = metrics.horizontalAdvance(_decoration.label);
     for (const Item &item : _items)
         widest = std::max(widest, metrics.horizontalAdvance(item.text));
-    return {int(std::ceil(widest + 2 * FieldDecoration::kSidePadding + 32)), int(FieldDecoration::kLabelRoom + 56 + _decoration.supportingHeight())};
+    const FieldMetrics &m = t.field;
+    return {int(std::ceil(widest + 2 * m.sidePadding + m.trailingRoom)),
+            int(std::ceil(m.labelRoom + m.boxHeight + _decoration.supportingHeight()))};
 }
 
 void Dropdown::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     const QRectF b = box();
     _decoration.paint(painter, b);
     const bool rtl = isRtl(this);
@@ -249,7 +255,7 @@ void DropdownMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = ThemeScope::of(_owner);
+    const ThemeData &t = _theme.of(_owner);
     const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(t.scheme.outlineVariant, 1));
     painter.setBrush(t.scheme.surfaceContainerHigh.isValid() ? mixColors(t.cardColor, t.scheme.surfaceContainerHigh, 0.6) : t.cardColor);

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/accessibility.h"
 #include "platform/widgets/field_decoration.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -62,6 +63,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     struct Item {
         QString text;
         QVariant data;
@@ -94,6 +96,7 @@ protected:
 
 private:
     int itemAt(const QPoint &pos) const;
+    ThemeLookup _theme;
     static constexpr int kRowHeight = 44;
     static constexpr int kPadding = 8;
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/field_decoration.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/icon.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
@@ -29,26 +30,35 @@ void FieldDecoration::setFloating(bool floating, bool animate)
     if (animate && _owner->isVisible()) {
         _animation.setStartValue(_float);
         _animation.setEndValue(floating ? 1.0 : 0.0);
-        _animation.start();
+        Animations::start(_animation);
     } else {
         _float = floating ? 1 : 0;
         _owner->update();
     }
 }
 
+const FieldMetrics &FieldDecoration::metrics() const { return _theme.of(_owner).field; }
+
+qreal FieldDecoration::supportingHeight() const
+{
+    return errorText.isEmpty() && helperText.isEmpty() ? 0 : metrics().supportingHeight;
+}
+
 QRectF FieldDecoration::contentRect(const QRectF &box, qreal trailing) const
 {
+    const FieldMetrics &m = metrics();
     const bool rtl = _owner->layoutDirection() == Qt::RightToLeft;
-    qreal start = kSidePadding, end = kSidePadding + trailing;
+    qreal start = m.sidePadding, end = m.sidePadding + trailing;
     if (!leadingIcon.isEmpty())
-        start = 12 + kIconSize + 12;
-    QRectF r = box.adjusted(0, kVerticalPadding, 0, -kVerticalPadding);
+        start = 2 * m.iconPadding + m.iconSize;
+    QRectF r = box.adjusted(0, m.verticalPadding, 0, -m.verticalPadding);
     return rtl ? r.adjusted(end, 0, -start, 0) : r.adjusted(start, 0, -end, 0);
 }
 
 void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
 {
-    const ThemeData &t = ThemeScope::of(_owner);
+    const ThemeData &t = _theme.of(_owner);
+    const FieldMetrics &m = t.field;
     const bool enabled = _owner->isEnabled();
     const bool error = !errorText.isEmpty();
     const bool rtl = _owner->layoutDirection() == Qt::RightToLeft;
@@ -71,11 +81,11 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
     painter.fillPath(roundedRect(box, t.controlRadius), enabled ? t.fieldFill : withAlpha(t.scheme.onSurface, 0.04));
 
     // The floated label interrupts the top edge, so the outline is drawn around a gap.
-    const QFont floatFont = fontFor(t, 12.5, 600);
+    const QFont floatFont = fontFor(t, m.floatedLabelSize, 600);
     const qreal floatWidth = QFontMetricsF(floatFont).horizontalAdvance(label);
     const QRectF content = contentRect(box);
     const qreal labelStartRest = rtl ? content.right() : content.left();
-    const qreal labelStartFloat = rtl ? box.right() - kSidePadding + 2 : box.left() + kSidePadding - 2;
+    const qreal labelStartFloat = rtl ? box.right() - m.sidePadding + 2 : box.left() + m.sidePadding - 2;
     painter.save();
     if (!label.isEmpty() && _float > 0) {
         QPainterPath clip;
@@ -92,12 +102,12 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
 
     const QColor muted = enabled ? t.fieldLabelColor : withAlpha(t.scheme.onSurface, 0.38);
     if (!leadingIcon.isEmpty()) {
-        const QRectF iconBox = startAligned(box.adjusted(12, 0, -12, 0), kIconSize, rtl);
-        paintIcon(painter, iconBox, leadingIcon, kIconSize, muted, IconStyle::Outlined);
+        const QRectF iconBox = startAligned(box.adjusted(m.iconPadding, 0, -m.iconPadding, 0), m.iconSize, rtl);
+        paintIcon(painter, iconBox, leadingIcon, m.iconSize, muted, IconStyle::Outlined);
     }
 
     if (!label.isEmpty()) {
-        const qreal restSize = t.text.bodyLarge.size, floatSize = 12.5;
+        const qreal restSize = t.text.bodyLarge.size, floatSize = m.floatedLabelSize;
         const qreal size = restSize + (floatSize - restSize) * _float;
         QFont font = fontFor(t, size, _float > 0.5 ? 600 : 400);
         const qreal restCenter = box.top() + 28 > box.center().y() ? box.center().y() : box.top() + 28;
@@ -120,7 +130,8 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
     if (!supporting.isEmpty()) {
         painter.setFont(fontFor(t, t.text.bodySmall.size, error ? 500 : 400));
         painter.setPen(error ? t.scheme.error : muted);
-        const QRectF line(box.left() + kSidePadding, box.bottom() + 4, box.width() - 2 * kSidePadding, kSupportingHeight - 4);
+        const QRectF line(box.left() + m.sidePadding, box.bottom() + 4, box.width() - 2 * m.sidePadding,
+                          m.supportingHeight - 4);
         QTextOption option(Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         option.setTextDirection(_owner->layoutDirection());
         painter.drawText(line, supporting, option);

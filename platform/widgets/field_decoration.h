@@ -5,6 +5,7 @@
 // icon and the supporting line (error or helper) under the box.
 
 #include "platform/widgets/theme_data.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QObject>
 #include <QRectF>
@@ -19,13 +20,6 @@ namespace platform::widgets {
 class FieldDecoration : public QObject {
     Q_OBJECT
 public:
-    static constexpr qreal kSidePadding = 18;
-    static constexpr qreal kVerticalPadding = 16;
-    static constexpr qreal kIconSize = 24;
-    static constexpr qreal kSupportingHeight = 22;
-    // Room above the box for the floated label.
-    static constexpr qreal kLabelRoom = 9;
-
     explicit FieldDecoration(QWidget *owner);
 
     QString label;
@@ -39,12 +33,15 @@ public:
     void setFloating(bool floating, bool animate = true);
     bool isFloating() const { return _floating; }
 
-    qreal supportingHeight() const { return errorText.isEmpty() && helperText.isEmpty() ? 0 : kSupportingHeight; }
+    // The theme's field metrics for the owner.
+    const FieldMetrics &metrics() const;
+    qreal supportingHeight() const;
     // The editable area inside a box of height `boxHeight`, leaving room for `trailing` at the end.
     QRectF contentRect(const QRectF &box, qreal trailing = 0) const;
     void paint(QPainter &painter, const QRectF &box) const;
 
 private:
+    ThemeLookup _theme;
     QWidget *_owner;
     bool _floating = false;
     qreal _float = 0; // 0 resting, 1 floated

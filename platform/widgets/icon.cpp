@@ -91,7 +91,7 @@ QSize Icon::sizeHint() const
 void Icon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QColor color = _color ? _color(ThemeScope::of(this)) : palette().color(QPalette::WindowText);
+    QColor color = _color ? _color(_theme.of(this)) : palette().color(QPalette::WindowText);
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.38f);
     paintIcon(painter, rect(), _name, _size, color, _style, _mirrored && layoutDirection() == Qt::RightToLeft);

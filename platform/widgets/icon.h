@@ -3,6 +3,7 @@
 // Material icons by ligature name, drawn with the bundled icon fonts.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QColor>
 #include <QFont>
@@ -53,6 +54,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     QString _name;
     qreal _size;
     IconStyle _style = IconStyle::Filled;

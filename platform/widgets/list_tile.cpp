@@ -1,5 +1,6 @@
 #include "platform/widgets/list_tile.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -33,13 +34,32 @@ ListTile::ListTile(const QString &title, const QString &subtitle, int lines, QWi
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
+    applyMetrics();
+}
+
+void ListTile::applyMetrics()
+{
+    const ListTileMetrics &m = theme().listTile;
+    layout()->setContentsMargins(m.padding);
+    static_cast<QHBoxLayout *>(layout())->setSpacing(m.gap);
+}
+
+int ListTile::minimumHeight() const
+{
+    const ListTileMetrics &m = theme().listTile;
+    return _subtitle->isVisible() ? m.heightWithSubtitle : m.height;
+}
+
+void ListTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyMetrics();
+    ButtonBase::changeEvent(event);
 }
 
 void ListTile::replace(QWidget *&slot, QWidget *widget, int position)
@@ -57,7 +77,7 @@ void ListTile::setLeading(QWidget *widget) { replace(_leading, widget, kLeadingS
 
 void ListTile::setLeadingIcon(const QString &iconName)
 {
-    auto *icon = new Icon(iconName, 24);
+    auto *icon = new Icon(iconName, theme().listTile.iconSize);
     icon->setObjectName(QStringLiteral("leading_icon"));
     icon->setColor([](const ThemeData &t) { return t.listIconColor; });
     setLeading(icon);
@@ -93,14 +113,14 @@ QString ListTile::accessibleLabel() const
 QSize ListTile::sizeHint() const
 {
     const QSize hint = layout()->sizeHint();
-    return {hint.width(), std::max(hint.height(), _subtitle->isVisible() ? 64 : 56)};
+    return {hint.width(), std::max(hint.height(), minimumHeight())};
 }
 
 QSize ListTile::minimumSizeHint() const { return {layout()->minimumSize().width(), sizeHint().height()}; }
 
 int ListTile::heightForWidth(int width) const
 {
-    return std::max(layout()->totalHeightForWidth(width), _subtitle->isVisible() ? 64 : 56);
+    return std::max(layout()->totalHeightForWidth(width), minimumHeight());
 }
 
 void ListTile::paintEvent(QPaintEvent *)
@@ -132,7 +152,7 @@ ExpansionTile::ExpansionTile(const QString &title, const QString &subtitle, QWid
     column->addWidget(_header);
     column->addWidget(_bodyHolder);
     auto *bodyLayout = new QVBoxLayout(_bodyHolder);
-    bodyLayout->setContentsMargins(16, 0, 16, 12);
+    bodyLayout->setContentsMargins(ThemeScope::of(this).listTile.bodyPadding);
     _grow.setDuration(200);
     _grow.setEasingCurve(QEasingCurve::OutCubic);
     connect(&_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -166,13 +186,20 @@ void ExpansionTile::setExpanded(bool expanded, bool animate)
     if (animate && isVisible()) {
         _grow.setStartValue(expanded ? 0 : _bodyHolder->height());
         _grow.setEndValue(expanded ? full : 0);
-        _grow.start();
+        Animations::start(_grow);
     } else {
         _bodyHolder->setMaximumHeight(expanded ? QWIDGETSIZE_MAX : 0);
         _bodyHolder->setVisible(expanded);
     }
     notifyAccessibleStateChanged(this);
     emit expandedChanged(expanded);
+}
+
+void ExpansionTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        _bodyHolder->layout()->setContentsMargins(ThemeScope::of(this).listTile.bodyPadding);
+    QWidget::changeEvent(event);
 }
 
 QString ExpansionTile::accessibleLabel() const { return _header->accessibleLabel(); }

@@ -37,10 +37,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return _clickable && ButtonBase::hitButton(pos); }
 
 private:
     void replace(QWidget *&slot, QWidget *widget, int position);
+    void applyMetrics();
+    int minimumHeight() const;
 
     Text *_title;
     Text *_subtitle;
@@ -67,6 +70,9 @@ public:
 
 signals:
     void expandedChanged(bool expanded);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     ListTile *_header;

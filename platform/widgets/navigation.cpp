@@ -40,7 +40,7 @@ void NavigationItem::changeEvent(QEvent *event)
 
 void NavigationItem::paintEvent(QPaintEvent *)
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
@@ -97,7 +97,7 @@ void NavigationDestinations::changeEvent(QEvent *event)
 
 void NavigationDestinations::paintEvent(QPaintEvent *)
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     QPainter p(this);
     p.fillRect(rect(), t.navBackground);
 }

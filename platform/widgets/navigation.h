@@ -3,6 +3,8 @@
 // Material navigation rail (wide windows) and navigation bar (narrow windows) over one list of
 // destinations. Destinations are real checkable buttons: keyboard and screen readers work.
 
+#include "platform/widgets/theme_scope.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPointer>
@@ -32,6 +34,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     NavigationDestination _destination;
     Orientation _orientation;
 };
@@ -56,6 +59,9 @@ protected:
     void changeEvent(QEvent *event) override;
     std::vector<NavigationItem *> _items;
     QButtonGroup _group;
+
+private:
+    ThemeLookup _theme;
 };
 
 class NavigationRail : public NavigationDestinations {

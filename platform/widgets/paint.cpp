@@ -1,6 +1,7 @@
 #include "platform/widgets/paint.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QWidget>
 
 #include <algorithm>
@@ -151,6 +152,33 @@ bool sameShadows(const std::vector<Shadow> &a, const std::vector<Shadow> &b)
     });
 }
 
+QImage blurredShadows(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows, const QRectF &bounds,
+                      qreal ratio)
+{
+    QImage image((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    for (const Shadow &s : shadows) {
+        QImage layer(image.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-bounds.topLeft());
+            const QRectF r = shape.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+            p.fillPath(roundedRect(r, radius + s.spread), QColor(s.color.red(), s.color.green(), s.color.blue()));
+        }
+        boxBlur(layer, int(std::lround(std::min(s.blur * 0.5, shadowExtent(s)) * ratio * 0.5)));
+        QPainter p(&image);
+        p.setOpacity(s.color.alphaF());
+        p.drawImage(QPointF(0, 0), layer);
+    }
+    // Nothing shows under the shape itself, which is painted over it.
+    fadeEdges(image, int(std::lround(4 * ratio)));
+    return image;
+}
+
 } // namespace
 
 QMargins shadowRoom(const std::vector<Shadow> &shadows)
@@ -166,42 +194,50 @@ QMargins shadowRoom(const std::vector<Shadow> &shadows)
     return QMargins(up(side), up(top), up(side), up(bottom));
 }
 
+QString SoftShadow::cacheKey(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                             const QRectF &bounds, qreal ratio)
+{
+    // The picture depends on the shape's place inside the bounds, not on where the bounds are.
+    const QRectF local = shape.translated(-bounds.topLeft());
+    QString key = QStringLiteral("platform_soft_shadow:%1x%2:%3,%4,%5x%6:%7:%8")
+                      .arg(bounds.width())
+                      .arg(bounds.height())
+                      .arg(local.x())
+                      .arg(local.y())
+                      .arg(local.width())
+                      .arg(local.height())
+                      .arg(radius)
+                      .arg(ratio);
+    for (const Shadow &s : shadows)
+        key += QStringLiteral(":%1/%2,%3/%4/%5")
+                   .arg(s.color.rgba(), 8, 16, QLatin1Char('0'))
+                   .arg(s.offset.x())
+                   .arg(s.offset.y())
+                   .arg(s.blur)
+                   .arg(s.spread);
+    return key;
+}
+
 void SoftShadow::paint(QPainter &painter, const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                        const QRectF &bounds)
 {
     if (shadows.empty() || shape.isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (_image.isNull() || shape != _shape || bounds != _bounds || radius != _radius || ratio != _ratio ||
+    if (_pixmap.isNull() || shape != _shape || bounds != _bounds || radius != _radius || ratio != _ratio ||
         !sameShadows(shadows, _shadows)) {
         _shape = shape;
         _bounds = bounds;
         _radius = radius;
         _ratio = ratio;
         _shadows = shadows;
-        _image = QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        _image.setDevicePixelRatio(ratio);
-        _image.fill(Qt::transparent);
-        for (const Shadow &s : shadows) {
-            QImage layer(_image.size(), QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(ratio);
-            layer.fill(Qt::transparent);
-            {
-                QPainter p(&layer);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(-bounds.topLeft());
-                const QRectF r = shape.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
-                p.fillPath(roundedRect(r, radius + s.spread), QColor(s.color.red(), s.color.green(), s.color.blue()));
-            }
-            boxBlur(layer, int(std::lround(std::min(s.blur * 0.5, shadowExtent(s)) * ratio * 0.5)));
-            QPainter p(&_image);
-            p.setOpacity(s.color.alphaF());
-            p.drawImage(QPointF(0, 0), layer);
+        const QString key = cacheKey(shape, radius, shadows, bounds, ratio);
+        if (!QPixmapCache::find(key, &_pixmap)) {
+            _pixmap = QPixmap::fromImage(blurredShadows(shape, radius, shadows, bounds, ratio));
+            QPixmapCache::insert(key, _pixmap);
         }
-        // Nothing shows under the shape itself, which is painted over it.
-        fadeEdges(_image, int(std::lround(4 * ratio)));
     }
-    painter.drawImage(bounds.topLeft(), _image);
+    painter.drawPixmap(bounds.topLeft(), _pixmap);
 }
 
 QTextOption singleLine(Qt::Alignment alignment, Qt::LayoutDirection direction)

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
@@ -36,15 +37,21 @@ void paintInsideBorder(QPainter &painter, const QRectF &rect, qreal radius, cons
 QMargins shadowRoom(const std::vector<Shadow> &shadows);
 
 // Paints soft drop shadows of a rounded rectangle. Widgets cannot paint outside themselves, so the
-// shadows stay inside `bounds` and fade out towards its edges instead of being cut. The blurred
-// image is cached until the shape, the shadows or the pixel ratio change.
+// shadows stay inside `bounds` and fade out towards its edges instead of being cut. Blurring is
+// the costly part, so each blurred picture is made once per size, shape, shadows (the palette)
+// and pixel ratio and shared through Qt's pixmap cache: a window of equal cards blurs once, and
+// switching back to a palette blurs nothing.
 class SoftShadow {
 public:
     void paint(QPainter &painter, const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                const QRectF &bounds);
 
+    // The cache key of a picture: everything the blurred pixels depend on.
+    static QString cacheKey(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                            const QRectF &bounds, qreal ratio);
+
 private:
-    QImage _image;
+    QPixmap _pixmap;
     QRectF _shape, _bounds;
     qreal _radius = -1;
     qreal _ratio = 0;

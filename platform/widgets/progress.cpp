@@ -98,7 +98,7 @@ QSize CircularProgress::sizeHint() const
 void CircularProgress::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ThemeData &theme = ThemeScope::of(this);
+    const ThemeData &theme = _theme.of(this);
     const qreal edge = std::min<qreal>(_diameter, std::min(width(), height()));
     const QRectF box(QPointF(width() / 2.0 - edge / 2, height() / 2.0 - edge / 2), QSizeF(edge, edge));
     paintSpinner(painter, box, theme.progressColor, std::max(2.5, edge / 10), _clock.phase(), _value,
@@ -115,7 +115,7 @@ void LinearProgress::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &theme = ThemeScope::of(this);
+    const ThemeData &theme = _theme.of(this);
     const QRectF track(0, (height() - 4) / 2.0, width(), 4);
     painter.fillPath(roundedRect(track, 2), theme.progressTrack);
     const bool rtl = isRtl(this);

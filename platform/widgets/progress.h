@@ -4,6 +4,7 @@
 // buttons reuse for their inline busy circle.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QColor>
 #include <QVariantAnimation>
@@ -50,6 +51,7 @@ protected:
 
     SpinnerClock _clock;
     std::optional<qreal> _value;
+    ThemeLookup _theme;
 };
 
 class CircularProgress : public ProgressBase {

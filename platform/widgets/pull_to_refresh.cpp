@@ -1,5 +1,6 @@
 #include "platform/widgets/pull_to_refresh.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/theme_scope.h"
@@ -111,7 +112,7 @@ void PullToRefresh::setRefreshing(bool refreshing)
     _settle.stop();
     _settle.setStartValue(_pull);
     _settle.setEndValue(refreshing ? kThreshold : 0.0);
-    _settle.start();
+    Animations::start(_settle);
     setPull(_pull);
 }
 
@@ -127,7 +128,7 @@ void PullToRefresh::release()
     _settle.stop();
     _settle.setStartValue(_pull);
     _settle.setEndValue(0.0);
-    _settle.start();
+    Animations::start(_settle);
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)

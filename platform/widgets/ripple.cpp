@@ -1,5 +1,6 @@
 #include "platform/widgets/ripple.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/paint.h"
 
 #include <QPainter>
@@ -38,7 +39,7 @@ void Ripple::press(const QPointF &at)
     _opacity = 1;
     _held = true;
     _grow.stop();
-    _grow.start();
+    Animations::start(_grow);
 }
 
 void Ripple::release()
@@ -47,7 +48,7 @@ void Ripple::release()
         return;
     _held = false;
     _fade.stop();
-    _fade.start();
+    Animations::start(_fade);
 }
 
 void Ripple::paint(QPainter &painter, const QPainterPath &shape, const QColor &color) const

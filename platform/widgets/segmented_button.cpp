@@ -11,10 +11,6 @@
 
 namespace platform::widgets {
 
-namespace {
-constexpr int kHeight = 44;
-}
-
 Segment::Segment(const QString &text, const QString &iconName, SegmentedButton *group)
     : ButtonBase(group), _group(group), _icon(iconName)
 {
@@ -30,9 +26,15 @@ QFont Segment::labelFont() const
 
 QSize Segment::sizeHint() const
 {
-    const qreal label = QFontMetricsF(fontFor(theme(), theme().text.labelLarge.size, 700)).horizontalAdvance(text());
-    const qreal glyph = _icon.isEmpty() && !isChecked() ? 0 : 18 + 8;
-    return {int(std::ceil(label + glyph + 2 * 14 + 18 + 8)), kHeight};
+    const bool glyph = !_icon.isEmpty() || isChecked();
+    return _sizeHint.get({&theme(), text(), glyph}, [&] {
+        const ThemeData &t = theme();
+        const SegmentMetrics &m = t.segment;
+        const qreal label = QFontMetricsF(fontFor(t, t.text.labelLarge.size, 700)).horizontalAdvance(text());
+        // Room for the check mark is always kept, so choosing a segment never widens it.
+        const qreal glyphRoom = m.iconSize + m.iconGap;
+        return QSize(int(std::ceil(label + (glyph ? glyphRoom : 0) + 2 * m.padding + glyphRoom)), m.height);
+    });
 }
 
 void Segment::nextCheckState() { _group->segmentActivated(this); }
@@ -52,6 +54,7 @@ void Segment::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
+    const SegmentMetrics &m = t.segment;
     const auto &all = _group->_segments;
     const bool first = !all.empty() && all.front() == this, last = !all.empty() && all.back() == this;
     // Only the outer ends are rounded; which physical side that is depends on the direction.
@@ -78,10 +81,10 @@ void Segment::paintEvent(QPaintEvent *)
     const QFont font = labelFont();
     const qreal label = QFontMetricsF(font).horizontalAdvance(text());
     const QString glyph = on ? QStringLiteral("check") : _icon;
-    const qreal content = label + (glyph.isEmpty() ? 0 : 18 + 8);
+    const qreal content = label + (glyph.isEmpty() ? 0 : m.iconSize + m.iconGap);
     QRectF row(box.center().x() - content / 2, 0, content, height());
     if (!glyph.isEmpty()) {
-        paintIcon(painter, startAligned(row, 18, rtl), glyph, 18, fore);
+        paintIcon(painter, startAligned(row, m.iconSize, rtl), glyph, m.iconSize, fore);
         row = endAligned(row, label, rtl);
     }
     painter.setFont(font);
@@ -143,7 +146,7 @@ QSize SegmentedButton::sizeHint() const
     int widest = 0;
     for (const Segment *s : _segments)
         widest = std::max(widest, s->sizeHint().width());
-    return {widest * count(), kHeight};
+    return {widest * count(), ThemeScope::of(this).segment.height};
 }
 
 void SegmentedButton::resizeEvent(QResizeEvent *) { layoutSegments(); }

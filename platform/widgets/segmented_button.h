@@ -30,6 +30,7 @@ private:
 
     SegmentedButton *_group;
     QString _icon;
+    CachedValue<QSize, const ThemeData *, QString, bool> _sizeHint;
 };
 
 class SegmentedButton : public QWidget {

@@ -1,5 +1,6 @@
 #include "platform/widgets/snack_bar.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -46,13 +47,13 @@ QRectF SnackBar::actionRect() const
 {
     if (_action.isEmpty())
         return {};
-    const qreal w = QFontMetricsF(actionFont(ThemeScope::of(this))).horizontalAdvance(_action) + 24;
+    const qreal w = QFontMetricsF(actionFont(_theme.of(this))).horizontalAdvance(_action) + 24;
     return endAligned(QRectF(rect()).adjusted(8, 0, -8, 0), w, isRtl(this));
 }
 
 int SnackBar::heightForWidth(int width) const
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     const qreal action = _action.isEmpty() ? 0 : QFontMetricsF(actionFont(t)).horizontalAdvance(_action) + 32;
     return int(std::ceil(std::max(48.0, wrappedHeight(_message, messageFont(t), width - 2 * kPadX - action) + 2 * kPadY)));
 }
@@ -63,7 +64,7 @@ void SnackBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     painter.fillPath(roundedRect(rect(), t.snackRadius), t.snackBackground);
     const QRectF action = actionRect();
     QRectF text = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
@@ -150,7 +151,7 @@ void SnackBarHost::showNext()
     _appear.stop();
     _appear.setStartValue(0.0);
     _appear.setEndValue(1.0);
-    _appear.start();
+    Animations::start(_appear);
     _timer.start(next.duration);
 }
 
@@ -162,7 +163,7 @@ void SnackBarHost::finishCurrent()
     _appear.stop();
     _appear.setStartValue(_shown);
     _appear.setEndValue(0.0);
-    _appear.start();
+    Animations::start(_appear);
 }
 
 void SnackBarHost::hideCurrent()

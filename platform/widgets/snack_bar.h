@@ -4,6 +4,7 @@
 // duration; later messages wait their turn.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,6 +37,7 @@ protected:
 
 private:
     QRectF actionRect() const;
+    ThemeLookup _theme;
     QString _message;
     QString _action;
 };

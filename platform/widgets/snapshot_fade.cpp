@@ -1,5 +1,7 @@
 #include "platform/widgets/snapshot_fade.h"
 
+#include "platform/widgets/animations.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -8,7 +10,8 @@ namespace platform::widgets {
 
 SnapshotFade *SnapshotFade::start(QWidget *target, std::chrono::milliseconds duration)
 {
-    if (!target->isVisible())
+    // With animations off the change simply shows: no snapshot is taken.
+    if (!target->isVisible() || !Animations::enabled())
         return nullptr;
     // The grab includes a fade still running, so a quick second change continues from what is shown.
     QPixmap snapshot = target->grab();
@@ -36,7 +39,7 @@ SnapshotFade::SnapshotFade(QWidget *target, QPixmap snapshot, std::chrono::milli
         update();
     });
     connect(_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
-    _animation->start();
+    Animations::start(*_animation);
 }
 
 void SnapshotFade::paintEvent(QPaintEvent *)

@@ -16,7 +16,8 @@ class SnapshotFade : public QWidget {
     Q_OBJECT
 public:
     // Snapshots `target` now and starts fading the snapshot out. A fade already running on the
-    // target is folded into the new snapshot. Does nothing for a hidden target.
+    // target is folded into the new snapshot. Does nothing (returns null) for a hidden target or
+    // while animations are off.
     static SnapshotFade *start(QWidget *target, std::chrono::milliseconds duration);
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/widgets/switch.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -25,7 +26,7 @@ Switch::Switch(QWidget *parent) : ButtonBase(parent)
         if (isVisible()) {
             _slide.setStartValue(_position);
             _slide.setEndValue(on ? 1.0 : 0.0);
-            _slide.start();
+            Animations::start(_slide);
         } else {
             _position = on ? 1 : 0;
         }
@@ -37,7 +38,10 @@ void Switch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    const QRectF track(width() / 2.0 - 26, height() / 2.0 - 16, 52, 32);
+    const SwitchMetrics &m = t.switchMetrics;
+    const QSizeF size = m.track;
+    const QRectF track(QPointF(width() - size.width(), height() - size.height()) / 2, size);
+    const qreal end = size.height() / 2; // the thumb's centre at either end, from the edge
     const qreal p = _position;
     QColor trackColor = mixColors(t.switchTrackOff, t.switchTrackOn, p);
     QColor thumbColor = mixColors(t.switchThumbOff, t.switchThumbOn, p);
@@ -47,26 +51,26 @@ void Switch::paintEvent(QPaintEvent *)
         thumbColor = withAlpha(t.scheme.onSurface, 0.38);
         outline = withAlpha(t.scheme.onSurface, isChecked() ? 0 : 0.12);
     }
-    const QPainterPath shape = roundedRect(track, 16);
+    const QPainterPath shape = roundedRect(track, end);
     painter.fillPath(shape, trackColor);
-    paintInsideBorder(painter, track, 16, {outline, 2});
+    paintInsideBorder(painter, track, end, {outline, m.outlineWidth});
     // The thumb grows as it moves to the end edge.
     const bool rtl = isRtl(this);
-    const qreal diameter = 16 + 8 * p;
-    const qreal from = track.left() + 16, to = track.right() - 16;
+    const qreal diameter = m.thumbOff + (m.thumbOn - m.thumbOff) * p;
+    const qreal from = track.left() + end, to = track.right() - end;
     const qreal cx = rtl ? to + (from - to) * p : from + (to - from) * p;
     const QPointF center(cx, track.center().y());
     if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(isChecked() ? t.switchTrackOn : t.scheme.onSurface, 0.1));
-        painter.drawEllipse(center, 20, 20);
+        painter.drawEllipse(center, m.halo, m.halo);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbColor);
     painter.drawEllipse(center, diameter / 2, diameter / 2);
     if (p > 0.5 && isEnabled())
-        paintIcon(painter, QRectF(center - QPointF(8, 8), QSizeF(16, 16)), QStringLiteral("check"), 16,
-                  withAlpha(t.switchTrackOn, (p - 0.5) * 2));
+        paintIcon(painter, QRectF(center - QPointF(m.checkSize, m.checkSize) / 2, QSizeF(m.checkSize, m.checkSize)),
+                  QStringLiteral("check"), m.checkSize, withAlpha(t.switchTrackOn, (p - 0.5) * 2));
 }
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)

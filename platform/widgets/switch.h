@@ -15,7 +15,7 @@ class Switch : public ButtonBase {
     Q_OBJECT
 public:
     explicit Switch(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {56, 40}; }
+    QSize sizeHint() const override { return theme().switchMetrics.target; }
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
 
 protected:

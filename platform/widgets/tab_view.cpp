@@ -1,5 +1,6 @@
 #include "platform/widgets/tab_view.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QFontMetricsF>
@@ -116,7 +117,7 @@ void TabBar::setCurrentIndex(int index)
     if (isVisible() && !_indicator.isNull()) {
         _slide.setStartValue(_indicator);
         _slide.setEndValue(indicatorFor(index));
-        _slide.start();
+        Animations::start(_slide);
     } else {
         _indicator = indicatorFor(index);
     }
@@ -166,7 +167,7 @@ void TabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), t.dividerColor);
     if (!_indicator.isNull())
         painter.fillPath(roundedRect(_indicator, 1.5, 1.5, 0, 0), t.scheme.primary);
@@ -228,7 +229,7 @@ void SwipePages::setCurrentIndex(int index, bool animate)
     if (animate && isVisible()) {
         _animation.setStartValue(_position);
         _animation.setEndValue(qreal(index));
-        _animation.start();
+        Animations::start(_animation);
     } else {
         _position = index;
         place();

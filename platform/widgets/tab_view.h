@@ -4,6 +4,7 @@
 // a horizontal drag (mouse, touch pad) or a tab click.
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -55,6 +56,7 @@ protected:
 private:
     QRectF indicatorFor(int index) const;
     void layoutTabs();
+    ThemeLookup _theme;
 
     std::vector<Tab *> _tabs;
     int _current = -1;

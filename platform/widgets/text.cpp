@@ -23,6 +23,8 @@ Text::Text(const QString &text, TextRole role, QWidget *parent) : QWidget(parent
 
 void Text::changed()
 {
+    _lines.reset();
+    _sizeHint.reset();
     updateGeometry();
     update();
 }
@@ -77,12 +79,12 @@ void Text::setMaxLines(int lines)
     changed();
 }
 
-TextStyle Text::style() const { return ThemeScope::of(this).text.*_role; }
+TextStyle Text::style() const { return _theme.of(this).text.*_role; }
 
 QFont Text::font() const
 {
     const TextStyle s = style();
-    return fontFor(ThemeScope::of(this), _size > 0 ? _size : s.size, _weight > 0 ? _weight : s.weight);
+    return fontFor(_theme.of(this), _size > 0 ? _size : s.size, _weight > 0 ? _weight : s.weight);
 }
 
 qreal Text::lineAdvance() const
@@ -125,16 +127,23 @@ std::vector<Text::Line> Text::lines(qreal width) const
     return out;
 }
 
+const std::vector<Text::Line> &Text::linesFor(int width) const
+{
+    return _lines.get({&_theme.of(this), width, layoutDirection()}, [&] { return lines(width); });
+}
+
 QSize Text::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    qreal widest = 0;
-    const QStringList paragraphs = _text.split(QLatin1Char('\n'));
-    for (const QString &p : paragraphs)
-        widest = std::max(widest, metrics.horizontalAdvance(p));
-    widest = std::min(widest, 480.0);
-    const int w = int(std::ceil(widest)) + 1;
-    return {w, heightForWidth(w)};
+    return _sizeHint.get({&_theme.of(this), layoutDirection()}, [this] {
+        const QFontMetricsF metrics(font());
+        qreal widest = 0;
+        const QStringList paragraphs = _text.split(QLatin1Char('\n'));
+        for (const QString &p : paragraphs)
+            widest = std::max(widest, metrics.horizontalAdvance(p));
+        widest = std::min(widest, 480.0);
+        const int w = int(std::ceil(widest)) + 1;
+        return QSize(w, heightForWidth(w));
+    });
 }
 
 QSize Text::minimumSizeHint() const
@@ -146,7 +155,7 @@ QSize Text::minimumSizeHint() const
 
 int Text::heightForWidth(int width) const
 {
-    const size_t count = std::max<size_t>(1, lines(width).size());
+    const size_t count = std::max<size_t>(1, linesFor(width).size());
     return int(std::ceil(count * lineAdvance()));
 }
 
@@ -154,7 +163,7 @@ void Text::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ThemeData &theme = ThemeScope::of(this);
+    const ThemeData &theme = _theme.of(this);
     QColor color = _color ? _color(theme) : palette().color(QPalette::WindowText);
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.38f);
@@ -164,7 +173,7 @@ void Text::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment) & Qt::AlignHorizontal_Mask;
     qreal y = 0;
-    for (const Line &line : lines(width())) {
+    for (const Line &line : linesFor(width())) {
         const QRectF box(0, y, width(), advance);
         Qt::Alignment align = horizontal ? horizontal : (rtl ? Qt::AlignRight : Qt::AlignLeft);
         QTextOption option(align | Qt::AlignVCenter);

@@ -4,8 +4,10 @@
 // (eliding the last one) and reports its height for a given width.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/cached_value.h"
 #include "platform/widgets/icon.h"
 #include "platform/widgets/theme_data.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QWidget>
 
@@ -42,6 +44,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ThemeLookup _theme;
     struct Line {
         QString text;
         qreal width;
@@ -50,6 +53,7 @@ private:
     QFont font() const;
     qreal lineAdvance() const;
     std::vector<Line> lines(qreal width) const;
+    const std::vector<Line> &linesFor(int width) const;
     void changed();
 
     QString _text;
@@ -59,6 +63,10 @@ private:
     ColorPicker _color;
     Qt::Alignment _alignment = Qt::AlignLeading;
     int _maxLines = 0;
+    // Wrapping is the costly part of layout and painting: the lines of the last width asked for,
+    // and the size hint, are kept until the text, its style, the theme or the direction change.
+    CachedValue<std::vector<Line>, const ThemeData *, int, Qt::LayoutDirection> _lines;
+    CachedValue<QSize, const ThemeData *, Qt::LayoutDirection> _sizeHint;
 };
 
 } // namespace platform::widgets

@@ -156,24 +156,26 @@ int TextField::visibleLines() const { return std::clamp(_contentLines, _minLines
 
 qreal TextField::lineHeight() const
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     return std::ceil(QFontMetricsF(fontFor(t, t.text.bodyLarge)).lineSpacing());
 }
 
 qreal TextField::boxHeight() const
 {
     const qreal lines = _line ? 1 : visibleLines();
-    return std::max(56.0, 2 * FieldDecoration::kVerticalPadding + lines * lineHeight());
+    const FieldMetrics &m = _decoration.metrics();
+    return std::max(qreal(m.boxHeight), 2 * m.verticalPadding + lines * lineHeight());
 }
 
-QRectF TextField::box() const { return QRectF(0, FieldDecoration::kLabelRoom, width(), boxHeight()); }
+QRectF TextField::box() const { return QRectF(0, _decoration.metrics().labelRoom, width(), boxHeight()); }
 
 QSize TextField::sizeHint() const
 {
-    return {280, int(std::ceil(FieldDecoration::kLabelRoom + boxHeight() + _decoration.supportingHeight()))};
+    const FieldMetrics &m = _decoration.metrics();
+    return {m.width, int(std::ceil(m.labelRoom + boxHeight() + _decoration.supportingHeight()))};
 }
 
-QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
+QSize TextField::minimumSizeHint() const { return {_decoration.metrics().minWidth, sizeHint().height()}; }
 
 void TextField::resizeEvent(QResizeEvent *)
 {
@@ -194,7 +196,7 @@ void TextField::paintEvent(QPaintEvent *)
 
 void TextField::applyTheme()
 {
-    const ThemeData &t = ThemeScope::of(this);
+    const ThemeData &t = _theme.of(this);
     QWidget *e = editor();
     e->setFont(fontFor(t, t.text.bodyLarge.size, 400));
     QPalette p = e->palette();

@@ -5,6 +5,7 @@
 // by a QLineEdit or QPlainTextEdit inside; the decoration is painted here.
 
 #include "platform/widgets/field_decoration.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QWidget>
 
@@ -67,6 +68,7 @@ private:
     void applyTheme();
     void refreshState(bool animate = true);
     void updateAccessibility();
+    ThemeLookup _theme;
 
     FieldDecoration _decoration;
     QString _hint;

@@ -4,7 +4,9 @@
 // plus one opaque extension object for the application's own style. Immutable once built.
 
 #include <QColor>
+#include <QMargins>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 
 #include <any>
@@ -65,9 +67,113 @@ struct Spacing {
     int xxl = 32;
 };
 
+// Per-control metrics in logical pixels, read by both a control's size hint and its painting.
+// A variant of a control is another instance of its struct, never a branch in the control.
+
+struct ButtonMetrics {
+    int height = 48;       // the touch target
+    int boxHeight = 40;    // the painted shape, centred in the target
+    int padding = 24;      // between the shape's edge and the content, each side
+    int iconPadding = 16;  // the padding on the side of a leading icon
+    int minWidth = 64;
+    int iconSize = 18;
+    int iconGap = 8;       // between the icon (or busy circle) and the label
+    qreal labelSize = 15;
+    int labelWeight = 600;
+    bool pill = false;     // fully rounded ends instead of the theme's control radius
+};
+
+struct IconButtonMetrics {
+    int size = 48;         // the touch target
+    int boxSize = 40;      // the painted circle
+    int iconSize = 24;
+    int busyInset = 10;    // the busy circle inside the painted circle
+};
+
+struct FabMetrics {
+    int height = 56;
+    qreal radius = 16;
+    int paddingStart = 16; // on the icon's side
+    int paddingEnd = 20;
+    int iconSize = 24;
+    int iconGap = 12;
+    int busySize = 20;
+    qreal labelSize = 15;
+    int labelWeight = 700;
+};
+
+struct ChipMetrics {
+    int height = 40;       // the touch target
+    int boxHeight = 34;
+    int padding = 14;
+    int iconPadding = 8;   // the padding on the side of a leading icon or check mark
+    int iconSize = 18;
+    int iconGap = 8;
+    int labelWeight = 600;
+};
+
+struct SegmentMetrics {
+    int height = 44;
+    int padding = 14;
+    int iconSize = 18;     // leading icon, or the check mark of the selected segment
+    int iconGap = 8;
+};
+
+struct SwitchMetrics {
+    QSize target{56, 40};
+    QSizeF track{52, 32};
+    qreal outlineWidth = 2;
+    qreal thumbOff = 16;   // thumb diameters
+    qreal thumbOn = 24;
+    qreal halo = 20;       // radius of the hover/focus halo around the thumb
+    qreal checkSize = 16;
+};
+
+// Text fields and dropdowns: the box, its label and the supporting line under it.
+struct FieldMetrics {
+    int boxHeight = 56;     // a single-line box; multi-line boxes grow with their lines
+    qreal labelRoom = 9;    // above the box, for the floated label
+    qreal sidePadding = 18;
+    qreal verticalPadding = 16;
+    qreal iconSize = 24;
+    qreal iconPadding = 12; // around a leading icon
+    qreal supportingHeight = 22;
+    qreal floatedLabelSize = 12.5;
+    int width = 280;
+    int minWidth = 120;
+    int trailingRoom = 32;  // a dropdown's arrow
+};
+
+struct ListTileMetrics {
+    int height = 56;
+    int heightWithSubtitle = 64;
+    QMargins padding{16, 8, 16, 8};
+    int gap = 16;           // between the leading icon, the texts and the trailing part
+    int iconSize = 24;
+    QMargins bodyPadding{16, 0, 16, 12}; // the body of an expansion tile
+};
+
+struct TopBarMetrics {
+    int height = 64;
+    int margin = 8;         // between the bar's ends and the back button / actions
+    int titleGap = 8;       // between the title and the parts on either side
+};
+
 struct ThemeData {
     ColorScheme scheme;
     Spacing spacing;
+
+    ButtonMetrics button;   // filled, tonal and outlined buttons
+    ButtonMetrics textButton{.padding = 14, .iconPadding = 14, .labelWeight = 700, .pill = true};
+    IconButtonMetrics iconButton;
+    FabMetrics fab;
+    ChipMetrics chip;
+    SegmentMetrics segment;
+    SwitchMetrics switchMetrics;
+    FieldMetrics field;
+    ListTileMetrics listTile;
+    TopBarMetrics topBar;
+
     TextTheme text;
     QString fontFamily = QStringLiteral("Vazirmatn");
     QColor pageBackground;

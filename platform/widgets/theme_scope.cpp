@@ -1,5 +1,7 @@
 #include "platform/widgets/theme_scope.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QWidget>
 
@@ -66,6 +68,20 @@ const ThemeData &fallbackTheme()
     return theme;
 }
 
+quint64 &scopeCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+bool isUnder(const QWidget *widget, const QObject *root)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == root)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void deriveComponentColors(ThemeData &t)
@@ -113,7 +129,13 @@ void deriveComponentColors(ThemeData &t)
     t.topBarForeground = s.onSurface;
 }
 
-ThemeScope::ThemeScope(QWidget *root) : QObject(root) { setObjectName(QStringLiteral("platform_theme_scope")); }
+ThemeScope::ThemeScope(QWidget *root) : QObject(root)
+{
+    setObjectName(QStringLiteral("platform_theme_scope"));
+    ++scopeCount();
+}
+
+quint64 ThemeScope::generation() { return scopeCount(); }
 
 ThemeScope *ThemeScope::apply(QWidget *root, std::shared_ptr<const ThemeData> theme)
 {
@@ -121,7 +143,16 @@ ThemeScope *ThemeScope::apply(QWidget *root, std::shared_ptr<const ThemeData> th
     if (!scope)
         scope = new ThemeScope(root);
     scope->_theme = std::move(theme);
+    const QPalette before = root->palette();
     root->setPalette(paletteFor(*scope->_theme));
+    if (root->palette() == before) {
+        // Same colours, so Qt sends no PaletteChange; the tree still hears of the theme, whose
+        // metrics may differ (sizes, paddings).
+        QEvent change(QEvent::PaletteChange);
+        QCoreApplication::sendEvent(root, &change);
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            QCoreApplication::sendEvent(widget, &change);
+    }
     root->setAutoFillBackground(true);
     root->update();
     emit scope->themeChanged();
@@ -140,6 +171,15 @@ const ThemeData &ThemeScope::of(const QWidget *widget)
 {
     const ThemeScope *scope = find(widget);
     return scope && scope->_theme ? *scope->_theme : fallbackTheme();
+}
+
+const ThemeData &ThemeLookup::of(const QWidget *widget) const
+{
+    if (!_scope || _generation != ThemeScope::generation() || !isUnder(widget, _scope->parent())) {
+        _scope = ThemeScope::find(widget);
+        _generation = ThemeScope::generation();
+    }
+    return _scope && _scope->theme() ? *_scope->theme() : fallbackTheme();
 }
 
 } // namespace platform::widgets

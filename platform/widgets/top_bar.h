@@ -4,6 +4,7 @@
 // Transparent: it lies on the page background.
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ public:
     // Actions are added from the end edge inwards; the bar takes ownership.
     void addAction(QWidget *action);
 
-    QSize sizeHint() const override { return {360, 64}; }
+    QSize sizeHint() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::ToolBar; }
     QString accessibleLabel() const override { return title(); }
 
@@ -36,14 +37,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void layoutParts();
+    void applyMetrics();
 
     IconButton *_back;
     Text *_title;
     QWidget *_actions;
     QHBoxLayout *_actionRow;
+    ThemeLookup _theme;
 };
 
 } // namespace platform::widgets

@@ -164,6 +164,23 @@ private slots:
         QCOMPARE(shadow.color.rgb(), style.heroGradient.stops.front().toQColor().rgb());
     }
 
+    // A block painted before it joins a themed tree paints with the default style instead of
+    // throwing out of its paint event.
+    void blocksPaintOutsideAThemedTree()
+    {
+        QWidget unthemed;
+        unthemed.resize(200, 120);
+        auto *panel = new GradientPanel(new Text(QStringLiteral("سلام")), std::nullopt, QMargins(8, 8, 8, 8),
+                                        std::nullopt, &unthemed);
+        panel->resize(180, 100);
+        auto *badge = new IconBadge(QStringLiteral("home"), categoryColors::coral, 40, true, &unthemed);
+        const QImage image = unthemed.grab().toImage();
+        QVERIFY(!image.isNull());
+        const AppStyle &fallback = themeOf("firoozeh").style();
+        QCOMPARE(panel->gradient(), fallback.heroGradient);
+        QCOMPARE(badge->tileColor(), fallback.accent(categoryColors::coral).toQColor());
+    }
+
     void asyncViewError_data()
     {
         QTest::addColumn<bool>("withRetry");

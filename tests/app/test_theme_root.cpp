@@ -8,6 +8,7 @@
 #include "app/core/theme/theme_controller.h"
 
 #include "platform/system/color_scheme_watcher.h"
+#include "platform/widgets/animations.h"
 #include "platform/widgets/snapshot_fade.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -261,6 +262,7 @@ void TestThemeRoot::fixedPaletteIgnoresTheSystem()
 
 void TestThemeRoot::changeOfLookCrossFades()
 {
+    const platform::widgets::Animations::Scope motion(true);
     TestContext context({});
     BoundRoot root(context);
     const auto fades = [&] { return root.widget().findChildren<platform::widgets::SnapshotFade *>().size(); };
@@ -305,8 +307,11 @@ void TestThemeRoot::rootViewIsThemed()
     QCOMPARE(style.surface, palette(u"yaghoot").surface);
     QCOMPARE(app.palette().color(QPalette::Window), palette(u"yaghoot").background.toQColor());
 
+    // Paint code asks for the style; outside a themed tree it gets the default light palette's
+    // rather than an exception that would end the process from inside a paint event.
     QWidget unthemed;
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, AppStyle::of(&unthemed));
+    QCOMPARE(AppStyle::of(&unthemed).surface, palette(u"firoozeh").surface);
+    QCOMPARE(AppStyle::of(nullptr).heroGradient, AppStyle::of(&unthemed).heroGradient);
 }
 
 } // namespace nestara::test

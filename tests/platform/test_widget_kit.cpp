@@ -1,26 +1,36 @@
 // Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
 
 #include "platform/widgets/ratio_grid_layout.h"
+#include "platform/widgets/animations.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/card.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/list_tile.h"
 #include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
+#include "platform/widgets/snapshot_fade.h"
 #include "platform/widgets/switch.h"
 #include "platform/widgets/tab_view.h"
+#include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
+#include "platform/widgets/theme_scope.h"
+#include "platform/widgets/top_bar.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
 
 using namespace platform::widgets;
@@ -393,6 +403,191 @@ private slots:
         QCOMPARE(items[0]->geometry(), QRect(130, 0, 100, 30));
         QCOMPARE(items[1]->geometry(), QRect(20, 0, 100, 30));
         QCOMPARE(items[2]->geometry(), QRect(130, 36, 100, 30));
+    }
+
+    // Every control's size comes from its metrics in the theme, and a cached size hint follows a
+    // theme that changes them: each control grows by exactly what its metrics grew by.
+    void sizeHintsFollowTheThemesMetrics()
+    {
+        auto host = window();
+        auto *column = new QVBoxLayout(host.get());
+        auto *button = new Button(Button::Variant::Filled, QStringLiteral("ادامه"));
+        auto *textButton = new Button(Button::Variant::Text, QStringLiteral("انصراف"));
+        auto *chip = new FilterChip(QStringLiteral("کودک"));
+        auto *icon = new IconButton(QStringLiteral("close"), QStringLiteral("بستن"));
+        auto *field = new TextField(QStringLiteral("نام"));
+        auto *tile = new ListTile(QStringLiteral("عنوان"), QStringLiteral("توضیح"));
+        auto *bar = new TopBar(QStringLiteral("خانه"));
+        auto *toggle = new Switch;
+        for (QWidget *w : std::initializer_list<QWidget *>{button, textButton, chip, icon, field, tile, bar, toggle})
+            column->addWidget(w);
+        QCoreApplication::processEvents(); // children added to a shown window show on the next turn
+        const auto hints = [&] {
+            return std::vector<QSize>{button->sizeHint(), textButton->sizeHint(), chip->sizeHint(), icon->sizeHint(),
+                                      field->sizeHint(),  tile->sizeHint(),       bar->sizeHint(),  toggle->sizeHint()};
+        };
+        const ThemeData &base = ThemeScope::of(nullptr);
+        ThemeScope::apply(host.get(), std::make_shared<const ThemeData>(base));
+        const std::vector<QSize> before = hints();
+
+        auto roomy = std::make_shared<ThemeData>(base);
+        roomy->button.height += 8;
+        roomy->button.padding += 5;
+        roomy->textButton.padding += 3;
+        roomy->chip.height += 6;
+        roomy->chip.padding += 2;
+        roomy->iconButton.size += 4;
+        roomy->field.labelRoom += 10;
+        roomy->listTile.heightWithSubtitle += 40;
+        roomy->topBar.height += 12;
+        roomy->switchMetrics.target += QSize(2, 2);
+        ThemeScope::apply(host.get(), roomy);
+        const std::vector<QSize> after = hints();
+        const std::vector<QSize> grown{{10, 8}, {6, 0}, {4, 6}, {4, 4}, {0, 10}, {0, 40}, {0, 12}, {2, 2}};
+        for (std::size_t i = 0; i < grown.size(); ++i)
+            QCOMPARE(after[i] - before[i], grown[i]);
+        QCOMPARE(bar->height(), before[6].height() + 12);
+    }
+
+    // Painting reads the same metrics: a button whose box fills its whole target paints its top row.
+    void paintingFollowsTheThemesMetrics()
+    {
+        auto host = window();
+        auto *button = new Button(Button::Variant::Filled, QStringLiteral("ادامه"), host.get());
+        auto theme = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        theme->controlRadius = 0;
+        ThemeScope::apply(host.get(), theme);
+        button->resize(button->sizeHint());
+        const auto topRow = [&] { return button->grab().toImage().pixelColor(button->width() / 2, 1); };
+        QVERIFY(topRow().rgb() != theme->filledButtonBackground.rgb()); // a 40 px box centred in a 48 px target
+        auto full = std::make_shared<ThemeData>(*theme);
+        full->button.boxHeight = full->button.height;
+        ThemeScope::apply(host.get(), full);
+        QCOMPARE(topRow().rgb(), full->filledButtonBackground.rgb());
+    }
+
+    void textSizeHintFollowsItsTextAndTheme()
+    {
+        auto host = window();
+        auto *text = new Text(QStringLiteral("کوتاه"), &TextTheme::bodyMedium, host.get());
+        ThemeScope::apply(host.get(), std::make_shared<const ThemeData>(ThemeScope::of(nullptr)));
+        const QSize shortHint = text->sizeHint();
+        QCOMPARE(text->sizeHint(), shortHint);
+        text->setText(QStringLiteral("متنی بلندتر از قبل"));
+        const QSize longHint = text->sizeHint();
+        QVERIFY(longHint.width() > shortHint.width());
+        auto large = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        large->text.bodyMedium.size *= 2;
+        ThemeScope::apply(host.get(), large);
+        QVERIFY(text->sizeHint().height() > longHint.height());
+        QVERIFY(text->heightForWidth(40) > text->heightForWidth(400));
+    }
+
+    // The remembered theme of a widget follows a new theme, a move to another tree, a nearer
+    // scope and the scope's end.
+    void themeLookupFollowsTheTree()
+    {
+        QWidget first, second;
+        auto themeA = std::make_shared<ThemeData>(), themeB = std::make_shared<ThemeData>();
+        auto themeC = std::make_shared<ThemeData>(), themeD = std::make_shared<ThemeData>();
+        ThemeScope::apply(&first, themeA);
+        ThemeScope::apply(&second, themeB);
+        auto *middle = new QWidget(&first);
+        auto *leaf = new QWidget(middle);
+        ThemeLookup lookup;
+        QCOMPARE(&lookup.of(leaf), themeA.get());
+        ThemeScope::apply(&first, themeC);
+        QCOMPARE(&lookup.of(leaf), themeC.get());
+        middle->setParent(&second);
+        QCOMPARE(&lookup.of(leaf), themeB.get());
+        ThemeScope::apply(middle, themeD);
+        QCOMPARE(&lookup.of(leaf), themeD.get());
+        delete middle->findChild<ThemeScope *>();
+        QCOMPARE(&lookup.of(leaf), themeB.get());
+        leaf->setParent(nullptr);
+        QCOMPARE(&lookup.of(leaf), &ThemeScope::of(nullptr));
+        delete leaf;
+    }
+
+    // Switched off, motion ends at once in the state it would have ended in.
+    void animationsSwitchedOffEndAtOnce()
+    {
+        const Animations::Scope still(false);
+        QVariantAnimation fade;
+        fade.setStartValue(0.0);
+        fade.setEndValue(1.0);
+        fade.setDuration(500);
+        QSignalSpy finished(&fade, &QAbstractAnimation::finished);
+        Animations::start(fade);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(fade.currentValue().toReal(), 1.0);
+        QCOMPARE(fade.state(), QAbstractAnimation::Stopped);
+
+        QVariantAnimation spinner; // endless: indicators keep running
+        spinner.setDuration(500);
+        spinner.setLoopCount(-1);
+        Animations::start(spinner);
+        QCOMPARE(spinner.state(), QAbstractAnimation::Running);
+
+        auto host = window({600, 700});
+        QVERIFY(!SnapshotFade::start(host.get(), std::chrono::milliseconds(300)));
+        QPointer<BottomSheet> sheet = BottomSheet::open(host.get(), new QLabel(QStringLiteral("جزئیات")));
+        QVERIFY(std::abs(sheet->panel()->geometry().bottom() - (sheet->height() - 1)) <= 1); // already up
+        QSignalSpy dismissed(sheet.data(), &BottomSheet::dismissed);
+        sheet->dismiss();
+        QCOMPARE(dismissed.count(), 1);
+        QTRY_VERIFY(sheet.isNull());
+
+        auto *row = new SwitchRow(QStringLiteral("اعلان‌ها"), {}, host.get());
+        row->resize(row->sizeHint());
+        row->show();
+        auto *toggle = row->findChild<Switch *>();
+        const auto thumbSide = [&] {
+            // The thumb is the widest blob of the thumb colour; find which half holds it.
+            const QImage image = toggle->grab().toImage();
+            const QColor on = ThemeScope::of(toggle).switchThumbOn;
+            int left = 0, right = 0;
+            for (int x = 0; x < image.width(); ++x)
+                (x < image.width() / 2 ? left : right) += image.pixelColor(x, image.height() / 2).rgb() == on.rgb();
+            return right - left;
+        };
+        toggle->setChecked(true);
+        // Right to left, "on" is the left end; reached without waiting.
+        QVERIFY(thumbSide() < 0);
+    }
+
+    // Shadows are blurred once per size and look: equal cards share one picture, and it stays
+    // cached for the next time that look is shown.
+    void cardShadowsAreBlurredOncePerSizeAndLook()
+    {
+        QPixmapCache::clear();
+        auto host = window();
+        auto theme = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        theme->cardShadows = {{QColor(0, 0, 0, 40), {0, 4}, 12, 0}};
+        ThemeScope::apply(host.get(), theme);
+        auto *a = new Card(host.get());
+        auto *b = new Card(host.get());
+        a->setGeometry(10, 10, 200, 100);
+        b->setGeometry(10, 200, 200, 100);
+        a->show();
+        b->show();
+        const QImage pictureA = a->grab().toImage(), pictureB = b->grab().toImage();
+        QCOMPARE(pictureA, pictureB);
+        const QMargins room = shadowRoom(theme->cardShadows);
+        const QRectF bounds(0, 0, 200, 100);
+        const QString key = SoftShadow::cacheKey(bounds.marginsRemoved(room.toMarginsF()), theme->radius,
+                                                 theme->cardShadows, bounds, a->devicePixelRatioF());
+        QPixmap cached;
+        QVERIFY(QPixmapCache::find(key, &cached));
+        // Another look blurs another picture; the first stays cached for switching back.
+        auto other = std::make_shared<ThemeData>(*theme);
+        other->cardShadows.front().color = QColor(120, 0, 0, 40);
+        ThemeScope::apply(host.get(), other);
+        a->grab();
+        QVERIFY(QPixmapCache::find(key, &cached));
+        QVERIFY(QPixmapCache::find(SoftShadow::cacheKey(bounds.marginsRemoved(room.toMarginsF()), theme->radius,
+                                                        other->cardShadows, bounds, a->devicePixelRatioF()),
+                                   &cached));
     }
 
     void aspectGridKeepsCellRatio()

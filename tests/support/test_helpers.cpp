@@ -6,9 +6,21 @@
 #include "app/core/config/app_config.h"
 #include "app/core/storage/token_storage.h"
 
+#include "platform/widgets/animations.h"
+
+#include <QCoreApplication>
+
 #include <qcoro/qcorotask.h>
 
 namespace nestara::test {
+namespace {
+
+// Screens under test land in their final state at once; a test about motion turns it back on
+// with an Animations::Scope.
+void switchAnimationsOff() { platform::widgets::Animations::setEnabled(false); }
+Q_COREAPP_STARTUP_FUNCTION(switchAnimationsOff)
+
+} // namespace
 
 TestContext::TestContext(Options options)
 {

@@ -6,6 +6,8 @@
 #include "tools/snap/snap_mode.h"
 #include "tools/snap/theme_json_mode.h"
 
+#include "platform/widgets/animations.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -26,6 +28,8 @@ std::unique_ptr<QCoreApplication> makeApplication(const SnapMode &mode, int &arg
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures show every widget in its final state, not a frame of an entrance or a fade.
+    platform::widgets::Animations::setEnabled(false);
     return std::make_unique<QApplication>(argc, argv);
 }
 

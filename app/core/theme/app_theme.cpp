@@ -6,7 +6,6 @@
 #include "platform/widgets/theme_scope.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace nestara {
 namespace {
@@ -169,10 +168,12 @@ Color AppStyle::accent(const Color &color) const
 
 const AppStyle &AppStyle::of(const QWidget *widget)
 {
-    const auto *style = platform::widgets::ThemeScope::of(widget).extensionAs<AppStyle>();
-    if (!style)
-        throw std::logic_error("no AppStyle in the theme in effect");
-    return *style;
+    if (const auto *style = platform::widgets::ThemeScope::of(widget).extensionAs<AppStyle>())
+        return *style;
+    // Paint code asks for the style, and nothing may be thrown out of a paint event: a widget
+    // painted before it joins a themed tree gets the default light palette's style.
+    static const std::shared_ptr<const AppTheme> fallback = buildTheme(appPalettes.front());
+    return fallback->style();
 }
 
 std::span<const SchemeRole> schemeRoles() { return kSchemeRoles; }

@@ -74,8 +74,8 @@ struct AppStyle {
     // The palette's accent for a standard category colour; any other colour unchanged.
     Color accent(const Color &color) const;
 
-    // The style of the theme in effect for `widget`. Every built theme carries one; asking where
-    // none is in effect is a programming error and throws std::logic_error.
+    // The style of the theme in effect for `widget`; outside a themed tree (not yet parented,
+    // or no theme applied), the default light palette's. Never throws: paint code calls it.
     static const AppStyle &of(const QWidget *widget);
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/contrast.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/icon.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -91,7 +92,7 @@ void FadeSlideIn::showEvent(QShowEvent *)
     if (_started)
         return;
     _started = true;
-    _animation.start();
+    Animations::start(_animation);
 }
 
 void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }
