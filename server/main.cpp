@@ -1,13 +1,18 @@
 // nestara-server: the reference REST service of Nestara.
 
 #include "server/api/api.h"
+#include "server/api/connection_watchdog.h"
+#include "server/api/http_policy.h"
+#include "server/api/request_log.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/sqlite_store.h"
 
 #include <httplib.h>
 
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <signal.h>
 
 #include <atomic>
@@ -37,6 +42,19 @@ void prepareDatabaseFolder(const std::string &path)
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
 }
 
+StoreSettings storeSettings(const ServerOptions &options)
+{
+    return StoreSettings{options.threads, options.sessionIdleLimit};
+}
+
+int revokeSessions(const ServerOptions &options)
+{
+    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
+    std::cout << "revoked " << store.revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
+              << std::endl;
+    return 0;
+}
+
 int run(const ServerOptions &options)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; every other
@@ -49,7 +67,7 @@ int run(const ServerOptions &options)
     signal(SIGPIPE, SIG_IGN);
 
     prepareDatabaseFolder(options.databasePath);
-    SqliteStore store(options.databasePath, seed::catalogue());
+    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
 
     const std::unique_ptr<httplib::Server> server = makeHttpServer(options);
     if (!server->is_valid()) {
@@ -62,8 +80,17 @@ int run(const ServerOptions &options)
     server->set_payload_max_length(options.maxBodyBytes);
     server->set_read_timeout(10);
     server->set_write_timeout(10);
-    server->set_keep_alive_timeout(5);
-    const Api api(*server, store);
+    // Shorter than the request time, so an idle kept-alive client is let go before it is cut.
+    server->set_keep_alive_timeout(std::min<time_t>(5, options.requestTimeLimit.count()));
+    // Without it Nagle's algorithm and the peer's delayed acknowledgement hold each reply after the
+    // first on a kept-alive connection for about 40 ms. Accepted sockets inherit it from the listener.
+    server->set_tcp_nodelay(true);
+    int listeningSocket = -1;
+    server->set_socket_options([&listeningSocket](int socket) {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        listeningSocket = socket;
+    });
 
     int port = options.port;
     if (port == 0)
@@ -74,6 +101,15 @@ int run(const ServerOptions &options)
         std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << '\n';
         return 1;
     }
+    // cpp-httplib listens with a backlog of 5, which drops bursts of new connections; listening again
+    // raises it to the system's limit.
+    if (listeningSocket >= 0)
+        ::listen(listeningSocket, SOMAXCONN);
+
+    RequestLog log(std::cerr);
+    ConnectionWatchdog watchdog(port, options.requestTimeLimit);
+    installHttpPolicy(*server, log, &watchdog);
+    const Api api(*server, store, log, &watchdog, options.signInLimits);
     std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
               << ':' << port << "/api/v1" << std::endl;
 
@@ -108,6 +144,8 @@ int main(int argc, char **argv)
         return 0;
     }
     try {
+        if (options.command == Command::RevokeSessions)
+            return revokeSessions(options);
         return run(options);
     } catch (const std::exception &error) {
         std::cerr << "nestara-server: " << error.what() << '\n';

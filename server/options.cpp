@@ -8,23 +8,71 @@ namespace nestara::server {
 
 const char *const kUsage =
     "usage: nestara-server [--listen HOST:PORT] [--db PATH] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
+    "                      [--request-time SECONDS] [--session-idle DURATION]\n"
+    "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
+    "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
     "  --tls-cert FILE     serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE      private key of the certificate\n"
-    "  --threads N         worker threads (default 16)\n";
+    "  --threads N         worker threads (default 64)\n"
+    "  --request-time S    seconds a client has to send a whole request (default 10)\n"
+    "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
+    "  --sign-ins-per-phone N    sign-ins allowed per phone number in 15 minutes (default 10)\n"
+    "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
+    "  --behind-local-proxy yes  count sign-ins by the last X-Forwarded-For address of loopback peers\n"
+    "  sessions revoke     signs a family out everywhere\n";
 
 namespace {
 
-long parseNumber(const std::string &text, long min, long max, const std::string &what)
+long parseNumber(std::string_view text, long min, long max, const std::string &what)
 {
     long value = 0;
     const char *end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end || value < min || value > max)
-        throw std::invalid_argument("invalid " + what + ": " + text);
+        throw std::invalid_argument("invalid " + what + ": " + std::string(text));
     return value;
+}
+
+std::chrono::seconds parseDuration(const std::string &text)
+{
+    if (text.empty())
+        throw std::invalid_argument("invalid duration");
+    long unit = 1;
+    std::string_view number = text;
+    switch (text.back()) {
+    case 'd': unit = 86400; break;
+    case 'h': unit = 3600; break;
+    case 'm': unit = 60; break;
+    case 's': unit = 1; break;
+    default: unit = 0; break;
+    }
+    if (unit != 0)
+        number.remove_suffix(1);
+    else
+        unit = 1;
+    return std::chrono::seconds(parseNumber(number, 1, 100L * 365 * 86400 / unit, "duration") * unit);
+}
+
+void parseRevoke(const std::vector<std::string> &arguments, ServerOptions &options)
+{
+    if (arguments.size() < 2 || arguments[1] != "revoke")
+        throw std::invalid_argument("expected: sessions revoke --phone 09XXXXXXXXX");
+    options.command = Command::RevokeSessions;
+    for (std::size_t i = 2; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            throw std::invalid_argument("missing value after " + arguments[i]);
+        if (arguments[i] == "--phone")
+            options.revokePhone = arguments[i + 1];
+        else if (arguments[i] == "--db")
+            options.databasePath = arguments[i + 1];
+        else
+            throw std::invalid_argument("unknown option " + arguments[i]);
+    }
+    if (options.revokePhone.empty())
+        throw std::invalid_argument("sessions revoke needs --phone");
 }
 
 } // namespace
@@ -46,6 +94,10 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
 {
     ServerOptions options;
     options.databasePath = defaultDatabasePath();
+    if (!arguments.empty() && arguments.front() == "sessions") {
+        parseRevoke(arguments, options);
+        return options;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &flag = arguments[i];
         if (flag == "--help" || flag == "-h") {
@@ -68,7 +120,19 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
         } else if (flag == "--tls-key") {
             options.tlsKey = value;
         } else if (flag == "--threads") {
-            options.threads = static_cast<std::size_t>(parseNumber(value, 1, 256, "thread count"));
+            options.threads = static_cast<std::size_t>(parseNumber(value, 1, 1024, "thread count"));
+        } else if (flag == "--request-time") {
+            options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
+        } else if (flag == "--session-idle") {
+            options.sessionIdleLimit = parseDuration(value);
+        } else if (flag == "--sign-ins-per-phone") {
+            options.signInLimits.perPhone = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+        } else if (flag == "--behind-local-proxy") {
+            if (value != "yes" && value != "no")
+                throw std::invalid_argument("--behind-local-proxy expects yes or no");
+            options.signInLimits.behindLocalProxy = value == "yes";
+        } else if (flag == "--sign-ins-per-address") {
+            options.signInLimits.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else {
             throw std::invalid_argument("unknown option " + flag);
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/api/sign_in_throttle.h"
+
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -7,14 +10,27 @@
 
 namespace nestara::server {
 
+enum class Command {
+    Serve,
+    RevokeSessions, // ends every session of one phone number, then exits
+};
+
 struct ServerOptions {
+    Command command = Command::Serve;
     std::string host = "127.0.0.1";
     int port = 8787; // 0: any free port, printed once bound
     std::string databasePath;
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
-    std::size_t threads = 16;
+    // Enough workers that a few slow or idle kept-alive clients leave room for everyone else.
+    std::size_t threads = 64;
     std::size_t maxBodyBytes = 64 * 1024;
+    // From accepting a connection (or answering its last request) to having read the next request.
+    std::chrono::seconds requestTimeLimit{10};
+    // A session unused for this long ends.
+    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
+    SignInLimits signInLimits;
+    std::string revokePhone; // with Command::RevokeSessions
     bool showHelp = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "server/api/api_error.h"
 #include "server/domain/persian_text.h"
+#include "server/domain/text_checks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,13 +44,20 @@ std::int64_t checkedInteger(const Json &value, Field field, std::int64_t min, st
     return number;
 }
 
+void checkTextContent(Field field, const std::string &text, std::size_t maxLength)
+{
+    if (utf8Length(text) > maxLength)
+        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
+    if (hasControlCharacter(text))
+        invalid(field, "نویسه‌های کنترلی نامجاز دارد.");
+}
+
 std::string checkedText(const Json &value, Field field, std::size_t maxLength)
 {
     if (!value.is_string())
         invalid(field, "باید متن باشد.");
     std::string text = value.get<std::string>();
-    if (utf8Length(text) > maxLength)
-        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
+    checkTextContent(field, text, maxLength);
     return text;
 }
 
@@ -102,7 +110,8 @@ std::string JsonBody::text(Field field, std::size_t maxLength) const
 
 std::string JsonBody::filledText(Field field, std::size_t maxLength) const
 {
-    std::string value = trimmed(text(field, maxLength));
+    // A name of only a zero-width non-joiner or spaces would be stored as an empty-looking one.
+    std::string value = trimInvisible(text(field, maxLength));
     if (value.empty())
         invalid(field, "نباید خالی باشد.");
     return value;
@@ -189,8 +198,7 @@ std::optional<std::string> QueryParams::text(Field field, std::size_t maxLength)
         return std::nullopt;
     if (value->empty())
         invalid(field, "نباید خالی باشد.");
-    if (utf8Length(*value) > maxLength)
-        invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
+    checkTextContent(field, *value, maxLength);
     return value;
 }
 

@@ -38,8 +38,9 @@ void sendError(httplib::Response &response, int status, const std::string &detai
     sendJson(response, status, Json{{"detail", detail}});
 }
 
-Router::Router(httplib::Server &server, Store &store, std::string prefix)
-    : _server(server), _store(store), _prefix(std::move(prefix)),
+Router::Router(httplib::Server &server, Store &store, RequestLog &log, ConnectionWatchdog *watchdog,
+               std::string prefix)
+    : _server(server), _store(store), _log(log), _watchdog(watchdog), _prefix(std::move(prefix)),
       _patterns(std::make_shared<std::vector<std::regex>>())
 {
     installErrorHandler();
@@ -62,6 +63,8 @@ void Router::add(Method method, const std::string &pattern, Access access, Handl
     _patterns->emplace_back(full);
     auto wrapped = [this, access, handler = std::move(handler)](const httplib::Request &request,
                                                                 httplib::Response &response) {
+        if (_watchdog)
+            _watchdog->handling(request);
         try {
             std::optional<User> user;
             if (access == Access::SignedIn) {
@@ -72,11 +75,16 @@ void Router::add(Method method, const std::string &pattern, Access access, Handl
                 }
             }
             const Reply reply = handler(Call(request, user ? &*user : nullptr));
+            for (const auto &[name, value] : reply.headers)
+                response.set_header(name, value);
             sendJson(response, reply.status, reply.body);
         } catch (const ApiError &error) {
+            if (error.status() >= 500)
+                _log.failure(request, error.what());
             sendError(response, error.status(), error.detail());
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // The cause stays on the server; the client gets a sentence it can show.
+            _log.failure(request, error.what());
             sendError(response, 500, messages::kInternal);
         }
     };

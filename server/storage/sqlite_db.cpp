@@ -1,5 +1,9 @@
 #include "server/storage/sqlite_db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nestara::server {
 
 namespace {
@@ -7,6 +11,16 @@ namespace {
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
     throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void createOwnerOnly(const std::string &path)
+{
+    if (path.empty() || path == ":memory:")
+        return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    // An existing file keeps the mode its owner gave it.
 }
 
 } // namespace
@@ -19,10 +33,16 @@ Statement::Statement(sqlite3 *db, std::string_view sql) : _db(db)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(_statement);
+    if (!_borrowed) {
+        sqlite3_finalize(_statement);
+    } else if (_statement) {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
 }
 
-Statement::Statement(Statement &&other) noexcept : _db(other._db), _statement(other._statement)
+Statement::Statement(Statement &&other) noexcept
+    : _db(other._db), _statement(other._statement), _borrowed(other._borrowed)
 {
     other._statement = nullptr;
 }
@@ -108,7 +128,8 @@ std::optional<std::string> Statement::optionalText(int column) const
 
 Database::Database(const std::string &path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    createOwnerOnly(path);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -120,7 +141,26 @@ Database::Database(const std::string &path)
 
 Database::~Database()
 {
+    for (const auto &[sql, statement] : _cache)
+        sqlite3_finalize(statement);
     sqlite3_close(_db);
+}
+
+Statement Database::prepare(std::string_view sql) const
+{
+    const auto it = _cache.find(std::string(sql));
+    if (it != _cache.end()) {
+        // A statement still being read (a nested use of the same text) gets a fresh copy.
+        if (sqlite3_stmt_busy(it->second))
+            return Statement(_db, sql);
+        return Statement(_db, it->second);
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
+        fail(_db, "prepare");
+    _cache.emplace(std::string(sql), statement);
+    return Statement(_db, statement);
 }
 
 void Database::executeScript(const char *sql) const

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace nestara::server {
 
@@ -18,9 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A prepared statement. One borrowed from a connection's cache is reset, not finalized, when it
+// goes out of scope; a statement that has returned a row keeps its read open until then, so keep its
+// scope inside any transaction it reads in.
 class Statement {
 public:
     Statement(sqlite3 *db, std::string_view sql);
+    // Borrows `statement` from a cache.
+    Statement(sqlite3 *db, sqlite3_stmt *statement) : _db(db), _statement(statement), _borrowed(true) {}
     ~Statement();
     Statement(Statement &&other) noexcept;
     Statement &operator=(Statement &&) = delete;
@@ -65,16 +71,19 @@ public:
 private:
     sqlite3 *_db;
     sqlite3_stmt *_statement = nullptr;
+    bool _borrowed = false;
 };
 
+// One connection, used by one thread at a time. Statements are prepared once and kept.
 class Database {
 public:
+    // Creates the file readable by its owner only (SQLite gives its -wal and -shm files the same mode).
     explicit Database(const std::string &path);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    Statement prepare(std::string_view sql) const { return Statement(_db, sql); }
+    Statement prepare(std::string_view sql) const;
 
     template <typename... Args>
     void execute(std::string_view sql, const Args &...args) const
@@ -90,6 +99,7 @@ public:
 
 private:
     sqlite3 *_db = nullptr;
+    mutable std::unordered_map<std::string, sqlite3_stmt *> _cache;
 };
 
 // BEGIN IMMEDIATE on construction; rolls back unless commit() was called.

@@ -1,10 +1,14 @@
 #include "server/storage/sqlite_store.h"
 
 #include "server/seed/seed_catalogue.h"
+#include "server/storage/sqlite_queries.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <variant>
 
 namespace nestara::server {
 
@@ -124,6 +128,16 @@ CREATE TABLE plan_feedback (
     PRIMARY KEY (request_id, status));
 )sql";
 
+// Sessions end after a time without use; indexes for what the lists filter and sort on.
+const char *const kSchemaV2 = R"sql(
+ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER);
+CREATE INDEX sessions_by_user ON sessions(user_id);
+CREATE INDEX market_by_city ON market_items(city_id, id);
+CREATE INDEX stories_by_status ON stories(status, topic, id);
+CREATE INDEX articles_by_section ON articles(section, id);
+)sql";
+
 constexpr const char *kStoryColumns =
     "s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
     "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id)";
@@ -150,6 +164,14 @@ MarketItem readMarketItem(const Statement &row)
                       row.text(5), row.text(6), row.integer(7), row.text(8)};
 }
 
+std::int64_t unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void insertSeed(const Database &db, const seed::Catalogue &seed);
+
 template <typename T>
 std::vector<T> collect(Statement statement, const std::function<T(const Statement &)> &read)
 {
@@ -159,343 +181,504 @@ std::vector<T> collect(Statement statement, const std::function<T(const Statemen
     return result;
 }
 
+// The statement text for the filters present, with their values in order.
+class QueryBuilder {
+public:
+    explicit QueryBuilder(std::string select) { _query.sql = std::move(select); }
+
+    template <typename T>
+    QueryBuilder &where(const char *condition, const std::optional<T> &value)
+    {
+        if (value)
+            where(condition, *value);
+        return *this;
+    }
+    QueryBuilder &where(const char *condition, std::variant<std::int64_t, std::string> value)
+    {
+        _query.values.push_back(std::move(value));
+        return whereText(std::string(condition) + " ?" + std::to_string(_query.values.size()));
+    }
+    QueryBuilder &whereIn(const char *column, const std::vector<std::string> &values)
+    {
+        if (values.empty())
+            return *this;
+        std::string condition = std::string(column) + " IN (";
+        for (const std::string &value : values) {
+            _query.values.emplace_back(value);
+            condition += (condition.back() == '(' ? "?" : ", ?") + std::to_string(_query.values.size());
+        }
+        return whereText(condition + ")");
+    }
+    FilteredQuery orderBy(const char *order)
+    {
+        _query.sql += std::string(" ORDER BY ") + order;
+        return std::move(_query);
+    }
+
+private:
+    QueryBuilder &whereText(const std::string &condition)
+    {
+        _query.sql += (_hasWhere ? " AND " : " WHERE ") + condition;
+        _hasWhere = true;
+        return *this;
+    }
+
+    FilteredQuery _query;
+    bool _hasWhere = false;
+};
+
+void bindQuery(Statement &statement, const FilteredQuery &query)
+{
+    int index = 0;
+    for (const auto &value : query.values)
+        std::visit([&](const auto &v) { statement.bind(++index, v); }, value);
+}
+
+ServiceCenter readCenter(const Statement &row)
+{
+    return ServiceCenter{row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4),
+                         row.text(5), row.real(6), row.real(7), row.text(8),
+                         static_cast<int>(row.integer(9)), row.real(10), row.integer(11) != 0,
+                         std::nullopt};
+}
+
+template <typename T>
+std::vector<T> collectQuery(const Database &db, const FilteredQuery &query, T (*read)(const Statement &))
+{
+    Statement statement = db.prepare(query.sql);
+    bindQuery(statement, query);
+    std::vector<T> result;
+    while (statement.step())
+        result.push_back(read(statement));
+    return result;
+}
+
+std::optional<User> userById(const Database &db, Id userId)
+{
+    auto select = db.prepare("SELECT id, phone, name, gender, verify_code FROM users WHERE id = ?1");
+    select.bindAll(userId);
+    if (!select.step())
+        return std::nullopt;
+    return readUser(select);
+}
+
 } // namespace
 
-SqliteStore::SqliteStore(const std::string &path, const seed::Catalogue &seed) : _db(path)
+FilteredQuery centersQuery(const CenterQuery &query)
+{
+    return QueryBuilder("SELECT id, city_id, category, name, address, phone, lat, lng, description, price_level, "
+                        "rating, verified FROM centers")
+        .where("city_id =", query.cityId)
+        .where("price_level <=", query.maxPriceLevel ? std::optional<std::int64_t>(*query.maxPriceLevel)
+                                                     : std::nullopt)
+        .whereIn("category", query.categories)
+        .orderBy("id");
+}
+
+FilteredQuery marketQuery(const MarketQuery &query)
+{
+    return QueryBuilder("SELECT id, city_id, title, description, category, condition, mode, price, contact "
+                        "FROM market_items")
+        .where("city_id =", query.cityId)
+        .where("category =", query.category)
+        .where("mode =", query.mode)
+        .orderBy("id DESC");
+}
+
+FilteredQuery storiesQuery(const std::optional<std::string> &topic)
+{
+    return QueryBuilder(std::string("SELECT ") + kStoryColumns + " FROM stories s")
+        .where("s.status =", std::variant<std::int64_t, std::string>(std::string("approved")))
+        .where("s.topic =", topic)
+        .orderBy("s.id");
+}
+
+FilteredQuery articlesQuery(const std::optional<std::string> &section)
+{
+    return QueryBuilder("SELECT id, section, stage, title, summary, body, read_minutes FROM articles")
+        .where("section =", section)
+        .orderBy("id");
+}
+
+SqliteStore::SqliteStore(const std::string &path, const seed::Catalogue &seed, StoreSettings settings)
+    : _settings(settings), _pool(path, settings.connections)
 {
     migrate(seed);
 }
 
 void SqliteStore::migrate(const seed::Catalogue &seed)
 {
-    const std::vector<std::function<void()>> migrations = {
-        [this] { _db.executeScript(kSchemaV1); },
-        [this, &seed] { insertSeed(seed); },
-    };
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    auto version = _db.prepare("PRAGMA user_version");
-    version.step();
-    const auto current = static_cast<std::size_t>(version.integer(0));
-    if (current > migrations.size())
-        throw SqliteError("the database was written by a newer nestara-server");
-    for (std::size_t step = current; step < migrations.size(); ++step)
-        migrations[step]();
-    // PRAGMA takes no parameters; the value is our own constant.
-    _db.executeScript(("PRAGMA user_version = " + std::to_string(migrations.size())).c_str());
-    transaction.commit();
+    writing([&seed](const Database &db) {
+        const std::vector<std::function<void()>> migrations = {
+            [&db] { db.executeScript(kSchemaV1); },
+            [&db, &seed] { insertSeed(db, seed); },
+            [&db] { db.executeScript(kSchemaV2); },
+        };
+        Transaction transaction(db);
+        std::size_t current = 0;
+        {
+            auto version = db.prepare("PRAGMA user_version");
+            version.step();
+            current = static_cast<std::size_t>(version.integer(0));
+        }
+        if (current > migrations.size())
+            throw SqliteError("the database was written by a newer nestara-server");
+        for (std::size_t step = current; step < migrations.size(); ++step)
+            migrations[step]();
+        // PRAGMA takes no parameters; the value is our own constant.
+        db.executeScript(("PRAGMA user_version = " + std::to_string(migrations.size())).c_str());
+        transaction.commit();
+    });
 }
 
-void SqliteStore::insertSeed(const seed::Catalogue &seed)
+namespace {
+
+void insertSeed(const Database &db, const seed::Catalogue &seed)
 {
     int position = 0;
     for (const City &c : seed.cities)
-        _db.execute("INSERT INTO cities VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", c.id, ++position, c.name,
-                    c.province, c.lat, c.lng, c.costIndex, c.typicalRent);
+        db.execute("INSERT INTO cities VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", c.id, ++position, c.name,
+                   c.province, c.lat, c.lng, c.costIndex, c.typicalRent);
     position = 0;
     for (const BarrierOption &b : seed.barriers)
-        _db.execute("INSERT INTO barriers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", b.key, ++position,
-                    b.title, encodeList(b.keywords), encodeList(b.serviceCategories), b.storyTopic, b.learnSection,
-                    b.stepTitle, b.stepDetail, b.stepTarget);
+        db.execute("INSERT INTO barriers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", b.key, ++position,
+                   b.title, encodeList(b.keywords), encodeList(b.serviceCategories), b.storyTopic, b.learnSection,
+                   b.stepTitle, b.stepDetail, b.stepTarget);
     for (const ServiceCenter &c : seed.centers)
-        _db.execute("INSERT INTO centers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", c.id, c.cityId,
-                    c.category, c.name, c.address, c.phone, c.lat, c.lng, c.description, c.priceLevel, c.rating,
-                    c.verified);
+        db.execute("INSERT INTO centers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", c.id, c.cityId,
+                   c.category, c.name, c.address, c.phone, c.lat, c.lng, c.description, c.priceLevel, c.rating,
+                   c.verified);
     for (const Benefit &b : seed.benefits)
-        _db.execute("INSERT INTO benefits VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", b.id, b.key,
-                    b.title, b.kind, b.organization, b.description, b.howToApply, b.link, b.monthlyValue,
-                    b.oneTimeValue, encodeList(b.barriers), encodeRule(b.rule));
+        db.execute("INSERT INTO benefits VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", b.id, b.key,
+                   b.title, b.kind, b.organization, b.description, b.howToApply, b.link, b.monthlyValue,
+                   b.oneTimeValue, encodeList(b.barriers), encodeRule(b.rule));
     for (const Article &a : seed.articles)
-        _db.execute("INSERT INTO articles VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", a.id, a.section, a.stage, a.title,
-                    a.summary, a.body, a.readMinutes);
+        db.execute("INSERT INTO articles VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", a.id, a.section, a.stage, a.title,
+                   a.summary, a.body, a.readMinutes);
     for (const JourneyStage &s : seed.journeyStages)
-        _db.execute("INSERT INTO journey_stages VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", s.key, s.order, s.title,
-                    s.description, encodeList(s.checklist), encodeList(s.serviceCategories),
-                    encodeList(s.benefitKeys));
+        db.execute("INSERT INTO journey_stages VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", s.key, s.order, s.title,
+                   s.description, encodeList(s.checklist), encodeList(s.serviceCategories),
+                   encodeList(s.benefitKeys));
     for (const ClubOffer &o : seed.clubOffers)
-        _db.execute("INSERT INTO club_offers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", o.id, o.partner, o.category,
-                    o.title, o.description, o.discountPercent, o.minChildren, o.cityId);
+        db.execute("INSERT INTO club_offers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", o.id, o.partner, o.category,
+                   o.title, o.description, o.discountPercent, o.minChildren, o.cityId);
     for (const Story &s : seed.stories)
-        _db.execute("INSERT INTO stories (author_alias, topic, title, body, children_count, base_likes, status) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'approved')",
-                    s.authorAlias, s.topic, s.title, s.body, s.childrenCount, s.likes);
+        db.execute("INSERT INTO stories (author_alias, topic, title, body, children_count, base_likes, status) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'approved')",
+                   s.authorAlias, s.topic, s.title, s.body, s.childrenCount, s.likes);
     for (const MarketItem &m : seed.marketItems)
-        _db.execute("INSERT INTO market_items (city_id, title, description, category, condition, mode, price, "
-                    "contact) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                    m.cityId, m.title, m.description, m.category, m.condition, m.mode, m.price, m.contact);
+        db.execute("INSERT INTO market_items (city_id, title, description, category, condition, mode, price, "
+                   "contact) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   m.cityId, m.title, m.description, m.category, m.condition, m.mode, m.price, m.contact);
+}
+
+} // namespace
+
+bool SqliteStore::healthy()
+{
+    try {
+        return reading([](const Database &db) {
+            auto select = db.prepare("SELECT 1");
+            return select.step() && select.integer(0) == 1;
+        });
+    } catch (const SqliteError &) {
+        return false;
+    }
 }
 
 SignInResult SqliteStore::signIn(const std::string &phone, const std::string &tokenHash,
                                  const std::string &newUserCode)
 {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    _db.execute("INSERT INTO users (phone, verify_code) VALUES (?1, ?2) ON CONFLICT (phone) DO NOTHING", phone,
-                newUserCode);
-    const bool isNew = _db.changes() > 0;
-    auto select = _db.prepare("SELECT id, phone, name, gender, verify_code FROM users WHERE phone = ?1");
-    select.bindAll(phone);
-    if (!select.step())
-        throw SqliteError("user vanished during sign-in");
-    User user = readUser(select);
-    _db.execute("INSERT INTO sessions (token_hash, user_id) VALUES (?1, ?2)", tokenHash, user.id);
-    transaction.commit();
-    return SignInResult{std::move(user), isNew};
+    const std::int64_t now = unixNow();
+    const std::int64_t expired = now - _settings.sessionIdleLimit.count();
+    return writing([&](const Database &db) {
+        Transaction transaction(db);
+        db.execute("INSERT INTO users (phone, verify_code) VALUES (?1, ?2) ON CONFLICT (phone) DO NOTHING", phone,
+                   newUserCode);
+        const bool isNew = db.changes() > 0;
+        std::optional<User> user;
+        {
+            // Finished before the commit: a statement still open there keeps the connection in a read
+            // transaction, the commit cannot checkpoint, and the write-ahead log grows with every sign-in.
+            auto select = db.prepare("SELECT id, phone, name, gender, verify_code FROM users WHERE phone = ?1");
+            select.bindAll(phone);
+            if (select.step())
+                user = readUser(select);
+        }
+        if (!user)
+            throw SqliteError("user vanished during sign-in");
+        db.execute("DELETE FROM sessions WHERE user_id = ?1 AND last_used_at < ?2", user->id, expired);
+        db.execute("INSERT INTO sessions (token_hash, user_id, last_used_at) VALUES (?1, ?2, ?3)", tokenHash,
+                   user->id, now);
+        transaction.commit();
+        return SignInResult{std::move(*user), isNew};
+    });
 }
 
 std::optional<User> SqliteStore::userByTokenHash(const std::string &tokenHash)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare("SELECT u.id, u.phone, u.name, u.gender, u.verify_code FROM sessions s "
-                              "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?1");
-    select.bindAll(tokenHash);
-    if (!select.step())
-        return std::nullopt;
-    return readUser(select);
+    const std::int64_t now = unixNow();
+    const std::int64_t idle = _settings.sessionIdleLimit.count();
+    // Activity is written at most every so often, so a busy session does not make every read a write.
+    const std::int64_t touchAfter = std::clamp<std::int64_t>(idle / 4, 1, 3600);
+    std::int64_t lastUsed = 0;
+    auto user = reading([&](const Database &db) -> std::optional<User> {
+        auto select = db.prepare("SELECT u.id, u.phone, u.name, u.gender, u.verify_code, s.last_used_at "
+                                 "FROM sessions s JOIN users u ON u.id = s.user_id "
+                                 "WHERE s.token_hash = ?1 AND s.last_used_at > ?2");
+        select.bindAll(tokenHash, now - idle);
+        if (!select.step())
+            return std::nullopt;
+        lastUsed = select.integer(5);
+        return readUser(select);
+    });
+    if (user && now - lastUsed >= touchAfter) {
+        writing([&](const Database &db) {
+            db.execute("UPDATE sessions SET last_used_at = ?1 WHERE token_hash = ?2", now, tokenHash);
+        });
+    }
+    return user;
 }
 
-std::optional<User> SqliteStore::userById(Id userId)
+int SqliteStore::revokeSessions(const std::string &phone)
 {
-    auto select = _db.prepare("SELECT id, phone, name, gender, verify_code FROM users WHERE id = ?1");
-    select.bindAll(userId);
-    if (!select.step())
-        return std::nullopt;
-    return readUser(select);
+    return writing([&](const Database &db) {
+        db.execute("DELETE FROM sessions WHERE user_id = (SELECT id FROM users WHERE phone = ?1)", phone);
+        return db.changes();
+    });
 }
 
 User SqliteStore::updateUser(Id userId, const std::string &name,
                              const std::optional<std::optional<std::string>> &gender)
 {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    _db.execute("UPDATE users SET name = ?1 WHERE id = ?2", name, userId);
-    if (gender)
-        _db.execute("UPDATE users SET gender = ?1 WHERE id = ?2", *gender, userId);
-    auto user = userById(userId);
-    if (!user)
-        throw SqliteError("unknown user");
-    transaction.commit();
-    return *user;
+    return writing([&](const Database &db) {
+        Transaction transaction(db);
+        db.execute("UPDATE users SET name = ?1 WHERE id = ?2", name, userId);
+        if (gender)
+            db.execute("UPDATE users SET gender = ?1 WHERE id = ?2", *gender, userId);
+        const auto user = userById(db, userId);
+        if (!user)
+            throw SqliteError("unknown user");
+        transaction.commit();
+        return *user;
+    });
 }
 
 std::optional<FamilyProfile> SqliteStore::family(Id userId)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare(
-        "SELECT city_id, marital_status, stage, children_count, monthly_income, housing_status, "
-        "monthly_housing_cost, father_employment, mother_employment, has_insurance FROM families WHERE user_id = ?1");
-    select.bindAll(userId);
-    if (!select.step())
-        return std::nullopt;
-    return FamilyProfile{select.optionalInteger(0), select.text(1), select.text(2), select.integer(3),
-                         select.integer(4), select.text(5), select.integer(6), select.text(7),
-                         select.text(8), select.integer(9) != 0};
+    return reading([&](const Database &db) -> std::optional<FamilyProfile> {
+        auto select = db.prepare(
+            "SELECT city_id, marital_status, stage, children_count, monthly_income, housing_status, "
+            "monthly_housing_cost, father_employment, mother_employment, has_insurance FROM families WHERE user_id = ?1");
+        select.bindAll(userId);
+        if (!select.step())
+            return std::nullopt;
+        return FamilyProfile{select.optionalInteger(0), select.text(1), select.text(2), select.integer(3),
+                             select.integer(4), select.text(5), select.integer(6), select.text(7),
+                             select.text(8), select.integer(9) != 0};
+    });
 }
 
 void SqliteStore::saveFamily(Id userId, const FamilyProfile &p)
 {
-    std::lock_guard lock(_mutex);
-    _db.execute("INSERT INTO families (user_id, city_id, marital_status, stage, children_count, monthly_income, "
-                "housing_status, monthly_housing_cost, father_employment, mother_employment, has_insurance) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (user_id) DO UPDATE SET "
-                "city_id = excluded.city_id, marital_status = excluded.marital_status, stage = excluded.stage, "
-                "children_count = excluded.children_count, monthly_income = excluded.monthly_income, "
-                "housing_status = excluded.housing_status, monthly_housing_cost = excluded.monthly_housing_cost, "
-                "father_employment = excluded.father_employment, mother_employment = excluded.mother_employment, "
-                "has_insurance = excluded.has_insurance, updated_at = CURRENT_TIMESTAMP",
-                userId, p.cityId, p.maritalStatus, p.stage, p.childrenCount, p.monthlyIncome, p.housingStatus,
-                p.monthlyHousingCost, p.fatherEmployment, p.motherEmployment, p.hasInsurance);
+    writing([&](const Database &db) {
+        db.execute("INSERT INTO families (user_id, city_id, marital_status, stage, children_count, monthly_income, "
+                   "housing_status, monthly_housing_cost, father_employment, mother_employment, has_insurance) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (user_id) DO UPDATE SET "
+                   "city_id = excluded.city_id, marital_status = excluded.marital_status, stage = excluded.stage, "
+                   "children_count = excluded.children_count, monthly_income = excluded.monthly_income, "
+                   "housing_status = excluded.housing_status, monthly_housing_cost = excluded.monthly_housing_cost, "
+                   "father_employment = excluded.father_employment, mother_employment = excluded.mother_employment, "
+                   "has_insurance = excluded.has_insurance, updated_at = CURRENT_TIMESTAMP",
+                   userId, p.cityId, p.maritalStatus, p.stage, p.childrenCount, p.monthlyIncome, p.housingStatus,
+                   p.monthlyHousingCost, p.fatherEmployment, p.motherEmployment, p.hasInsurance);
+    });
 }
 
 std::vector<City> SqliteStore::cities()
 {
-    std::lock_guard lock(_mutex);
-    return collect<City>(
-        _db.prepare("SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities ORDER BY position"),
-        readCity);
+    return reading([](const Database &db) {
+        return collect<City>(
+            db.prepare("SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities ORDER BY position"),
+            readCity);
+    });
 }
 
 std::optional<City> SqliteStore::city(Id cityId)
 {
-    std::lock_guard lock(_mutex);
-    auto select =
-        _db.prepare("SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities WHERE id = ?1");
-    select.bindAll(cityId);
-    if (!select.step())
-        return std::nullopt;
-    return readCity(select);
+    return reading([&](const Database &db) -> std::optional<City> {
+        auto select =
+            db.prepare("SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities WHERE id = ?1");
+        select.bindAll(cityId);
+        if (!select.step())
+            return std::nullopt;
+        return readCity(select);
+    });
 }
 
 std::vector<BarrierOption> SqliteStore::barriers()
 {
-    std::lock_guard lock(_mutex);
-    return collect<BarrierOption>(
-        _db.prepare("SELECT key, title, keywords, service_categories, story_topic, learn_section, step_title, "
-                    "step_detail, step_target FROM barriers ORDER BY position"),
-        [](const Statement &row) {
-            return BarrierOption{row.text(0), row.text(1), decodeList(row.text(2)), decodeList(row.text(3)),
-                                 row.text(4), row.text(5), row.text(6), row.text(7), row.text(8)};
-        });
+    return reading([](const Database &db) {
+        return collect<BarrierOption>(
+            db.prepare("SELECT key, title, keywords, service_categories, story_topic, learn_section, step_title, "
+                       "step_detail, step_target FROM barriers ORDER BY position"),
+            [](const Statement &row) {
+                return BarrierOption{row.text(0), row.text(1), decodeList(row.text(2)), decodeList(row.text(3)),
+                                     row.text(4), row.text(5), row.text(6), row.text(7), row.text(8)};
+            });
+    });
 }
 
 std::vector<ServiceCenter> SqliteStore::centers(const CenterQuery &query)
 {
-    std::lock_guard lock(_mutex);
-    // Optional filters are written as "?n IS NULL OR column = ?n" so the statement text is fixed.
-    auto select = _db.prepare(
-        "SELECT id, city_id, category, name, address, phone, lat, lng, description, price_level, rating, verified "
-        "FROM centers WHERE (?1 IS NULL OR city_id = ?1) AND (?2 IS NULL OR price_level <= ?2) "
-        "AND (?3 IS NULL OR category IN (SELECT value FROM json_each(?3))) ORDER BY id");
-    select.bindAll(query.cityId, query.maxPriceLevel,
-                   query.categories.empty() ? std::optional<std::string>() : encodeList(query.categories));
-    return collect<ServiceCenter>(std::move(select), [](const Statement &row) {
-        return ServiceCenter{row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4),
-                             row.text(5), row.real(6), row.real(7), row.text(8),
-                             static_cast<int>(row.integer(9)), row.real(10), row.integer(11) != 0,
-                             std::nullopt};
-    });
+    return reading([&](const Database &db) { return collectQuery(db, centersQuery(query), readCenter); });
 }
 
 std::vector<Benefit> SqliteStore::benefits()
 {
-    std::lock_guard lock(_mutex);
-    return collect<Benefit>(
-        _db.prepare("SELECT id, key, title, kind, organization, description, how_to_apply, link, monthly_value, "
-                    "one_time_value, barriers, rule FROM benefits ORDER BY id"),
-        [](const Statement &row) {
-            return Benefit{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-                           row.text(6), row.text(7), row.integer(8), row.integer(9), decodeList(row.text(10)),
-                           decodeRule(row.text(11))};
-        });
+    return reading([](const Database &db) {
+        return collect<Benefit>(
+            db.prepare("SELECT id, key, title, kind, organization, description, how_to_apply, link, monthly_value, "
+                       "one_time_value, barriers, rule FROM benefits ORDER BY id"),
+            [](const Statement &row) {
+                return Benefit{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                               row.text(6), row.text(7), row.integer(8), row.integer(9), decodeList(row.text(10)),
+                               decodeRule(row.text(11))};
+            });
+    });
 }
 
 std::vector<Article> SqliteStore::articles(const std::optional<std::string> &section)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare("SELECT id, section, stage, title, summary, body, read_minutes FROM articles "
-                              "WHERE (?1 IS NULL OR section = ?1) ORDER BY id");
-    select.bindAll(section);
-    return collect<Article>(std::move(select), [](const Statement &row) {
-        return Article{row.integer(0), row.text(1), row.optionalText(2), row.text(3), row.text(4), row.text(5),
-                       static_cast<int>(row.integer(6))};
+    return reading([&](const Database &db) {
+        return collectQuery<Article>(db, articlesQuery(section), [](const Statement &row) {
+            return Article{row.integer(0), row.text(1), row.optionalText(2), row.text(3), row.text(4), row.text(5),
+                           static_cast<int>(row.integer(6))};
+        });
     });
 }
 
 std::vector<JourneyStage> SqliteStore::journeyStages()
 {
-    std::lock_guard lock(_mutex);
-    return collect<JourneyStage>(
-        _db.prepare("SELECT key, position, title, description, checklist, service_categories, benefit_keys "
-                    "FROM journey_stages ORDER BY position"),
-        [](const Statement &row) {
-            return JourneyStage{row.text(0), static_cast<int>(row.integer(1)), row.text(2), row.text(3),
-                                decodeList(row.text(4)), decodeList(row.text(5)), decodeList(row.text(6))};
-        });
+    return reading([](const Database &db) {
+        return collect<JourneyStage>(
+            db.prepare("SELECT key, position, title, description, checklist, service_categories, benefit_keys "
+                       "FROM journey_stages ORDER BY position"),
+            [](const Statement &row) {
+                return JourneyStage{row.text(0), static_cast<int>(row.integer(1)), row.text(2), row.text(3),
+                                    decodeList(row.text(4)), decodeList(row.text(5)), decodeList(row.text(6))};
+            });
+    });
 }
 
 std::vector<ClubOffer> SqliteStore::clubOffers(const std::optional<Id> &cityId)
 {
-    std::lock_guard lock(_mutex);
-    // Offers without a city hold everywhere; a city adds its own partners.
-    auto select = _db.prepare("SELECT id, partner, category, title, description, discount_percent, min_children, "
-                              "city_id FROM club_offers WHERE city_id IS NULL OR city_id = ?1 "
-                              "ORDER BY min_children, id");
-    select.bindAll(cityId);
-    return collect<ClubOffer>(std::move(select), [](const Statement &row) {
-        return ClubOffer{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4),
-                         static_cast<int>(row.integer(5)), static_cast<int>(row.integer(6)), row.optionalInteger(7)};
+    return reading([&](const Database &db) {
+        // Offers without a city hold everywhere; a city adds its own partners.
+        auto select = db.prepare("SELECT id, partner, category, title, description, discount_percent, min_children, "
+                                 "city_id FROM club_offers WHERE city_id IS NULL OR city_id = ?1 "
+                                 "ORDER BY min_children, id");
+        select.bindAll(cityId);
+        return collect<ClubOffer>(std::move(select), [](const Statement &row) {
+            return ClubOffer{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4),
+                             static_cast<int>(row.integer(5)), static_cast<int>(row.integer(6)),
+                             row.optionalInteger(7)};
+        });
     });
 }
 
 std::vector<Story> SqliteStore::approvedStories(const std::optional<std::string> &topic)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare(std::string("SELECT ") + kStoryColumns +
-                              " FROM stories s WHERE s.status = 'approved' AND (?1 IS NULL OR s.topic = ?1) "
-                              "ORDER BY s.id");
-    select.bindAll(topic);
-    return collect<Story>(std::move(select), readStory);
+    return reading([&](const Database &db) { return collectQuery(db, storiesQuery(topic), readStory); });
 }
 
 Id SqliteStore::submitStory(Id userId, const StoryDraft &draft)
 {
-    std::lock_guard lock(_mutex);
-    _db.execute("INSERT INTO stories (user_id, author_alias, topic, title, body, children_count, status) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, COALESCE((SELECT children_count FROM families WHERE user_id = ?1), 0), "
-                "'pending')",
-                userId, draft.authorAlias, draft.topic, draft.title, draft.body);
-    return _db.lastInsertId();
+    return writing([&](const Database &db) {
+        db.execute("INSERT INTO stories (user_id, author_alias, topic, title, body, children_count, status) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, COALESCE((SELECT children_count FROM families WHERE user_id = ?1), 0), "
+                   "'pending')",
+                   userId, draft.authorAlias, draft.topic, draft.title, draft.body);
+        return db.lastInsertId();
+    });
 }
 
 std::optional<std::int64_t> SqliteStore::likeStory(Id storyId, Id userId)
 {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    auto select =
-        _db.prepare(std::string("SELECT ") + kStoryColumns + " FROM stories s WHERE s.id = ?1 AND s.status = 'approved'");
-    select.bindAll(storyId);
-    if (!select.step())
-        return std::nullopt;
-    _db.execute("INSERT INTO story_likes (story_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING", storyId,
-                userId);
-    auto count = _db.prepare(std::string("SELECT ") + kStoryColumns + " FROM stories s WHERE s.id = ?1");
-    count.bindAll(storyId);
-    count.step();
-    const std::int64_t likes = readStory(count).likes;
-    transaction.commit();
-    return likes;
+    const std::string countSql = std::string("SELECT ") + kStoryColumns + " FROM stories s WHERE s.id = ?1 AND s.status = 'approved'";
+    return writing([&](const Database &db) -> std::optional<std::int64_t> {
+        // Each read finishes before the commit (see signIn).
+        const auto likes = [&]() -> std::optional<std::int64_t> {
+            auto select = db.prepare(countSql);
+            select.bindAll(storyId);
+            if (!select.step())
+                return std::nullopt;
+            return readStory(select).likes;
+        };
+        Transaction transaction(db);
+        if (!likes())
+            return std::nullopt;
+        db.execute("INSERT INTO story_likes (story_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING", storyId,
+                   userId);
+        const auto count = likes();
+        transaction.commit();
+        return count;
+    });
 }
 
 std::vector<MarketItem> SqliteStore::marketItems(const MarketQuery &query)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare("SELECT id, city_id, title, description, category, condition, mode, price, contact "
-                              "FROM market_items WHERE (?1 IS NULL OR city_id = ?1) AND (?2 IS NULL OR category = ?2) "
-                              "AND (?3 IS NULL OR mode = ?3) ORDER BY id DESC");
-    select.bindAll(query.cityId, query.category, query.mode);
-    return collect<MarketItem>(std::move(select), readMarketItem);
+    return reading([&](const Database &db) { return collectQuery(db, marketQuery(query), readMarketItem); });
 }
 
 MarketItem SqliteStore::addMarketItem(Id userId, const MarketItem &m)
 {
-    std::lock_guard lock(_mutex);
-    _db.execute("INSERT INTO market_items (user_id, city_id, title, description, category, condition, mode, price, "
-                "contact) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                userId, m.cityId, m.title, m.description, m.category, m.condition, m.mode, m.price, m.contact);
-    MarketItem stored = m;
-    stored.id = _db.lastInsertId();
-    return stored;
+    return writing([&](const Database &db) {
+        db.execute("INSERT INTO market_items (user_id, city_id, title, description, category, condition, mode, "
+                   "price, contact) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                   userId, m.cityId, m.title, m.description, m.category, m.condition, m.mode, m.price, m.contact);
+        MarketItem stored = m;
+        stored.id = db.lastInsertId();
+        return stored;
+    });
 }
 
 Id SqliteStore::savePlanRequest(Id userId, const PlanRecord &record)
 {
-    std::lock_guard lock(_mutex);
-    _db.execute("INSERT INTO plan_requests (user_id, message, barriers, plan) VALUES (?1, ?2, ?3, ?4)", userId,
-                record.message, encodeList(record.barrierKeys), record.planJson);
-    return _db.lastInsertId();
+    return writing([&](const Database &db) {
+        db.execute("INSERT INTO plan_requests (user_id, message, barriers, plan) VALUES (?1, ?2, ?3, ?4)", userId,
+                   record.message, encodeList(record.barrierKeys), record.planJson);
+        return db.lastInsertId();
+    });
 }
 
 FeedbackOutcome SqliteStore::recordFeedback(Id requestId, Id userId, const std::string &status)
 {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    auto owner = _db.prepare("SELECT 1 FROM plan_requests WHERE id = ?1 AND user_id = ?2");
-    owner.bindAll(requestId, userId);
-    if (!owner.step())
-        return FeedbackOutcome::NoSuchRequest;
-    _db.execute("INSERT INTO plan_feedback (request_id, status) VALUES (?1, ?2) ON CONFLICT DO NOTHING", requestId,
-                status);
-    transaction.commit();
-    return FeedbackOutcome::Recorded;
+    return writing([&](const Database &db) {
+        Transaction transaction(db);
+        bool owned = false;
+        {
+            auto owner = db.prepare("SELECT 1 FROM plan_requests WHERE id = ?1 AND user_id = ?2");
+            owner.bindAll(requestId, userId);
+            owned = owner.step();
+        }
+        if (!owned)
+            return FeedbackOutcome::NoSuchRequest;
+        db.execute("INSERT INTO plan_feedback (request_id, status) VALUES (?1, ?2) ON CONFLICT DO NOTHING",
+                   requestId, status);
+        transaction.commit();
+        return FeedbackOutcome::Recorded;
+    });
 }
 
 std::vector<std::string> SqliteStore::feedback(Id requestId, Id userId)
 {
-    std::lock_guard lock(_mutex);
-    auto select = _db.prepare("SELECT f.status FROM plan_feedback f JOIN plan_requests r ON r.id = f.request_id "
-                              "WHERE f.request_id = ?1 AND r.user_id = ?2 ORDER BY f.rowid");
-    select.bindAll(requestId, userId);
-    return collect<std::string>(std::move(select), [](const Statement &row) { return row.text(0); });
+    return reading([&](const Database &db) {
+        auto select = db.prepare("SELECT f.status FROM plan_feedback f JOIN plan_requests r ON r.id = f.request_id "
+                                 "WHERE f.request_id = ?1 AND r.user_id = ?2 ORDER BY f.rowid");
+        select.bindAll(requestId, userId);
+        return collect<std::string>(std::move(select), [](const Statement &row) { return row.text(0); });
+    });
 }
 
 } // namespace nestara::server

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "server/storage/sqlite_db.h"
+#include "server/storage/sqlite_pool.h"
 #include "server/storage/store.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -12,11 +13,20 @@ namespace seed {
 struct Catalogue;
 }
 
+struct StoreSettings {
+    std::size_t connections = 8;
+    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
+};
+
 // The embedded store: one SQLite file in WAL mode. The schema is migrated on open and a fresh
-// database is filled from the seed catalogue. One connection, used by one request at a time.
+// database is filled from the seed catalogue. Reads run in parallel on a pool of connections;
+// writes take turns here rather than in SQLite's busy loop.
 class SqliteStore final : public Store {
 public:
-    SqliteStore(const std::string &path, const seed::Catalogue &seed);
+    SqliteStore(const std::string &path, const seed::Catalogue &seed, StoreSettings settings = {});
+
+    bool healthy() override;
+    int revokeSessions(const std::string &phone) override;
 
     SignInResult signIn(const std::string &phone, const std::string &tokenHash,
                         const std::string &newUserCode) override;
@@ -47,11 +57,24 @@ public:
 
 private:
     void migrate(const seed::Catalogue &seed);
-    void insertSeed(const seed::Catalogue &seed);
-    std::optional<User> userById(Id userId);
 
-    Database _db;
-    std::mutex _mutex;
+    template <typename Work>
+    auto reading(Work work)
+    {
+        const auto lease = _pool.acquire();
+        return work(lease.db());
+    }
+    template <typename Work>
+    auto writing(Work work)
+    {
+        const std::lock_guard lock(_writeMutex);
+        const auto lease = _pool.acquire();
+        return work(lease.db());
+    }
+
+    const StoreSettings _settings;
+    SqlitePool _pool;
+    std::mutex _writeMutex;
 };
 
 } // namespace nestara::server

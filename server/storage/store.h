@@ -47,11 +47,17 @@ class Store {
 public:
     virtual ~Store() = default;
 
+    // True when the database answers.
+    virtual bool healthy() = 0;
+
     // Accounts. Tokens reach the store only as hashes.
     // Creates the user on the first sign-in, with `newUserCode` as its membership verification code.
     virtual SignInResult signIn(const std::string &phone, const std::string &tokenHash,
                                 const std::string &newUserCode) = 0;
+    // The user of a session that has not been idle longer than the store's limit; using it counts as activity.
     virtual std::optional<User> userByTokenHash(const std::string &tokenHash) = 0;
+    // Ends every session of the user with this phone number; returns how many there were.
+    virtual int revokeSessions(const std::string &phone) = 0;
     virtual User updateUser(Id userId, const std::string &name,
                             const std::optional<std::optional<std::string>> &gender) = 0;
     virtual std::optional<FamilyProfile> family(Id userId) = 0;

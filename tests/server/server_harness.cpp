@@ -4,7 +4,14 @@
 
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <regex>
 
 namespace nestara::test {
 
@@ -22,13 +29,16 @@ ServerProcess::~ServerProcess()
         stop();
 }
 
-bool ServerProcess::start()
+bool ServerProcess::start(const QStringList &extraArguments)
 {
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::SeparateChannels);
     _output.clear();
+    _errorOutput.clear();
     _process->start(QStringLiteral(NESTARA_SERVER_BINARY),
-                    {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), databasePath()});
+                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                                databasePath()} +
+                        extraArguments);
     if (!_process->waitForStarted(kStartTimeoutMs)) {
         _lastError = _process->errorString();
         return false;
@@ -50,17 +60,36 @@ bool ServerProcess::start()
     return false;
 }
 
+QByteArray ServerProcess::errorOutput()
+{
+    if (_process)
+        _errorOutput += _process->readAllStandardError();
+    return _errorOutput;
+}
+
+void ServerProcess::terminate()
+{
+    if (_process)
+        _process->terminate();
+}
+
 int ServerProcess::stop()
+{
+    terminate();
+    return waitForExit();
+}
+
+int ServerProcess::waitForExit()
 {
     if (!_process)
         return -1;
-    _process->terminate();
     if (!_process->waitForFinished(kStartTimeoutMs)) {
         _process->kill();
         _process->waitForFinished();
         return -1;
     }
     _output += _process->readAllStandardOutput();
+    _errorOutput += _process->readAllStandardError();
     return _process->exitStatus() == QProcess::NormalExit ? _process->exitCode() : -1;
 }
 
@@ -124,6 +153,46 @@ HttpReply ApiSession::put(const std::string &path, const Json &body) const
 HttpReply ApiSession::patch(const std::string &path, const Json &body) const
 {
     return send("PATCH", path, body.dump());
+}
+
+std::string rawExchange(int port, const std::string &request, int timeoutMs)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        // A refusal may come before the whole request is written; what was sent until then is enough.
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+int statusOf(const std::string &rawReply)
+{
+    static const std::regex kStatusLine("^HTTP/1\\.[01] (\\d{3})");
+    std::smatch match;
+    return std::regex_search(rawReply, match, kStatusLine) ? std::stoi(match[1]) : 0;
 }
 
 Json sampleProfile(std::optional<int> cityId)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QProcess>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,8 +29,9 @@ public:
     ServerProcess();
     ~ServerProcess();
 
-    // Starts the server on the same database; false (with the reason in lastError) on failure.
-    bool start();
+    // Starts the server on the same database with these extra options; false (with the reason in
+    // lastError) on failure.
+    bool start(const QStringList &extraArguments = {});
     // SIGTERM, then waits; returns the exit code (-1 when it did not stop in time).
     int stop();
     bool isRunning() const;
@@ -38,6 +40,12 @@ public:
     const QString &lastError() const { return _lastError; }
     QString databasePath() const { return _dir.filePath("nestara.db"); }
     QByteArray output() const { return _output; }
+    // Everything written to standard error so far.
+    QByteArray errorOutput();
+    // Sends SIGTERM without waiting.
+    void terminate();
+    // Waits for the exit; the exit code, or -1 when it did not stop in time.
+    int waitForExit();
 
 private:
     QTemporaryDir _dir;
@@ -45,6 +53,7 @@ private:
     int _port = 0;
     QString _lastError;
     QByteArray _output;
+    QByteArray _errorOutput;
 };
 
 class ApiSession {
@@ -67,6 +76,12 @@ private:
     int _port;
     std::optional<std::string> _token;
 };
+
+// Writes `request` as it is on a new connection and returns everything the server sent back before
+// it closed the connection or `timeoutMs` passed.
+std::string rawExchange(int port, const std::string &request, int timeoutMs = 10000);
+// The status code of a raw HTTP reply, 0 when there is none.
+int statusOf(const std::string &rawReply);
 
 // A profile every test can store.
 Json sampleProfile(std::optional<int> cityId = 1);

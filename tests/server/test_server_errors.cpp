@@ -75,6 +75,13 @@ private slots:
             422);
         row("feedback without status", "PATCH", "/solver/requests/1", "{}", 422);
         row("empty name", "PATCH", "/me", Json{{"name", "   "}}.dump(), 422);
+        row("name of only a zero-width non-joiner", "PATCH", "/me", Json{{"name", " \u200c "}}.dump(), 422);
+        row("name of only direction marks", "PATCH", "/me", Json{{"name", "\u200f\u200e\ufeff"}}.dump(), 422);
+        row("title holding a NUL", "POST", "/stories",
+            Json{{"author_alias", ""}, {"topic", "economy"}, {"title", std::string("عنوان") + '\0' + "دوم"}, {"body", "متن"}}.dump(),
+            422);
+        row("query not utf-8 on services", "GET", "/services?category=%FF", "", 400);
+        row("query not utf-8 on market", "GET", "/market?category=%FF", "", 400);
         row("unknown gender", "PATCH", "/me", Json{{"name", "علی"}, {"gender", "x"}}.dump(), 422);
         row("listing without contact", "POST", "/market",
             Json{{"city_id", 1}, {"title", "تخت"}, {"description", ""}, {"category", "bed"}, {"condition", "good"},

@@ -18,6 +18,19 @@ bool isMobileNumber(const std::string &phone)
     return std::regex_match(phone, kPattern);
 }
 
+// The address sign-ins are counted against.
+std::string signInAddress(const Call &call, const SignInLimits &limits)
+{
+    const std::string &peer = call.clientAddress();
+    const bool fromLoopback = peer.rfind("127.", 0) == 0 || peer == "::1";
+    const std::string forwarded = call.header("X-Forwarded-For");
+    if (!limits.behindLocalProxy || !fromLoopback || forwarded.empty())
+        return peer;
+    // The balancer appends the address it saw; earlier entries are the client's own claims.
+    const auto comma = forwarded.rfind(',');
+    return trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+}
+
 FamilyProfile readProfile(const JsonBody &body, Store &store)
 {
     FamilyProfile p;
@@ -38,12 +51,14 @@ FamilyProfile readProfile(const JsonBody &body, Store &store)
 
 } // namespace
 
-void addAccountRoutes(Router &router, Store &store)
+void addAccountRoutes(Router &router, Store &store, SignInThrottle &signInThrottle)
 {
-    router.add(Method::Post, "/auth/login", Access::Public, [&store](const Call &call) {
+    router.add(Method::Post, "/auth/login", Access::Public, [&store, &signInThrottle](const Call &call) {
         const std::string phone = call.body().text({"phone", "شماره موبایل"}, 32);
         if (!isMobileNumber(phone))
             throw ApiError(422, messages::kInvalidPhone);
+        if (const auto wait = signInThrottle.admit(phone, signInAddress(call, signInThrottle.limits())))
+            return Reply{429, Json{{"detail", messages::kTooManySignIns}}, {{"Retry-After", std::to_string(wait->count())}}};
         const std::string token = newAccessToken();
         const SignInResult result = store.signIn(phone, hashToken(token), newVerifyCode());
         return Reply{200, Json{{"access_token", token}, {"token_type", "bearer"}, {"is_new_user", result.isNewUser}}};

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "server/api/router.h"
+#include "server/api/sign_in_throttle.h"
 #include "server/domain/solver.h"
 #include "server/storage/store.h"
 
 namespace nestara::server {
 
 // Sign-in, the user record, the family profile and the city list.
-void addAccountRoutes(Router &router, Store &store);
+void addAccountRoutes(Router &router, Store &store, SignInThrottle &signInThrottle);
 // Barriers, plans, feedback on plans and the support calculator.
 void addSolverRoutes(Router &router, Store &store, const Solver &solver);
 // Service centres and benefits.

@@ -1,0 +1,46 @@
+#include "server/api/request_log.h"
+
+#include <nlohmann/json.hpp>
+
+namespace nestara::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json describe(const httplib::Request &request, const char *event)
+{
+    // httplib keeps the query apart from the path, so the path carries no parameter values.
+    return Json{{"event", event}, {"method", request.method}, {"path", request.path}};
+}
+
+std::string dumped(const Json &json)
+{
+    // Outside text may be invalid UTF-8; the log must still be written.
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+void RequestLog::failure(const httplib::Request &request, std::string_view cause)
+{
+    Json line = describe(request, "error");
+    line["message"] = std::string(cause);
+    write(dumped(line));
+}
+
+void RequestLog::access(const httplib::Request &request, int status, std::chrono::microseconds duration)
+{
+    Json line = describe(request, "request");
+    line["status"] = status;
+    line["ms"] = static_cast<double>(duration.count()) / 1000.0;
+    write(dumped(line));
+}
+
+void RequestLog::write(const std::string &line)
+{
+    const std::lock_guard lock(_mutex);
+    _out << line << '\n' << std::flush;
+}
+
+} // namespace nestara::server

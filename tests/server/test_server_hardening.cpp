@@ -1,0 +1,300 @@
+// The service under hostile or careless clients: bodies of unknown or compressed size, slow
+// senders, bursts of connections, repeated sign-ins, sessions that outlive their use.
+
+#include "tests/server/server_harness.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace nestara::test {
+
+namespace {
+
+std::string gzipped(const std::string &text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A sign-in body far beyond the size limit once decoded, that is still a valid sign-in.
+std::string paddedSignIn()
+{
+    return Json{{"phone", "09121112233"}, {"pad", std::string(200 * 1024, ' ')}}.dump();
+}
+
+std::string chunked(const std::string &body)
+{
+    std::string out;
+    constexpr std::size_t kChunk = 8192;
+    for (std::size_t at = 0; at < body.size(); at += kChunk) {
+        const std::string piece = body.substr(at, kChunk);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Answered requests of this process's test log lines.
+int countLines(const QByteArray &log, const QByteArray &needle)
+{
+    int count = 0;
+    for (const QByteArray &line : log.split('\n'))
+        count += line.contains(needle) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class ServerHardeningTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bodiesOfUnknownOrEncodedSizeAreRefused()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        const std::string body = paddedSignIn();
+        const std::string head = "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                 "Content-Type: application/json\r\n";
+
+        const std::string chunkedReply = rawExchange(server.port(), head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body));
+        QCOMPARE(statusOf(chunkedReply), 413);
+        QVERIFY(chunkedReply.find("access_token") == std::string::npos);
+
+        const std::string packed = gzipped(body);
+        QVERIFY(packed.size() < 64 * 1024); // small on the wire, large once inflated
+        const std::string gzipReply = rawExchange(
+            server.port(), head + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) +
+                               "\r\n\r\n" + packed);
+        QCOMPARE(statusOf(gzipReply), 415);
+        QVERIFY(gzipReply.find("access_token") == std::string::npos);
+
+        // Both refusals carry a sentence the client can show, and the service is still there.
+        QVERIFY(isPersianText(chunkedReply) && isPersianText(gzipReply));
+        ApiSession family(server.port());
+        QVERIFY(!family.login("09121112233").is_null());
+    }
+
+    void slowClientsDoNotHoldEveryWorker()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--threads", "4", "--request-time", "2"}), qPrintable(server.lastError()));
+        // Twice as many clients as workers, each sending a byte of its header every half second.
+        std::atomic<bool> done = false;
+        std::atomic<int> cut = 0;
+        std::vector<std::thread> slow;
+        for (int i = 0; i < 8; ++i) {
+            slow.emplace_back([&, port = server.port()] {
+                const int fd = connectTo(port);
+                const std::string header = "GET /api/v1/cities HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " +
+                                           std::string(200, 'a');
+                char byte = 0;
+                bool ended = false; // the service let this connection go
+                for (std::size_t at = 0; at < header.size() && !done && !ended; ++at) {
+                    ended = ::send(fd, header.data() + at, 1, MSG_NOSIGNAL) != 1 ||
+                            ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+                if (ended || ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
+                    ++cut;
+                ::close(fd);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ApiSession family(server.port()); // waits at most its 10 s read timeout
+        const Json login = family.login("09125556677");
+        done = true;
+        for (std::thread &thread : slow)
+            thread.join();
+        QVERIFY2(!login.is_null(), "a normal client got no answer while slow clients were connected");
+        QVERIFY2(cut > 0, "no slow client was cut off");
+    }
+
+    void repliesOnAKeptAliveConnectionAreNotDelayed()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_keep_alive(true);
+        constexpr int kRequests = 10;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRequests; ++i) {
+            const auto reply = client.Get("/healthz");
+            QVERIFY(reply && reply->status == 200);
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        // Nagle's algorithm against delayed acknowledgement costs about 40 ms a reply; an answer from
+        // memory takes well under a millisecond. The bound leaves room for a busy machine.
+        QVERIFY2(elapsed < std::chrono::milliseconds(kRequests * 30),
+                 qPrintable(QString::number(std::chrono::duration<double, std::milli>(elapsed).count())));
+    }
+
+    void listensWithTheSystemBacklog()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        QProcess ss;
+        ss.start(QStringLiteral("ss"), {QStringLiteral("-ltnH"), QStringLiteral("sport = :%1").arg(server.port())});
+        QVERIFY2(ss.waitForFinished(10000), "ss (iproute2) is needed for this test");
+        // State, Recv-Q, Send-Q (the backlog of a listening socket), local and peer address.
+        const QStringList columns = QString::fromUtf8(ss.readAllStandardOutput()).simplified().split(' ');
+        QVERIFY2(columns.size() >= 3, qPrintable(columns.join(' ')));
+        QVERIFY2(columns[2].toInt() >= 128, qPrintable(columns.join(' ')));
+    }
+
+    void signInsAreThrottledPerPhoneAndPerAddress()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--sign-ins-per-phone", "2", "--sign-ins-per-address", "4"}), qPrintable(server.lastError()));
+        ApiSession family(server.port());
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000001"}}).status, 200);
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000001"}}).status, 200);
+
+        httplib::Client client("127.0.0.1", server.port());
+        const auto refused = client.Post("/api/v1/auth/login", Json{{"phone", "09121000001"}}.dump(), "application/json");
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 429);
+        const int retryAfter = std::atoi(refused->get_header_value("Retry-After").c_str());
+        QVERIFY2(retryAfter > 0 && retryAfter <= 15 * 60, refused->get_header_value("Retry-After").c_str());
+        QVERIFY(isPersianText(Json::parse(refused->body).value("detail", std::string())));
+
+        // Other phones from the same address, until the address has used its share.
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000002"}}).status, 200);
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000003"}}).status, 200);
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000004"}}).status, 429);
+    }
+
+    void idleSessionsEndAndCanBeRevoked()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--session-idle", "2s"}), qPrintable(server.lastError()));
+        ApiSession idle(server.port());
+        QVERIFY(!idle.login("09122000001").is_null());
+        QCOMPARE(idle.get("/me").status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+        QCOMPARE(idle.get("/me").status, 401);
+
+        ApiSession phone(server.port());
+        ApiSession laptop(server.port());
+        QVERIFY(!phone.login("09122000002").is_null());
+        QVERIFY(!laptop.login("09122000002").is_null());
+        QVERIFY(server.isRunning());
+
+        QProcess revoke;
+        revoke.start(QStringLiteral(NESTARA_SERVER_BINARY),
+                     {"sessions", "revoke", "--phone", "09122000002", "--db", server.databasePath()});
+        QVERIFY(revoke.waitForFinished(20000));
+        QCOMPARE(revoke.exitCode(), 0);
+        QVERIFY2(revoke.readAllStandardOutput().contains("revoked 2"), "both sessions of the family end");
+        QCOMPARE(phone.get("/me").status, 401);
+        QCOMPARE(laptop.get("/me").status, 401);
+    }
+
+    void databaseFilesAreOwnerOnly()
+    {
+        const mode_t previous = ::umask(022);
+        ServerProcess server;
+        const bool started = server.start();
+        ::umask(previous);
+        QVERIFY2(started, qPrintable(server.lastError()));
+        ApiSession family(server.port());
+        QVERIFY(!family.login("09123000001").is_null());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            const QFileInfo file(server.databasePath() + suffix);
+            QVERIFY2(file.exists(), qPrintable(file.filePath()));
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                QFileDevice::WriteOther;
+            QVERIFY2((file.permissions() & others) == 0, qPrintable(file.filePath()));
+        }
+    }
+
+    void healthAndAccessLog()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        httplib::Client client("127.0.0.1", server.port());
+        const auto health = client.Get("/healthz");
+        QVERIFY(health);
+        QCOMPARE(health->status, 200);
+
+        ApiSession family(server.port());
+        QVERIFY(!family.login("09124000001").is_null());
+        QCOMPARE(family.get("/services?city_id=1&category=health").status, 200);
+        QCOMPARE(server.stop(), 0);
+
+        const QByteArray log = server.errorOutput();
+        QCOMPARE(countLines(log, R"("event":"request")"), 3);
+        QVERIFY2(log.contains(R"("method":"GET","path":"/api/v1/services","status":200,"ms":)"), log.constData());
+        QVERIFY2(!log.contains("city_id") && !log.contains("09124000001"), log.constData()); // no query values, no body
+        QVERIFY2(!log.contains(QByteArray::fromStdString(*family.token())), log.constData());
+    }
+
+    void stopFinishesRequestsUnderWayAndRefusesNewOnes()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        const int port = server.port();
+        // A sign-in whose body is still on its way when the stop comes.
+        const int fd = connectTo(port);
+        const std::string body = Json{{"phone", "09125000001"}}.dump();
+        const std::string head = "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                 "Content-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n";
+        QCOMPARE(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server.terminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int refused = connectTo(port);
+        QCOMPARE(refused, -1); // nothing listens any more
+        QCOMPARE(::send(fd, body.data(), body.size(), MSG_NOSIGNAL), ssize_t(body.size()));
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+        QCOMPARE(statusOf(reply), 200);
+        QVERIFY(reply.find("access_token") != std::string::npos);
+        QCOMPARE(server.waitForExit(), 0);
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::ServerHardeningTest)
+#include "test_server_hardening.moc"

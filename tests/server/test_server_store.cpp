@@ -1,0 +1,127 @@
+// The SQLite store and the sign-in throttle inside one process: what the database file does over
+// time, which indexes the list queries use, and the throttle's window.
+
+#include "server/api/sign_in_throttle.h"
+#include "server/seed/seed_catalogue.h"
+#include "server/storage/sqlite_db.h"
+#include "server/storage/sqlite_queries.h"
+#include "server/storage/sqlite_store.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <variant>
+
+namespace nestara::test {
+
+using namespace nestara::server;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string queryPlan(const Database &db, const FilteredQuery &query)
+{
+    auto explain = db.prepare("EXPLAIN QUERY PLAN " + query.sql);
+    int index = 0;
+    for (const auto &value : query.values)
+        std::visit([&](const auto &v) { explain.bind(++index, v); }, value);
+    std::string plan;
+    while (explain.step())
+        plan += explain.text(3) + "\n";
+    return plan;
+}
+
+} // namespace
+
+class ServerStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeAheadLogStaysBoundedUnderSignIns()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nestara.db"));
+        SqliteStore store(path.toStdString(), seed::catalogue());
+        constexpr int kSignIns = 3000;
+        for (int i = 0; i < kSignIns; ++i) {
+            const std::string phone = "0912" + std::to_string(1000000 + i);
+            store.signIn(phone, "hash-" + std::to_string(i), "123456");
+        }
+        // Checkpoints reuse the log from its start every thousand pages or so (about 4 MiB); a
+        // log that never checkpoints holds every sign-in, some 15 KB each.
+        const qint64 walSize = QFileInfo(path + QStringLiteral("-wal")).size();
+        QVERIFY2(walSize < 8 * 1024 * 1024, qPrintable(QString::number(walSize)));
+    }
+
+    void listQueriesUseTheirIndexes_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("services of a city") << 0 << "centers_by_city";
+        QTest::newRow("services of a city and category") << 1 << "centers_by_city";
+        QTest::newRow("market of a city") << 2 << "market_by_city";
+        QTest::newRow("stories") << 3 << "stories_by_status";
+        QTest::newRow("stories of a topic") << 4 << "stories_by_status";
+    }
+
+    void listQueriesUseTheirIndexes()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, index);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        { SqliteStore store(path, seed::catalogue()); }
+        const Database db(path);
+        const FilteredQuery queries[] = {
+            centersQuery(CenterQuery{1, {}, std::nullopt}),
+            centersQuery(CenterQuery{1, {"health", "education"}, 3}),
+            marketQuery(MarketQuery{1, std::nullopt, std::string("sell")}),
+            storiesQuery(std::nullopt),
+            storiesQuery(std::string("economy")),
+        };
+        const std::string plan = queryPlan(db, queries[list]);
+        QVERIFY2(plan.find(index.toStdString()) != std::string::npos, plan.c_str());
+    }
+
+    void idleSessionsEndAndRevocationEndsAllOfAFamily()
+    {
+        QTemporaryDir dir;
+        SqliteStore store(dir.filePath(QStringLiteral("nestara.db")).toStdString(), seed::catalogue(),
+                          StoreSettings{2, 1s});
+        store.signIn("09120000001", "first", "111111");
+        store.signIn("09120000001", "second", "111111");
+        store.signIn("09120000002", "other", "222222");
+        QVERIFY(store.userByTokenHash("first"));
+        QCOMPARE(store.revokeSessions("09120000001"), 2);
+        QVERIFY(!store.userByTokenHash("first") && !store.userByTokenHash("second"));
+        QVERIFY(store.userByTokenHash("other"));
+        QTest::qWait(2200);
+        QVERIFY(!store.userByTokenHash("other"));
+        QVERIFY(store.healthy());
+    }
+
+    void throttleCountsPerPhoneAndPerAddressOverItsWindow()
+    {
+        SignInThrottle throttle(SignInLimits{2, 3, 60s});
+        const auto t0 = SignInThrottle::Clock::time_point() + 1000s;
+        QVERIFY(!throttle.admit("09120000001", "10.0.0.1", t0));
+        QVERIFY(!throttle.admit("09120000001", "10.0.0.2", t0 + 10s));
+        const auto wait = throttle.admit("09120000001", "10.0.0.3", t0 + 20s);
+        QVERIFY(wait);
+        QCOMPARE(wait->count(), 40); // until the first attempt leaves the window
+        QVERIFY(!throttle.admit("09120000001", "10.0.0.3", t0 + 60s));
+
+        QVERIFY(!throttle.admit("09120000002", "10.0.0.9", t0));
+        QVERIFY(!throttle.admit("09120000003", "10.0.0.9", t0));
+        QVERIFY(!throttle.admit("09120000004", "10.0.0.9", t0));
+        QVERIFY(throttle.admit("09120000005", "10.0.0.9", t0 + 1s));
+        // A refused attempt is not counted against the phone.
+        QVERIFY(!throttle.admit("09120000005", "10.0.0.8", t0 + 2s));
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::ServerStoreTest)
+#include "test_server_store.moc"

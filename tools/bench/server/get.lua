@@ -1,0 +1,2 @@
+-- GET with a token from the environment.
+wrk.headers["Authorization"] = "Bearer " .. os.getenv("NESTARA_TOKEN")
