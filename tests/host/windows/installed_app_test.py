@@ -143,6 +143,11 @@ def run(args, env, timeout=120):
     return subprocess.run(args, env=env, timeout=timeout, capture_output=True, text=True)
 
 
+def on_drive_z(path):
+    """A Linux path as Wine's programs see it (drive Z: is the Linux root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def windows_folder(env, variable):
     out = run(["wine", "cmd", "/c", "echo", f"%{variable}%"], env).stdout.strip()
     return run(["winepath", "-u", out], env).stdout.strip()
@@ -264,7 +269,7 @@ def drive(probe, work, shots):
     print("== the login screen", flush=True)
     time.sleep(3)  # the entrance animation of the login groups
     login_bmp = os.path.join(work, "login.bmp")
-    answer, _ = probe.ask("shot " + login_bmp)
+    answer, _ = probe.ask("shot " + on_drive_z(login_bmp))
     if not check(answer.startswith("ok"), f"screenshot: {answer}"):
         return
     login = Image.read_bmp(login_bmp)
@@ -287,11 +292,11 @@ def drive(probe, work, shots):
     home = None
     for _ in range(60):
         time.sleep(1)
-        probe.ask("shot " + home_bmp)
+        probe.ask("shot " + on_drive_z(home_bmp))
         image = Image.read_bmp(home_bmp)
         if changed_fraction(login, image) > 0.4 and find_card(image) is None:
             time.sleep(2)  # let the home screen finish loading before the picture
-            probe.ask("shot " + home_bmp)
+            probe.ask("shot " + on_drive_z(home_bmp))
             home = Image.read_bmp(home_bmp)
             break
     if not check(home is not None, "home did not replace the login screen after Enter"):
