@@ -288,17 +288,21 @@ def drive(probe, work, shots):
     probe.ask("type " + PHONE)
     probe.ask("key RETURN")
 
+    # Home replaces the whole login screen (an error message on it would change a small part),
+    # then settles: two pictures a second apart agree.
     home_bmp = os.path.join(work, "home.bmp")
-    home = None
+    home = previous = None
     for _ in range(60):
         time.sleep(1)
         probe.ask("shot " + on_drive_z(home_bmp))
         image = Image.read_bmp(home_bmp)
-        if changed_fraction(login, image) > 0.4 and find_card(image) is None:
-            time.sleep(2)  # let the home screen finish loading before the picture
-            probe.ask("shot " + on_drive_z(home_bmp))
-            home = Image.read_bmp(home_bmp)
-            break
+        if changed_fraction(login, image) > 0.3:
+            if previous is not None and changed_fraction(previous, image) < 0.02:
+                home = image
+                break
+            previous = image
+        else:
+            previous = None
     if not check(home is not None, "home did not replace the login screen after Enter"):
         return
     if shots:
