@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else lives in CMake presets and scripts/.
-.PHONY: run test bootstrap
+.PHONY: run test bootstrap windows test-windows
 
 bootstrap:
 	@scripts/bootstrap
@@ -13,3 +13,23 @@ test: bootstrap
 	cmake --preset ci
 	cmake --build --preset ci
 	ctest --preset ci
+
+# The Windows installer and zip, cross-built with mingw-w64 against the Windows builds of Qt, QCoro
+# and QtKeychain that scripts/windows-deps makes once per machine (hours: not part of `test`).
+MINGW_PREFIX ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/nestara/mingw/prefix
+
+windows: bootstrap
+	@test -f "$(MINGW_PREFIX)/lib/cmake/Qt6Keychain/Qt6KeychainConfig.cmake" || \
+	  { echo "no Windows dependencies in $(MINGW_PREFIX): run scripts/windows-deps first"; exit 1; }
+	cmake --preset windows -DNESTARA_MINGW_PREFIX="$(MINGW_PREFIX)"
+	cmake --build --preset windows
+	scripts/windows-package build/windows
+
+# Installs the installer into a fresh Wine prefix and uses the program against the reference
+# service; screenshots of the login and home screens go to docs/.
+test-windows: windows
+	cmake --preset ci
+	cmake --build --preset ci --target nestara-server nestara_windows_host_test
+	xvfb-run -a -s "-screen 0 1920x1080x24" tests/host/windows/installed_app_test.py \
+	  "$$(ls build/windows/package/Nestara-*-win64.exe)" build/ci/tests/host/windows/app_probe.exe \
+	  build/ci/server/nestara-server build/windows/installed-test docs

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <QtGui/private/qfontdatabase_p.h>
+
 #include <windows.h>
 #include <shellscalingapi.h>
 #endif
@@ -29,13 +32,22 @@ public:
 
     void setNextFrameCallback(std::function<void()> callback) override { _nextFrame = std::move(callback); }
 
-    // Qt keeps no cache of installed fonts worth rebuilding here; what the widgets need is to
-    // resolve their fonts again, as after an application font change.
     void reloadSystemFonts() override
     {
+#ifdef Q_OS_WIN
+        // Qt lists the installed fonts once and does not follow WM_FONTCHANGE: read them again
+        // (the bundled application fonts stay registered).
+        QFontDatabasePrivate::instance()->invalidate();
+#endif
+        // The widgets resolve their fonts again, as after an application font change. Qt tells
+        // its top-level windows; the view is a child of the host's window, so it is told here.
         QEvent fontsChanged(QEvent::ApplicationFontChange);
         QCoreApplication::sendEvent(qApp, &fontsChanged);
+        if (_view)
+            QCoreApplication::sendEvent(_view, &fontsChanged);
     }
+
+    void setView(QWidget *view) { _view = view; }
 
     void frameDrawn()
     {
@@ -48,6 +60,7 @@ public:
 private:
     EngineProperties _properties;
     std::function<void()> _nextFrame;
+    QPointer<QWidget> _view;
 };
 
 // Learns from the root widget's paints when a frame has been drawn.
@@ -75,19 +88,24 @@ public:
     {
         QWidget *view = _app->rootWidget();
         new FrameWatcher(*view, *_engine); // owned by the view
+        _engine->setView(view);
         view->resize(size);
 #ifdef Q_OS_WIN
+        // A native child window from the start: the host makes it a child of its own window.
         view->setWindowFlag(Qt::FramelessWindowHint);
         const auto window = reinterpret_cast<HWND>(view->winId());
         SetWindowLongPtrW(window, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
 #endif
     }
 
-    // The view goes before the engine that watches it.
+    // The view goes before the engine that watches it and the host window that holds it.
     ~QtViewController() override
     {
         _app.reset();
         _engine.reset();
+#ifdef Q_OS_WIN
+        _hostWindow.reset();
+#endif
     }
 
     Engine &engine() override { return *_engine; }
@@ -105,16 +123,38 @@ public:
     void forceRedraw() override
     {
         QWidget *view = _app->rootWidget();
-        if (view->isVisible())
+#ifdef Q_OS_WIN
+        adoptHostWindow(*view);
+#endif
+        const QWindow *window = view->window()->windowHandle();
+        if (view->isVisible() && window && window->isExposed())
             view->update();
         else
-            view->grab(); // a hidden view still draws its frame, off screen
+            view->grab(); // a view not on screen yet (its host is still hidden) draws off screen
     }
 
     // Qt handles the messages of its own windows.
     std::optional<std::intptr_t> handleTopLevelMessage(const TopLevelMessage &) override { return std::nullopt; }
 
 private:
+#ifdef Q_OS_WIN
+    // Once the host has made the view a child of its window, Qt is told so too: then popups,
+    // tooltips and mouse positions map through the host window to the screen, and DPI changes
+    // reach the view as a child's. The child window is shown with it (visible once the host is).
+    void adoptHostWindow(QWidget &view)
+    {
+        if (_hostWindow)
+            return;
+        const HWND parent = GetParent(reinterpret_cast<HWND>(view.winId()));
+        if (!parent)
+            return;
+        _hostWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+        view.windowHandle()->setParent(_hostWindow.get());
+        view.show();
+    }
+
+    std::unique_ptr<QWindow> _hostWindow;
+#endif
     std::unique_ptr<QtEngine> _engine;
     std::unique_ptr<AppRoot> _app;
 };

@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""The Windows build as a user gets it: installed by its installer into a fresh Wine prefix,
+started from the installed folder against the Linux reference service, looked at and used through
+app_probe.exe (screen, mouse and keyboard), then closed. Run under xvfb-run (make test-windows).
+
+Usage: installed_app_test.py INSTALLER APP_PROBE_EXE SERVER_BINARY WORK_DIR [SCREENSHOT_DIR]
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+PHONE = "09123456789"
+
+failures = []
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    failures.append(message)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    return condition
+
+
+# --- images ------------------------------------------------------------------------------------
+
+class Image:
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows  # rows of bytes, BGRA
+
+    @staticmethod
+    def read_bmp(path):
+        data = open(path, "rb").read()
+        offset = struct.unpack_from("<I", data, 10)[0]
+        width, height = struct.unpack_from("<ii", data, 18)
+        top_down = height < 0
+        height = abs(height)
+        stride = width * 4
+        rows = [data[offset + y * stride: offset + (y + 1) * stride] for y in range(height)]
+        if not top_down:
+            rows.reverse()
+        return Image(width, height, rows)
+
+    def pixel(self, x, y):
+        b, g, r = self.rows[y][x * 4: x * 4 + 3]
+        return (r, g, b)
+
+    def write_png(self, path):
+        raw = b"".join(b"\x00" + bytes(v for x in range(self.width) for v in self.pixel(x, y))
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            out.write(chunk(b"IEND", b""))
+
+
+def distance(a, b):
+    return max(abs(a[i] - b[i]) for i in range(3))
+
+
+def changed_fraction(a, b, step=8):
+    """Share of sampled pixels that differ visibly between two screenshots of one size."""
+    total = changed = 0
+    for y in range(0, min(a.height, b.height), step):
+        for x in range(0, min(a.width, b.width), step):
+            total += 1
+            changed += distance(a.pixel(x, y), b.pixel(x, y)) > 24
+    return changed / max(total, 1)
+
+
+def check_gradient(image):
+    """The login background is a gradient: the margins beside the centred content change colour
+    smoothly across the window instead of being one flat colour."""
+    xs = [30, image.width - 31]
+    ys = [image.height // 6, image.height // 2, image.height * 5 // 6]
+    samples = [image.pixel(x, y) for x in xs for y in ys]
+    spread = max(distance(a, b) for a in samples for b in samples)
+    check(spread >= 16, f"login: no gradient behind the content (colour spread {spread}: {samples})")
+    # Smooth: neighbouring pixels along the left margin differ only a little.
+    jumps = max(distance(image.pixel(30, y), image.pixel(30, y + 4))
+                for y in range(60, image.height - 60, 4))
+    check(jumps <= 12, f"login: the background is not a smooth gradient (step of {jumps})")
+
+
+def find_card(image):
+    """The sign-in card: a large block of one flat colour in the middle of the gradient. Returns
+    (left, top, right, bottom) or None."""
+    mid = image.width // 2
+    best = None
+    for y in range(image.height // 5, image.height * 9 // 10, 2):
+        colour = image.pixel(mid, y)
+        left = mid
+        while left > 0 and distance(image.pixel(left - 1, y), colour) <= 3:
+            left -= 1
+        right = mid
+        while right < image.width - 1 and distance(image.pixel(right + 1, y), colour) <= 3:
+            right += 1
+        width = right - left + 1
+        if best is None or width > best[0]:
+            best = (width, y, left, right, colour)
+    if best is None or not (240 <= best[0] <= 600):
+        return None
+    _, row, left, right, colour = best
+    column = left + 6  # inside the card's padding, clear of its rounded corners' curve
+    top = row
+    while top > 0 and distance(image.pixel(column, top - 1), colour) <= 3:
+        top -= 1
+    bottom = row
+    while bottom < image.height - 1 and distance(image.pixel(column, bottom + 1), colour) <= 3:
+        bottom += 1
+    # The card stands out from the gradient beside it.
+    outside = image.pixel(max(left - 40, 0), row)
+    if distance(outside, colour) < 12 or bottom - top < 150:
+        return None
+    return (left, top, right, bottom)
+
+
+# --- Wine --------------------------------------------------------------------------------------
+
+def wine_env(prefix, **extra):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(extra)
+    return env
+
+
+def run(args, env, timeout=120):
+    return subprocess.run(args, env=env, timeout=timeout, capture_output=True, text=True)
+
+
+def on_drive_z(path):
+    """A Linux path as Wine's programs see it (drive Z: is the Linux root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def windows_folder(env, variable):
+    out = run(["wine", "cmd", "/c", "echo", f"%{variable}%"], env).stdout.strip()
+    return run(["winepath", "-u", out], env).stdout.strip()
+
+
+class Probe:
+    def __init__(self, exe, env):
+        self.process = subprocess.Popen(["wine", exe], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                return "error the probe ended", lines
+            line = line.rstrip("\r\n")
+            if line.startswith("ok") or line.startswith("error"):
+                return line, lines
+            lines.append(line)
+
+    def end(self):
+        try:
+            self.process.stdin.write("quit\n")
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+
+
+def start_service(server, work):
+    database = os.path.join(work, "service.db")
+    log = open(os.path.join(work, "service.log"), "w+")
+    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--db", database],
+                               stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(200):
+        log.seek(0)
+        match = re.search(r"listening on (http://127\.0\.0\.1:\d+)", log.read())
+        if match:
+            return process, match.group(1) + "/api/v1"
+        time.sleep(0.1)
+    process.kill()
+    raise SystemExit("FAIL: the reference service did not start")
+
+
+def main():
+    installer, probe_exe, server, work = (os.path.abspath(a) for a in sys.argv[1:5])
+    shots = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
+    prefix = os.path.join(work, "wineprefix")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = wine_env(prefix)
+
+    service, base_url = start_service(server, work)
+    try:
+        print("== a fresh Wine prefix", flush=True)
+        run(["wineboot", "-i"], env, timeout=180)
+        run(["wineserver", "-w"], env)
+
+        print("== silent install", flush=True)
+        result = run(["wine", installer, "/S"], env, timeout=300)
+        run(["wineserver", "-w"], env)
+        check(result.returncode == 0, f"installer exit code {result.returncode}")
+        programs = os.path.join(windows_folder(env, "LOCALAPPDATA"), "Programs", "Nestara")
+        exe = os.path.join(programs, "nestara.exe")
+        if not check(os.path.isfile(exe), f"nothing installed at {exe}"):
+            return
+        check(os.path.isfile(os.path.join(programs, "uninstall.exe")), "no uninstaller")
+        start_menu = os.path.join(windows_folder(env, "APPDATA"), "Microsoft", "Windows", "Start Menu",
+                                  "Programs")
+        shortcut = os.path.join(start_menu, "نستارا.lnk")
+        check(os.path.isfile(shortcut), f"no Start-menu shortcut {shortcut}")
+
+        print("== start the installed program against " + base_url, flush=True)
+        app_env = wine_env(prefix, NESTARA_API_BASE_URL=base_url, NESTARA_SYSTEM_DARK="0")
+        app_err = open(os.path.join(work, "nestara.err"), "w")
+        app = subprocess.Popen(["wine", exe], env=app_env, cwd=programs, stdout=app_err, stderr=app_err)
+        probe = Probe(probe_exe, env)
+        try:
+            drive(probe, work, shots)
+            answer, lines = probe.ask("credentials")
+            check(answer.startswith("ok"), f"credentials: {answer}")
+            check_token_stored(lines, prefix)
+            answer, _ = probe.ask("close")
+            check(answer == "ok", f"close: {answer}")
+            try:
+                code = app.wait(timeout=60)
+                check(code == 0, f"exit code {code} after closing the window, expected 0")
+            except subprocess.TimeoutExpired:
+                fail("the program did not end after its window was closed")
+                app.kill()
+        finally:
+            probe.end()
+            if app.poll() is None:
+                app.kill()
+        run(["wineserver", "-w"], env)
+
+        print("== silent uninstall", flush=True)
+        run(["wine", os.path.join(programs, "uninstall.exe"), "/S"], env)
+        run(["wineserver", "-w"], env)  # the uninstaller goes on from a copy of itself
+        check(not os.path.exists(programs), f"the uninstaller left {programs}")
+        check(not os.path.exists(shortcut), "the uninstaller left the Start-menu shortcut")
+    finally:
+        service.terminate()
+        service.wait(timeout=30)
+        run(["wineserver", "-k"], env)
+
+
+def drive(probe, work, shots):
+    print("== the window after its first frame", flush=True)
+    answer, _ = probe.ask("wait-visible 120")
+    if not check(answer.startswith("ok"), f"window: {answer}"):
+        return
+    check("rect=10,10,1280x720 " in answer, f"window not at (10, 10) with 1280 x 720: {answer}")
+    check("title=nestara" in answer, f"window title: {answer}")
+
+    print("== the login screen", flush=True)
+    time.sleep(3)  # the entrance animation of the login groups
+    login_bmp = os.path.join(work, "login.bmp")
+    answer, _ = probe.ask("shot " + on_drive_z(login_bmp))
+    if not check(answer.startswith("ok"), f"screenshot: {answer}"):
+        return
+    login = Image.read_bmp(login_bmp)
+    check_gradient(login)
+    card = find_card(login)
+    if not check(card is not None, "login: no sign-in card in the middle of the window"):
+        return
+    if shots:
+        login.write_png(os.path.join(shots, "windows-login.png"))
+
+    print("== sign in with a phone number and Enter", flush=True)
+    left, top, right, bottom = card
+    # The phone field sits above the sign-in button (48 high) at the card's bottom, 20 inside it.
+    probe.ask(f"click {(left + right) // 2} {bottom - 104}")
+    time.sleep(0.5)
+    probe.ask("type " + PHONE)
+    probe.ask("key RETURN")
+
+    # Home replaces the whole login screen (an error message on it would change a small part),
+    # then settles: two pictures a second apart agree.
+    home_bmp = os.path.join(work, "home.bmp")
+    home = previous = None
+    for _ in range(60):
+        time.sleep(1)
+        probe.ask("shot " + on_drive_z(home_bmp))
+        image = Image.read_bmp(home_bmp)
+        if changed_fraction(login, image) > 0.3:
+            if previous is not None and changed_fraction(previous, image) < 0.02:
+                home = image
+                break
+            previous = image
+        else:
+            previous = None
+    if not check(home is not None, "home did not replace the login screen after Enter"):
+        return
+    if shots:
+        home.write_png(os.path.join(shots, "windows-home.png"))
+
+
+def check_token_stored(credential_lines, prefix):
+    """The token is in the Windows credential store, and no file of the prefix holds it."""
+    entries = [line.split(" ", 2)[1:] for line in credential_lines if line.startswith("cred ")]
+    ours = [(target, blob) for target, blob in entries if "Nestara" in target]
+    if not check(ours, f"no Nestara entry in the credential store ({[t for t, _ in entries]})"):
+        return
+    target, blob = ours[0]
+    secret = bytes.fromhex(blob)
+    candidates = {secret}
+    for encoding in ("utf-16-le", "utf-8"):
+        try:
+            candidates.add(secret.decode(encoding).encode("utf-8"))
+        except UnicodeDecodeError:
+            pass
+    candidates = {c for c in candidates if len(c) >= 16}
+    check(candidates, f"the stored secret of {target} is too short to be a token")
+    drive_c = os.path.join(prefix, "drive_c")
+    for directory, _, files in os.walk(drive_c):
+        for name in files:
+            path = os.path.join(directory, name)
+            try:
+                data = open(path, "rb").read()
+            except OSError:
+                continue
+            for token in candidates:
+                if token in data or token.decode("utf-8", "ignore").encode("utf-16-le") in data:
+                    fail(f"the token is in a file: {path}")
+                    return
+
+
+if __name__ == "__main__":
+    main()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("all installed-application checks passed")
