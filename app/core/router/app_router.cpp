@@ -4,6 +4,8 @@
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/data/auth_controller.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/family/presentation/family_form_page.h"
+#include "app/features/family/presentation/family_page.h"
 #include "app/features/settings/presentation/theme_page.h"
 
 namespace nestara {
@@ -32,9 +34,9 @@ RouterConfig buildConfig(platform::state::Container &container, std::shared_ptr<
     config.redirect = [signedIn](const Location &location) { return signInRedirect(*signedIn, location.path); };
     config.routes = {
         {routes::kLogin, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new LoginPage(container, parent); }},
-        comingSoon(routes::kOnboarding, QStringLiteral("پروفایل خانواده")),
+        {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new FamilyFormPage(container, true, parent); }},
         comingSoon(routes::kPlan, QStringLiteral("برنامه")),
-        comingSoon(routes::kFamilyEdit, QStringLiteral("ویرایش پروفایل")),
+        {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new FamilyFormPage(container, false, parent); }},
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
         {routes::kTheme, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new ThemePage(container, parent); }},
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
@@ -53,7 +55,7 @@ RouterConfig buildConfig(platform::state::Container &container, std::shared_ptr<
             comingSoon(routes::kSolver, QStringLiteral("حل مسئله")),
             comingSoon(routes::kServices, QStringLiteral("خدمات")),
             comingSoon(routes::kClub, QStringLiteral("مزایا")),
-            comingSoon(routes::kFamily, QStringLiteral("خانواده")),
+            {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * { return new FamilyPage(container, parent); }},
         },
         [&container](platform::router::NavigationShell &shell, QWidget *parent) -> QWidget * {
             return new AdaptiveShell(container, shell, parent);
