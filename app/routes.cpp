@@ -5,6 +5,8 @@
 #include "app/core/router/placeholder_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/family/presentation/family_form_page.h"
+#include "app/features/family/presentation/family_page.h"
 #include "app/features/settings/presentation/theme_page.h"
 
 #include <map>
@@ -35,9 +37,13 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     config.redirect = [signedIn](const Location &location) { return signInRedirect(signedIn(), location.path); };
     config.routes = {
         pageRoute<LoginPage>(routes::kLogin, container),
-        comingSoon(routes::kOnboarding, QStringLiteral("پروفایل خانواده")),
+        {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+             return new FamilyFormPage(container, true, parent);
+         }},
         comingSoon(routes::kPlan, QStringLiteral("برنامه")),
-        comingSoon(routes::kFamilyEdit, QStringLiteral("ویرایش پروفایل")),
+        {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+             return new FamilyFormPage(container, false, parent);
+         }},
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
         pageRoute<ThemePage>(routes::kTheme, container),
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
@@ -57,7 +63,9 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
         {routes::kServices, comingSoon(routes::kServices, QStringLiteral("خدمات"))},
         {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
-        {routes::kFamily, comingSoon(routes::kFamily, QStringLiteral("خانواده"))},
+        {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
+                               return new FamilyPage(container, parent);
+                           }}},
     };
     platform::router::ShellRoute shell;
     for (const ShellBranch &branch : shellBranches())
