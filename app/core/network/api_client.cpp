@@ -95,8 +95,11 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     }
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
+    // A POST without a body still states its length (0): a server cannot tell the end of a body
+    // on a kept-alive connection otherwise, and waits for one until it times out.
+    const bool sendsContent = body || method == "POST";
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sendsContent ? _network->sendCustomRequest(request, method, payload)
+                                                                   : _network->sendCustomRequest(request, method));
 
     bool connectTimedOut = false;
     QTimer connectTimer;
