@@ -190,7 +190,7 @@ void TestThemeBuilder::catalogueIsConsistent()
         QVERIFY(p.borderWidth >= 1 && p.borderWidth <= 2.5);
     }
     QCOMPARE(ids.size(), appPalettes.size());
-    QCOMPARE(palette(u"shab").name, QStringView(u"شب فیروزهای"));
+    QCOMPARE(palette(u"shab").name, QStringView(u"شب فیروزه‌ای"));
     QCOMPARE(label(ThemeGroup::bold), QStringLiteral("تند و تیز"));
 }
 

@@ -131,7 +131,7 @@ void TestThemeRoot::selectionSurvivesRestart()
         platform::state::Container restarted({preferencesProvider.overrideWithValue(reopened)});
         const QString id = restarted.read(themeControllerProvider);
         QCOMPARE(id, QStringLiteral("shab"));
-        QCOMPARE(paletteById(id)->name, QStringView(u"شب فیروزهای"));
+        QCOMPARE(paletteById(id)->name, QStringView(u"شب فیروزه‌ای"));
         QVERIFY(paletteById(id)->isDark);
 
         // "auto" is stored as text, not by removing the key.

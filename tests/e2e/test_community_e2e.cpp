@@ -46,11 +46,10 @@ private slots:
 
     void journeyAndItsStages()
     {
-        const JsonMap journey = await(_content->journey());
-        QVERIFY(journey["stages"].is_array() && !journey["stages"].empty());
-        const QString key = QString::fromStdString(journey["stages"][0]["key"].get<std::string>());
-        const JsonMap stage = await(_content->journeyStage(key));
-        QVERIFY(stage["checklist"].is_array() && !stage["checklist"].empty());
+        const Journey journey = await(_content->journey());
+        QVERIFY(!journey.stages().empty());
+        const JourneyStage stage = await(_content->journeyStage(journey.stages().front().key()));
+        QVERIFY(!stage.checklist().empty());
     }
 
     void learnArticles()
@@ -101,8 +100,8 @@ private slots:
 
     void clubOffersLockByChildren()
     {
-        const JsonMap card = await(_content->clubCard());
-        QCOMPARE(card["children_count"].get<int>(), 1);
+        const ClubCard card = await(_content->clubCard());
+        QCOMPARE(card.childrenCount(), 1);
         const std::vector<ClubOffer> offers = await(_content->clubOffers(kCityId));
         const auto locked = std::count_if(offers.begin(), offers.end(),
                                           [](const ClubOffer &offer) { return isOfferLocked(offer, 1); });

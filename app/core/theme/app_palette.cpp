@@ -92,8 +92,8 @@ constexpr std::array<AppPalette, 19> appPalettes{
     },
     AppPalette{
         .id = u"shab",
-        .name = u"شب فیروزهای",
-        .description = u"تیره و چشمنواز",
+        .name = u"شب فیروزه‌ای",
+        .description = u"تیره و چشم‌نواز",
         .groups = ThemeGroups{ThemeGroup::dark},
         .isDark = true,
         .background = rgb(0x0C1413),
@@ -247,7 +247,7 @@ constexpr std::array<AppPalette, 19> appPalettes{
     AppPalette{
         .id = u"fazaei",
         .name = u"فضانورد",
-        .description = u"کهکشانی برای بچهها",
+        .description = u"کهکشانی برای بچه‌ها",
         .groups = ThemeGroups{ThemeGroup::dark, ThemeGroup::kids},
         .isDark = true,
         .background = rgb(0x0D1033),
@@ -268,8 +268,8 @@ constexpr std::array<AppPalette, 19> appPalettes{
     },
     AppPalette{
         .id = u"nimeshab",
-        .name = u"نیمهشب طلایی",
-        .description = u"سرمهای و رسمی",
+        .name = u"نیمه‌شب طلایی",
+        .description = u"سرمه‌ای و رسمی",
         .groups = ThemeGroups{ThemeGroup::dark, ThemeGroup::luxe},
         .isDark = true,
         .background = rgb(0x0A1226),
@@ -423,7 +423,7 @@ constexpr std::array<AppPalette, 19> appPalettes{
     AppPalette{
         .id = u"pop",
         .name = u"پاپ",
-        .description = u"رنگهای جسور و خطدار",
+        .description = u"رنگ‌های جسور و خطدار",
         .groups = ThemeGroups{ThemeGroup::light, ThemeGroup::bold},
         .isDark = false,
         .background = rgb(0xFFE94A),

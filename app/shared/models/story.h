@@ -55,7 +55,7 @@ struct StoryTopic {
 inline constexpr std::array<StoryTopic, 5> storyTopics{{
     {"economy", "مدیریت اقتصادی"},
     {"work_balance", "تعادل کار و خانواده"},
-    {"worries", "کنار آمدن با نگرانیها"},
+    {"worries", "کنار آمدن با نگرانی‌ها"},
     {"housing", "مسکن"},
     {"education", "درس و خانواده"},
 }};

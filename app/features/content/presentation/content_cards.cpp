@@ -192,12 +192,12 @@ QString marketListingTrailing(const MarketItem &item)
     if (item.mode() == QLatin1String("sell"))
         return toman(item.price());
     // A mode outside the table is shown as received, like other keys.
-    return labelOf<KeyLabel>(marketModes, item.mode());
+    return labelOf(marketModes, item.mode());
 }
 
 ListTile *addMarketListingCard(QWidget *list, const MarketItem &item)
 {
-    const QString subtitle = labelOf<KeyLabel>(marketCategories, item.category()) + QStringLiteral(" · ") +
+    const QString subtitle = labelOf(marketCategories, item.category()) + QStringLiteral(" · ") +
                              item.description() + u'\n' + item.contact();
     ListTile *tile = addTileCard(list, item.title(), subtitle, 3);
     tile->setLeadingIcon(QStringLiteral("toys"));
@@ -214,7 +214,7 @@ bool isOfferLocked(const ClubOffer &offer, std::int64_t childrenCount) { return 
 
 ListTile *addClubOfferCard(QWidget *list, const ClubOffer &offer, bool locked)
 {
-    QString subtitle = offer.partner() + QStringLiteral(" · ") + labelOf<KeyLabel>(offerCategories, offer.category());
+    QString subtitle = offer.partner() + QStringLiteral(" · ") + labelOf(offerCategories, offer.category());
     if (locked)
         subtitle += QStringLiteral("\nویژه خانواده‌های ") + toPersianDigits(offer.minChildren()) +
                     QStringLiteral(" فرزند و بیشتر");

@@ -3,27 +3,13 @@
 // The key tables of the community screens: each key the service sends, with its Persian label,
 // in display order.
 
+#include "app/shared/models/key_label.h"
+
 #include <QString>
 
 #include <array>
-#include <span>
 
 namespace nestara {
-
-struct KeyLabel {
-    const char *key;
-    const char *label; // UTF-8
-};
-
-// The label of `key`, or the key itself when the table does not hold it.
-template <typename Row>
-QString labelOf(std::span<const Row> table, const QString &key)
-{
-    for (const Row &row : table)
-        if (key == QLatin1String(row.key))
-            return QString::fromUtf8(row.label);
-    return key;
-}
 
 inline constexpr std::array<KeyLabel, 3> marketModes{{
     {"sell", "فروش"},

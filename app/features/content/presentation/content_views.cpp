@@ -5,7 +5,9 @@
 #include "app/features/content/presentation/content_cards.h"
 #include "app/features/content/presentation/content_labels.h"
 #include "app/shared/widgets/async_view.h"
+#include "app/shared/widgets/benefit_card.h"
 #include "app/shared/widgets/decor.h"
+#include "app/shared/widgets/service_tile.h"
 
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -38,20 +40,6 @@ QVBoxLayout *fill(QWidget *widget)
     return layout;
 }
 
-// The text form of a JSON value the screens print as it came ("order", numbers kept as typed).
-QString printed(const JsonMap &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return value.is_null() ? QString() : QString::fromStdString(value.dump());
-}
-
-QString textAt(const JsonMap &map, const char *key)
-{
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 Text *paragraph(const QString &text, TextRole role, const char *name)
 {
     auto *label = new Text(text, role);
@@ -68,27 +56,19 @@ JourneyView::JourneyView(platform::state::Container &container, std::function<vo
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("journey_view"));
-    auto *view = new AsyncView<JsonMap>(
-        [openStage](const JsonMap &journey) -> QWidget * {
+    auto *view = new AsyncView<Journey>(
+        [openStage](const Journey &journey) -> QWidget * {
             QWidget *column = nullptr;
             QWidget *content = contentColumn(column);
             auto *layout = static_cast<QVBoxLayout *>(column->layout());
             layout->addWidget(paragraph(QStringLiteral("در هر مرحله، آموزش‌ها، خدمات و حمایت‌های مرتبط را ببینید."),
                                         &TextTheme::bodyMedium, "intro"));
             layout->addSpacing(ThemeScope::of(column).spacing.xs);
-            const auto current = journey.find("current");
-            const QString currentKey = current != journey.end() ? textAt(journey, "current") : QString();
-            const auto stages = journey.find("stages");
-            if (stages != journey.end() && stages->is_array()) {
-                for (const JsonMap &stage : *stages) {
-                    if (!stage.is_object())
-                        continue;
-                    const QString key = textAt(stage, "key");
-                    const bool isCurrent = !currentKey.isNull() && !currentKey.isEmpty() && key == currentKey;
-                    layout->addWidget(new JourneyStageCard(
-                        toPersianDigits(printed(stage.value("order", JsonMap()))), textAt(stage, "title"),
-                        textAt(stage, "description"), isCurrent, [openStage, key] { openStage(key); }));
-                }
+            for (const JourneyStageSummary &stage : journey.stages()) {
+                const bool isCurrent = journey.current() == stage.key();
+                layout->addWidget(new JourneyStageCard(toPersianDigits(stage.order()), stage.title(),
+                                                       stage.description(), isCurrent,
+                                                       [openStage, key = stage.key()] { openStage(key); }));
             }
             layout->addStretch(1);
             return content;
@@ -105,7 +85,7 @@ JourneyStageView::JourneyStageView(platform::state::Container &container, const 
     : QWidget(parent), _openArticle(std::move(openArticle))
 {
     setObjectName(QStringLiteral("journey_stage_view"));
-    auto *view = new AsyncView<JsonMap>([this](const JsonMap &stage) { return build(stage); },
+    auto *view = new AsyncView<JourneyStage>([this](const JourneyStage &stage) { return build(stage); },
                                         [&container, key] { container.invalidate(journeyStageProvider(key)); }, this);
     fill(this)->addWidget(view);
     view->bind(container, journeyStageProvider(key));
@@ -113,24 +93,19 @@ JourneyStageView::JourneyStageView(platform::state::Container &container, const 
 
 Checklist *JourneyStageView::checklist() const { return _checklist; }
 
-QWidget *JourneyStageView::build(const JsonMap &stage)
+QWidget *JourneyStageView::build(const JourneyStage &stage)
 {
-    const QString title = textAt(stage, "title");
-    if (title != _title) {
-        _title = title;
-        emit titleChanged(title);
+    if (stage.title() != _title) {
+        _title = stage.title();
+        emit titleChanged(_title);
     }
     QWidget *column = nullptr;
     QWidget *content = contentColumn(column);
     auto *layout = static_cast<QVBoxLayout *>(column->layout());
-    layout->addWidget(paragraph(textAt(stage, "description"), &TextTheme::bodyLarge, "description"));
+    layout->addWidget(paragraph(stage.description(), &TextTheme::bodyLarge, "description"));
 
     layout->addWidget(new SectionTitle(QStringLiteral("فهرست کارهای این مرحله"), QStringLiteral("checklist")));
-    QStringList items;
-    if (const auto checklist = stage.find("checklist"); checklist != stage.end() && checklist->is_array())
-        for (const JsonMap &item : *checklist)
-            if (item.is_string())
-                items << QString::fromStdString(item.get<std::string>());
+    const QStringList items(stage.checklist().begin(), stage.checklist().end());
     // The same list after a reload keeps its ticks: the view moves into the new content.
     if (!_checklist || items != _checklistItems) {
         _checklist = new Checklist(items);
@@ -138,22 +113,23 @@ QWidget *JourneyStageView::build(const JsonMap &stage)
     }
     layout->addWidget(_checklist);
 
-    std::vector<Article> articles;
-    if (const auto list = stage.find("articles"); list != stage.end() && list->is_array()) {
-        try {
-            for (const JsonMap &article : *list)
-                articles.push_back(Article::fromJson(article));
-        } catch (const std::exception &) {
-            articles.clear(); // a malformed article list shows no articles rather than half of them
-        }
-    }
-    if (!articles.empty()) {
+    if (!stage.articles().empty()) {
         layout->addWidget(new SectionTitle(QStringLiteral("آموزش"), QStringLiteral("menu_book")));
-        for (const Article &article : articles) {
+        for (const Article &article : stage.articles()) {
             ListTile *tile = addTileCard(column, article.title(), article.summary(), 2,
                                          [open = _openArticle, article] { open(article); });
             tile->setLeadingIcon(QStringLiteral("article"));
         }
+    }
+    if (!stage.services().empty()) {
+        layout->addWidget(new SectionTitle(QStringLiteral("خدمات نزدیک شما"), QStringLiteral("location_on")));
+        for (const ServiceCenter &center : stage.services())
+            layout->addWidget(new ServiceTile(center));
+    }
+    if (!stage.benefits().empty()) {
+        layout->addWidget(new SectionTitle(QStringLiteral("حمایت‌های این مرحله"), QStringLiteral("volunteer_activism")));
+        for (const Benefit &benefit : stage.benefits())
+            layout->addWidget(new BenefitCard(benefit));
     }
     layout->addStretch(1);
     return content;

@@ -4,7 +4,7 @@
 // AsyncView. Navigation is handed in, so a page only places these regions and wires the router.
 
 #include "app/shared/models/article.h"
-#include "app/shared/models/json_map.h"
+#include "app/shared/models/journey.h"
 
 #include "platform/state/container.h"
 
@@ -25,7 +25,7 @@ public:
                 QWidget *parent = nullptr);
 };
 
-// One stage: description, checklist and the stage's articles.
+// One stage: description, checklist, and the stage's articles, services and benefits.
 class JourneyStageView : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ signals:
     void titleChanged(const QString &title);
 
 private:
-    QWidget *build(const JsonMap &stage);
+    QWidget *build(const JourneyStage &stage);
 
     std::function<void(const Article &)> _openArticle;
     QString _title;
