@@ -7,6 +7,7 @@
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/sqlite_store.h"
+#include "server/story_review.h"
 
 #include <httplib.h>
 
@@ -132,6 +133,8 @@ int run(const ServerOptions &options)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && isStoryReviewCommand(argv[1]))
+        return runStoryReview(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     ServerOptions options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));

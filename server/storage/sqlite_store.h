@@ -55,6 +55,9 @@ public:
     FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) override;
     std::vector<std::string> feedback(Id requestId, Id userId) override;
 
+    std::vector<Story> pendingStories() override;
+    bool reviewStory(Id storyId, StoryDecision decision) override;
+
 private:
     void migrate(const seed::Catalogue &seed);
 

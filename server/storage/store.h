@@ -86,6 +86,12 @@ public:
     virtual Id savePlanRequest(Id userId, const PlanRecord &record) = 0;
     virtual FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) = 0;
     virtual std::vector<std::string> feedback(Id requestId, Id userId) = 0;
+
+    // Story review by a moderator. Pending stories in submission order; a decision may also
+    // take back an earlier one. Returns false when no story has this id.
+    enum class StoryDecision { Approve, Reject };
+    virtual std::vector<Story> pendingStories() = 0;
+    virtual bool reviewStory(Id storyId, StoryDecision decision) = 0;
 };
 
 } // namespace nestara::server

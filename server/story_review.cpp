@@ -1,0 +1,167 @@
+#include "server/story_review.h"
+
+#include "server/options.h"
+#include "server/seed/seed_catalogue.h"
+#include "server/storage/sqlite_store.h"
+
+#include <charconv>
+#include <filesystem>
+#include <optional>
+
+namespace nestara::server {
+
+const char *const kStoryReviewUsage =
+    "usage: nestara-server stories pending [--db PATH]\n"
+    "       nestara-server stories approve ID [--db PATH]\n"
+    "       nestara-server stories reject ID [--db PATH]\n"
+    "  pending     list the stories waiting for review: id, topic, title and the story's first line\n"
+    "  approve ID  publish the story: it is listed under its topic from now on\n"
+    "  reject ID   never publish the story (also takes back an earlier approval)\n"
+    "  --db PATH   the server's database (default as for the server)\n";
+
+namespace {
+
+constexpr std::size_t kFirstLineCharacters = 60;
+
+struct ReviewCommand {
+    std::string action;
+    std::optional<Id> storyId;
+    std::string databasePath;
+};
+
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+Id parseStoryId(const std::string &text)
+{
+    Id value = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || value <= 0)
+        throw UsageError("not a story id: " + text);
+    return value;
+}
+
+ReviewCommand parseCommand(const std::vector<std::string> &arguments)
+{
+    ReviewCommand command;
+    command.databasePath = defaultDatabasePath();
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--db") {
+            if (i + 1 >= arguments.size())
+                throw UsageError("missing value after --db");
+            command.databasePath = arguments[++i];
+        } else if (arguments[i].starts_with("--")) {
+            throw UsageError("unknown option " + arguments[i]);
+        } else {
+            positional.push_back(arguments[i]);
+        }
+    }
+    if (positional.empty())
+        throw UsageError("missing action: pending, approve or reject");
+    command.action = positional[0];
+    const bool takesId = command.action == "approve" || command.action == "reject";
+    if (!takesId && command.action != "pending")
+        throw UsageError("unknown action " + command.action);
+    if (positional.size() != (takesId ? 2U : 1U))
+        throw UsageError(takesId ? command.action + " takes one story id" : "pending takes no id");
+    if (takesId)
+        command.storyId = parseStoryId(positional[1]);
+    return command;
+}
+
+// Stories are written by families: control characters (terminal escapes, line breaks) must not
+// reach the moderator's terminal, so each becomes a space.
+std::string printable(const std::string &text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1Control = byte == 0xC2 && i + 1 < text.size() &&
+                               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                               static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1Control) {
+            result += ' ';
+            ++i;
+        } else {
+            result += byte < 0x20 || byte == 0x7F ? ' ' : text[i];
+        }
+    }
+    return result;
+}
+
+// The body up to its first line break, cut to a length that fits a terminal row (counted in
+// characters, never splitting one).
+std::string firstLine(const std::string &body)
+{
+    const std::string line = body.substr(0, body.find('\n'));
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        if (startsCharacter && ++characters > kFirstLineCharacters)
+            return line.substr(0, i) + "…";
+    }
+    return line;
+}
+
+void printPending(Store &store, std::ostream &out)
+{
+    const std::vector<Story> stories = store.pendingStories();
+    if (stories.empty()) {
+        out << "No stories are waiting for review.\n";
+        return;
+    }
+    out << "id\ttopic\ttitle\tfirst line\n";
+    for (const Story &story : stories)
+        out << story.id << '\t' << printable(story.topic) << '\t' << printable(story.title) << '\t'
+            << printable(firstLine(story.body)) << '\n';
+}
+
+} // namespace
+
+bool isStoryReviewCommand(std::string_view firstArgument)
+{
+    return firstArgument == "stories";
+}
+
+int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err)
+{
+    ReviewCommand command;
+    try {
+        command = parseCommand(arguments);
+    } catch (const UsageError &error) {
+        err << "nestara-server stories: " << error.what() << '\n' << kStoryReviewUsage;
+        return 2;
+    }
+    // Opening a missing file would create and seed a new database: a mistyped path must not
+    // look like a database with nothing to review.
+    if (!std::filesystem::exists(command.databasePath)) {
+        err << "nestara-server stories: no database at " << command.databasePath << '\n';
+        return 1;
+    }
+    try {
+        SqliteStore store(command.databasePath, seed::catalogue());
+        if (command.action == "pending") {
+            printPending(store, out);
+            return 0;
+        }
+        const bool approve = command.action == "approve";
+        if (!store.reviewStory(*command.storyId,
+                               approve ? Store::StoryDecision::Approve : Store::StoryDecision::Reject)) {
+            err << "nestara-server stories: no story has the id " << *command.storyId << '\n';
+            return 1;
+        }
+        out << "Story " << *command.storyId
+            << (approve ? " approved: it is listed under its topic.\n" : " rejected: it will not be listed.\n");
+        return 0;
+    } catch (const std::exception &error) {
+        err << "nestara-server stories: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace nestara::server

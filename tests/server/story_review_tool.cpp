@@ -1,0 +1,21 @@
+#include "tests/server/story_review_tool.h"
+
+#include <QProcess>
+
+namespace nestara::test {
+
+ToolRun runStoryReview(const QString &databasePath, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(NESTARA_SERVER_BINARY),
+               QStringList{QStringLiteral("stories")} + arguments + QStringList{QStringLiteral("--db"), databasePath});
+    ToolRun run;
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = tool.exitCode();
+    run.out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+} // namespace nestara::test
