@@ -2,6 +2,7 @@
 
 #include "app/core/utils/format.h"
 #include "app/features/solver/presentation/plan_document.h"
+#include "app/features/solver/presentation/presentation_forms.h"
 #include "app/resources/fonts.h"
 #include "tests/app/model_samples.h"
 
@@ -114,6 +115,28 @@ private slots:
             QVERIFY2(found > previous, qPrintable(footer));
             previous = found;
         }
+    }
+
+    void textIsShapedBeforeItIsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shaped");
+        QTest::newRow("joining forms and lam-alef") << "سلام" << QString::fromUtf16(u"\uFEB3\uFEFC\uFEE1");
+        QTest::newRow("right-joining letters break the word") << "دوره" << QString::fromUtf16(u"\uFEA9\uFEED\uFEAD\uFEE9");
+        QTest::newRow("lam-alef alone and joined") << "لا کلاس" << QString::fromUtf16(u"\uFEFB \uFB90\uFEFC\uFEB1");
+        QTest::newRow("half-space keeps its place and stops joining") << "می‌شود" << QString::fromUtf16(u"\uFEE3\uFBFD\u200C\uFEB7\uFEEE\uFEA9");
+        QTest::newRow("persian letters") << "پچژکگی" << QString::fromUtf16(u"\uFB58\uFB7D\uFB8B\uFB90\uFB95\uFBFD");
+        QTest::newRow("brackets mirrored in persian") << "«مهر»" << QString::fromUtf16(u"\u00BB\uFEE3\uFEEC\uFEAE\u00AB");
+        QTest::newRow("brackets kept in latin") << "(abc) ۱۲" << "(abc) ۱۲";
+    }
+
+    void textIsShapedBeforeItIsDrawn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shaped);
+        QCOMPARE(toPresentationForms(text), shaped);
+        QCOMPARE(toPresentationForms(text).normalized(QString::NormalizationForm_KC).remove(QChar(0x00AB)).remove(QChar(0x00BB)),
+                 text.normalized(QString::NormalizationForm_KC).remove(QChar(0x00AB)).remove(QChar(0x00BB)));
     }
 
     void failedWriteReportsAndLeavesNoFile_data()

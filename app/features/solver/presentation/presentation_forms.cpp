@@ -102,6 +102,33 @@ std::pair<char16_t, char16_t> lamAlef(char16_t alef)
     }
 }
 
+// The direction of the nearest strong character before or after `i`: +1 left to right, -1 right
+// to left, 0 none.
+int strongNeighbour(QStringView text, qsizetype i, int step)
+{
+    for (qsizetype j = i + step; j >= 0 && j < text.size(); j += step) {
+        switch (text[j].direction()) {
+        case QChar::DirL: return +1;
+        case QChar::DirR:
+        case QChar::DirAL: return -1;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// Brackets and quotation marks between right-to-left text take their mirrored glyph, which the
+// shaper would otherwise have chosen.
+bool mirrors(QStringView text, qsizetype i)
+{
+    if (!text[i].hasMirrored())
+        return false;
+    const int before = strongNeighbour(text, i, -1);
+    const int after = strongNeighbour(text, i, +1);
+    // Only a run of left-to-right text keeps its brackets as they are.
+    return before < 0 || after < 0 || (before == 0 && after == 0);
+}
+
 } // namespace
 
 QString toPresentationForms(QStringView text)
@@ -113,7 +140,7 @@ QString toPresentationForms(QStringView text)
         const Forms *forms = formsOf(c);
         const Joining joining = joiningOf(c);
         if (!forms || joining == Joining::None) {
-            out.append(QChar(c));
+            out.append(mirrors(text, i) ? text[i].mirroredChar() : QChar(c));
             continue;
         }
         const Joining before = neighbour(text, i, -1);
