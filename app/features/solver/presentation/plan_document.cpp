@@ -3,6 +3,7 @@
 #include "app/core/utils/format.h"
 #include "app/features/solver/presentation/presentation_forms.h"
 #include "app/resources/fonts.h"
+#include "app/shared/widgets/benefit_card.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -184,7 +185,7 @@ std::unique_ptr<QTextDocument> PlanDocument::text() const
         out.heading(QStringLiteral("حمایت‌های قابل بررسی"));
         for (const Benefit &benefit : _plan.benefits()) {
             out.paragraph(benefit.title(), Style::Strong, 6);
-            out.paragraph(benefit.organization(), Style::Body);
+            out.paragraph(benefitKindLabel(benefit.kind()) + QStringLiteral(" · ") + benefit.organization(), Style::Body);
             if (const QString values = benefitValues(benefit); !values.isEmpty())
                 out.paragraph(values, Style::Body);
         }
