@@ -213,15 +213,21 @@ private slots:
         SolverFixture f;
         f.service.route("GET", "/solver/barriers", ScriptedReply::json(500, "{}"));
         f.context.container().invalidate(barrierOptionsProvider);
-        auto *retry = static_cast<Button *>(nullptr);
-        QTRY_VERIFY((retry = [&] {
+        const auto retry = [&]() -> Button * {
             for (Button *b : f.page()->findChildren<Button *>())
-                if (b->text() == "تلاش دوباره")
+                if (b->text() == "تلاش دوباره" && b->isVisible())
                     return b;
-            return static_cast<Button *>(nullptr);
-        }()));
+            return nullptr;
+        };
+        QTRY_VERIFY(retry());
+        // Text alone still asks for a plan.
+        f.concern()->setText("نگرانم");
+        QTest::mouseClick(f.button(), Qt::LeftButton);
+        QTRY_COMPARE(f.solveRequests(), 1);
+        f.router().pop();
         f.service.route("GET", "/solver/barriers", ScriptedReply::json(200, kBarriers));
-        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(retry());
+        QTest::mouseClick(retry(), Qt::LeftButton);
         QVERIFY(f.chipsShown());
     }
 };
