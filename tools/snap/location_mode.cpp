@@ -9,6 +9,7 @@
 #include "app/main.h"
 #include "tools/snap/render_options.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +29,7 @@ namespace {
 
 const QString kLocation = QStringLiteral("location");
 const QString kToken = QStringLiteral("token");
+const QString kClick = QStringLiteral("click");
 constexpr int kMinimumSettleMs = 1300; // the longest entrance is 420 + 10 × 70 ms
 constexpr int kRequestTimeoutMs = 20000;
 
@@ -125,11 +127,25 @@ int run(const QCommandLineParser &parser)
 
     // Settle: entrances finished and no request in flight.
     const auto client = app->container().read(apiClientProvider);
-    QElapsedTimer clock;
-    clock.start();
-    wait(kMinimumSettleMs);
-    while ((client->requestsInFlight() > 0 || entrancesRunning(root)) && clock.elapsed() < kRequestTimeoutMs)
-        wait(50);
+    const auto settle = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        wait(kMinimumSettleMs);
+        while ((client->requestsInFlight() > 0 || entrancesRunning(root)) && clock.elapsed() < kRequestTimeoutMs)
+            wait(50);
+    };
+    settle();
+    // A screen reached by a button (a plan, a calculation): press it, then settle again.
+    if (parser.isSet(kClick)) {
+        const auto buttons = root->findChildren<QAbstractButton *>(parser.value(kClick));
+        const auto shown = std::find_if(buttons.begin(), buttons.end(), [](const QAbstractButton *b) { return b->isVisible(); });
+        if (shown == buttons.end()) {
+            err << "nestara-snap: no visible button named " << parser.value(kClick) << "\n";
+            return kExitFailed;
+        }
+        (*shown)->click();
+        settle();
+    }
     wait(300 + options.extraWaitMs);
 
     const QImage image = root->grab().toImage();
@@ -150,7 +166,9 @@ SnapMode locationMode()
     const QCommandLineOption token(
         kToken, QStringLiteral("Start signed in: \"-\" reads the bearer token from standard input (or set NESTARA_TOKEN)."),
         QStringLiteral("-"));
-    return {trigger, {token}, true, run};
+    const QCommandLineOption click(kClick, QStringLiteral("Press the visible button with this object name, then render."),
+                                   QStringLiteral("NAME"));
+    return {trigger, {token, click}, true, run};
 }
 
 } // namespace nestara::snap

@@ -161,7 +161,15 @@ GradientPanel::GradientPanel(QWidget *child, std::optional<LinearGradient> gradi
     applyTheme();
 }
 
-LinearGradient GradientPanel::gradient() const { return _gradient ? *_gradient : AppStyle::of(this).heroGradient; }
+GradientPanel::GradientPanel(QWidget *child, LinearGradient AppStyle::*styleGradient, const QMargins &padding,
+                             std::optional<qreal> radius, QWidget *parent)
+    : GradientPanel(child, std::nullopt, padding, radius, parent)
+{
+    _styleGradient = styleGradient;
+    applyTheme();
+}
+
+LinearGradient GradientPanel::gradient() const { return _gradient ? *_gradient : AppStyle::of(this).*_styleGradient; }
 
 QColor GradientPanel::onColor() const { return gradient().textColor(); }
 

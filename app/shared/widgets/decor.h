@@ -96,6 +96,9 @@ public:
     // No gradient: the heroGradient of AppStyle. No radius: the radius of AppStyle.
     GradientPanel(QWidget *child, std::optional<LinearGradient> gradient, const QMargins &padding,
                   std::optional<qreal> radius, QWidget *parent = nullptr);
+    // One of AppStyle's gradients (e.g. &AppStyle::secondGradient), following theme changes.
+    GradientPanel(QWidget *child, LinearGradient AppStyle::*styleGradient, const QMargins &padding,
+                  std::optional<qreal> radius, QWidget *parent = nullptr);
 
     LinearGradient gradient() const;
     // The text and icon colour of the content.
@@ -112,6 +115,7 @@ private:
     QRectF box() const;
 
     std::optional<LinearGradient> _gradient;
+    LinearGradient AppStyle::*_styleGradient = &AppStyle::heroGradient;
     QMargins _padding;
     std::optional<qreal> _radius;
     platform::widgets::SoftShadow _shadow;

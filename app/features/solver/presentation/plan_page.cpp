@@ -1,0 +1,184 @@
+#include "app/features/solver/presentation/plan_page.h"
+
+#include "app/core/router/app_router.h"
+#include "app/features/solver/data/solver_repository.h"
+#include "app/features/solver/presentation/plan_document.h"
+#include "app/features/solver/presentation/plan_sections.h"
+#include "app/shared/widgets/benefit_card.h"
+#include "app/shared/widgets/decor.h"
+#include "app/shared/widgets/open_target.h"
+#include "app/shared/widgets/service_tile.h"
+#include "app/shared/widgets/story_card.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace nestara {
+
+using namespace platform::widgets;
+
+namespace {
+
+// Items of one section, stacked a little closer than the sections themselves.
+QWidget *stack(const std::vector<QWidget *> &items)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ThemeScope::of(box).spacing.s);
+    for (QWidget *item : items)
+        column->addWidget(item);
+    return box;
+}
+
+template <typename Item, typename Make>
+QWidget *stackOf(const std::vector<Item> &items, Make make)
+{
+    std::vector<QWidget *> widgets;
+    for (const Item &item : items)
+        widgets.push_back(make(item));
+    return stack(widgets);
+}
+
+} // namespace
+
+SolvedPlan PlanPage::solvedFrom(const platform::router::RouteMatch &match)
+{
+    if (const auto *solved = std::any_cast<SolvedPlan>(&match.extra))
+        return *solved;
+    if (const auto *plan = std::any_cast<FamilyPlan>(&match.extra))
+        return SolvedPlan{*plan, {}};
+    throw std::logic_error("the plan screen is opened with the plan it shows");
+}
+
+PlanPage::PlanPage(const PageContext &context, QWidget *parent)
+    : Page(context,
+           PageOptions{.title = QStringLiteral("برنامه پیشنهادی خانواده شما"), .back = Back::Pop, .backFallback = routes::kSolver},
+           parent),
+      _solved(solvedFrom(context.match)), _madeOn(QDate::currentDate())
+{
+    setObjectName(QStringLiteral("planPage"));
+    addPaperActions();
+    addSection(planSummaryPanel(plan()));
+    addSteps();
+    addOptionalSections();
+    addFeedback();
+    auto *disclaimer = new Text(plan().disclaimer(), &TextTheme::bodySmall);
+    disclaimer->setObjectName(QStringLiteral("planDisclaimer"));
+    addSection(disclaimer);
+}
+
+void PlanPage::addSteps()
+{
+    addSection(new SectionTitle(QStringLiteral("اقدامات پیشنهادی این ماه"), QStringLiteral("checklist")));
+    int number = 0;
+    std::vector<QWidget *> steps;
+    for (const ActionStep &step : plan().actions())
+        steps.push_back(stepCard(++number, step, [this](const QString &target) { openTarget(router(), target); }));
+    if (!steps.empty())
+        addSection(stack(steps));
+}
+
+void PlanPage::addOptionalSections()
+{
+    const FamilyPlan &p = plan();
+    if (!p.benefits().empty()) {
+        addSection(new SectionTitle(QStringLiteral("حمایت‌های قابل بررسی"), QStringLiteral("volunteer_activism")));
+        addSection(stackOf(p.benefits(), [](const Benefit &b) { return new BenefitCard(b); }));
+    }
+    if (!p.services().empty()) {
+        addSection(new SectionTitle(QStringLiteral("خدمات نزدیک شما"), QStringLiteral("place")));
+        addSection(stackOf(p.services(), [](const ServiceCenter &c) { return new ServiceTile(c); }));
+    }
+    if (!p.offers().empty()) {
+        addSection(new SectionTitle(QStringLiteral("تخفیف‌های باشگاه خانواده"), QStringLiteral("local_offer")));
+        addSection(stackOf(p.offers(), [](const ClubOffer &o) { return offerCard(o); }));
+    }
+    if (!p.stories().empty()) {
+        addSection(new SectionTitle(QStringLiteral("تجربه خانواده‌های مشابه"), QStringLiteral("forum")));
+        addSection(stackOf(p.stories(), [](const Story &s) { return new StoryCard(s); }));
+    }
+    if (!p.articles().empty()) {
+        addSection(new SectionTitle(QStringLiteral("بیشتر بدانید"), QStringLiteral("menu_book")));
+        addSection(stackOf(p.articles(), [this](const Article &a) {
+            return articleCard(a, [this, section = a.section()] {
+                openTarget(router(), routes::kLearn + QStringLiteral("?section=") + QString::fromLatin1(QUrl::toPercentEncoding(section)));
+            });
+        }));
+    }
+}
+
+void PlanPage::addFeedback()
+{
+    auto *card = new FeedbackCard;
+    // No busy state and no message on failure: the buttons stay and the family can answer again.
+    for (const FeedbackStatus status : {FeedbackStatus::FoundService, FeedbackStatus::ReceivedService}) {
+        Action *report = action(
+            [this, card, status](ActionScope &scope) -> QCoro::Task<> {
+                co_await scope(container().read(solverRepositoryProvider)->reportStatus(plan().requestId(), status));
+                card->showThanks();
+            },
+            Failure::Silent);
+        connect(card, &FeedbackCard::answered, report, [report, status](FeedbackStatus answered) {
+            if (answered == status)
+                report->trigger();
+        });
+    }
+    addSection(card);
+}
+
+void PlanPage::addPaperActions()
+{
+    auto *save = new IconButton(QStringLiteral("download"), QStringLiteral("ذخیره PDF"));
+    save->setObjectName(QStringLiteral("savePdfButton"));
+    save->setToolTip(save->accessibleLabel());
+    connect(save, &QAbstractButton::clicked, this, &PlanPage::savePdf);
+    addTopAction(save);
+    auto *print = new IconButton(QStringLiteral("print"), QStringLiteral("چاپ"));
+    print->setObjectName(QStringLiteral("printButton"));
+    print->setToolTip(print->accessibleLabel());
+    connect(print, &QAbstractButton::clicked, this, &PlanPage::print);
+    addTopAction(print);
+}
+
+PlanDocument PlanPage::document() const { return PlanDocument(plan(), _solved.concern, _madeOn); }
+
+void PlanPage::savePdf()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("ذخیره PDF"),
+                                                QDir(folder).filePath(PlanDocument::suggestedFileName(_madeOn)),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    const std::optional<QString> failure = document().writePdf(path);
+    showSnack(failure.value_or(QStringLiteral("برنامه به‌صورت PDF ذخیره شد.")));
+}
+
+void PlanPage::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("برنامه پیشنهادی خانواده شما"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("چاپ برنامه"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!document().print(printer))
+        showSnack(QStringLiteral("چاپ انجام نشد؛ چاپگر را بررسی کنید و دوباره تلاش کنید."));
+}
+
+} // namespace nestara

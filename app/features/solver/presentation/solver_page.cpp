@@ -1,0 +1,93 @@
+#include "app/features/solver/presentation/solver_page.h"
+
+#include "app/core/router/app_router.h"
+#include "app/features/solver/data/solver_repository.h"
+#include "app/features/solver/presentation/solved_plan.h"
+#include "app/features/solver/presentation/solver_sections.h"
+#include "app/shared/widgets/async_view.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/text_field.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+
+namespace nestara {
+
+using namespace platform::widgets;
+
+namespace {
+
+const QString kNothingToSolve = QStringLiteral("مشکل را بنویسید یا حداقل یک موضوع انتخاب کنید.");
+
+} // namespace
+
+SolverPage::SolverPage(const PageContext &context, QWidget *parent)
+    : Page(context, PageOptions{.title = QStringLiteral("مشکل من را حل کن")}, parent),
+      _concern(new TextField({}, 4, 8)), _selection(new BarrierSelection(this))
+{
+    setObjectName(QStringLiteral("solverPage"));
+    preselectFrom(route());
+
+    addSection(solverHeaderPanel());
+
+    _concern->setObjectName(QStringLiteral("concernField"));
+    _concern->setHint(QStringLiteral("مثلاً: ما بچه دوم می‌خواهیم، ولی مسکن نداریم."));
+    _concern->setAccessibleName(QStringLiteral("مشکل خانواده"));
+    addSection(_concern);
+    addSection(exampleChips([this](const QString &example) { _concern->setText(example); }));
+
+    addSection(new Text(QStringLiteral("یا موضوع را انتخاب کنید"), &TextTheme::titleSmall));
+    auto *barriers = new AsyncView<std::vector<BarrierOption>>(
+        [this](const std::vector<BarrierOption> &options) { return barrierChips(options, *_selection); },
+        [this] { container().invalidate(barrierOptionsProvider); });
+    barriers->bind(container(), barrierOptionsProvider);
+    addSection(barriers);
+
+    auto *request = new Button(Button::Variant::Filled, QStringLiteral("برنامه پیشنهادی خانواده من"));
+    request->setObjectName(QStringLiteral("solveButton"));
+    request->setIconName(QStringLiteral("auto_awesome"));
+    addSection(request);
+
+    _solve = action([this](ActionScope &scope) -> QCoro::Task<> {
+        // The concern goes exactly as typed; the keys in the order they were chosen.
+        const QString concern = _concern->text();
+        std::vector<QString> keys(_selection->keys().begin(), _selection->keys().end());
+        FamilyPlan plan = co_await scope(container().read(solverRepositoryProvider)->solve(std::move(keys), concern));
+        router().push(routes::kPlan, SolvedPlan{std::move(plan), concern});
+    });
+    _solve->bindBusy(request);
+    connect(request, &QAbstractButton::clicked, this, &SolverPage::requestPlan);
+    // Ctrl+Enter in the concern asks as well; plain Enter starts a new line.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, _concern);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SolverPage::requestPlan);
+    }
+}
+
+void SolverPage::requestPlan()
+{
+    if (_solve->isRunning())
+        return;
+    if (_concern->text().trimmed().isEmpty() && _selection->keys().isEmpty()) {
+        showSnack(kNothingToSolve, 4000);
+        return;
+    }
+    _solve->trigger();
+}
+
+void SolverPage::routeUpdated(const platform::router::RouteMatch &match) { preselectFrom(match); }
+
+void SolverPage::preselectFrom(const platform::router::RouteMatch &match)
+{
+    const std::optional<QString> barrier = match.queryValue(QStringLiteral("barrier"));
+    const bool changed = barrier != _routeBarrier;
+    _routeBarrier = barrier;
+    if (barrier && changed)
+        _selection->add(*barrier);
+}
+
+} // namespace nestara

@@ -1,0 +1,162 @@
+// The support calculator over the fake service: what a calculation sends, a result shown, and
+// failures that keep the earlier result. The inputs and the result view have their own test.
+
+#include "app/app.h"
+#include "app/core/router/app_router.h"
+#include "app/features/solver/presentation/calculation_result_view.h"
+#include "app/features/solver/presentation/calculator_form.h"
+#include "app/features/solver/presentation/calculator_page.h"
+#include "app/features/solver/presentation/counter_row.h"
+#include "tests/app/model_samples.h"
+#include "tests/support/test_helpers.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/snack_bar.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/text_field.h"
+
+#include <QTest>
+
+using namespace nestara;
+using namespace nestara::test;
+using platform::widgets::Button;
+using platform::widgets::Text;
+
+namespace {
+
+using samples::Json;
+
+Json result(std::int64_t gross, std::int64_t support)
+{
+    Json r = Json::object();
+    r["gross_monthly_cost"] = gross;
+    r["support_monthly_value"] = support;
+    r["net_monthly_cost"] = gross - support;
+    r["share_of_income_percent"] = 12.5;
+    r["lines"] = Json::array({Json{{"title", "پوشک و شیر"}, {"monthly", 2500000}}});
+    r["one_time_costs"] = 15000000;
+    r["one_time_support"] = 0;
+    r["tips"] = Json::array({"از وام ودیعه استفاده کنید."});
+    r["benefits"] = Json::array({samples::benefit()});
+    return r;
+}
+
+QByteArray bytes(const Json &json) { return QByteArray::fromStdString(json.dump()); }
+
+struct CalculatorFixture : ServedContext {
+    std::unique_ptr<NestaraApp> root;
+
+    // `profile`: the stored profile's JSON, or null for a family that has none.
+    explicit CalculatorFixture(const Json &profile) : ServedContext(QStringLiteral("token"))
+    {
+        service.route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(1, "تهران"), samples::city(2, "اصفهان")}))));
+        service.route("GET", "/me/family", ScriptedReply::json(200, bytes(profile)));
+        service.route("POST", "/calculator", ScriptedReply::json(200, bytes(result(4000000, 1000000))));
+        root = std::make_unique<NestaraApp>(context.container());
+        root->resize(1000, 760);
+        root->show();
+        router().go(routes::kHome);
+        router().push(routes::kCalculator);
+    }
+    ~CalculatorFixture() { root.reset(); }
+
+    platform::router::Router &router() { return *context.container().read(routerProvider); }
+    CalculatorPage *page() const { return root->findChild<CalculatorPage *>(); }
+    CalculatorForm *form() const { return page() ? page()->findChild<CalculatorForm *>() : nullptr; }
+    Button *button() const { return form()->calculateButton(); }
+    CounterRow *counter(const char *name) const { return form()->findChild<CounterRow *>(name); }
+    void calculate() { QTest::mouseClick(button(), Qt::LeftButton); }
+    QList<RecordedRequest> calculations() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest &r : service.requests())
+            if (r.method == "POST" && r.apiPath() == "/calculator")
+                out << r;
+        return out;
+    }
+    CalculationResultView *resultView() const { return form()->findChild<CalculationResultView *>(); }
+    QString resultText(const char *name) const { return resultView()->findChild<Text *>(name)->text(); }
+    QString snack() const
+    {
+        auto *current = platform::widgets::SnackBarHost::of(page())->current();
+        return current ? current->message() : QString();
+    }
+};
+
+} // namespace
+
+class TestCalculatorPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startingEntriesAndWhatIsSent_data()
+    {
+        QTest::addColumn<bool>("withProfile");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("no profile: defaults, first city, empty amounts sent as 0")
+            << false
+            << QByteArray(R"({"city_id":1,"monthly_income":0,"monthly_housing_cost":0,"housing_status":"rent","current_children":0,"planned_children":1,"mother_employment":"none"})");
+        QTest::newRow("the profile's values")
+            << true
+            << QByteArray(R"({"city_id":2,"monthly_income":25000000,"monthly_housing_cost":8000000,"housing_status":"rent","current_children":1,"planned_children":1,"mother_employment":"student"})");
+    }
+
+    void startingEntriesAndWhatIsSent()
+    {
+        QFETCH(bool, withProfile);
+        QFETCH(QByteArray, sent);
+        CalculatorFixture f(withProfile ? samples::profile() : Json(nullptr));
+        QTRY_VERIFY(f.form());
+        f.calculate();
+        QTRY_COMPARE(f.calculations().size(), 1);
+        QCOMPARE(f.calculations().constFirst().body, sent);
+    }
+
+    void failuresKeepTheEarlierResult_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        Json missing = result(4000000, 1000000);
+        missing.erase("tips");
+        Json wrongType = result(4000000, 1000000);
+        wrongType["gross_monthly_cost"] = "زیاد";
+        QTest::newRow("a key missing") << bytes(missing) << 200 << "خطایی رخ داد. دوباره تلاش کنید.";
+        QTest::newRow("a wrong type") << bytes(wrongType) << 200 << "خطایی رخ داد. دوباره تلاش کنید.";
+        QTest::newRow("the server's detail") << QByteArray(R"({"detail": "شهر نامعتبر است"})") << 422 << "شهر نامعتبر است";
+    }
+
+    void failuresKeepTheEarlierResult()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        CalculatorFixture f(Json(nullptr));
+        QTRY_VERIFY(f.form());
+        f.calculate();
+        QTRY_VERIFY(f.resultView());
+        auto *first = f.resultView();
+        f.service.route("POST", "/calculator", ScriptedReply::json(status, reply));
+        f.calculate();
+        QTRY_COMPARE(f.snack(), message);
+        QTRY_VERIFY(f.button()->isEnabled());
+        QCOMPARE(f.resultView(), first);
+        QCOMPARE(f.resultText("netMonthlyCost"), QString("۳,۰۰۰,۰۰۰ تومان"));
+    }
+
+    void onlyOneCalculationWhileBusy()
+    {
+        CalculatorFixture f(Json(nullptr));
+        f.service.route("POST", "/calculator", ScriptedReply::delayed(300, 200, bytes(result(4000000, 1000000))));
+        QTRY_VERIFY(f.form());
+        f.calculate();
+        QVERIFY(!f.button()->isEnabled());
+        f.calculate();
+        QTRY_VERIFY(f.resultView());
+        QCOMPARE(f.calculations().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCalculatorPage)
+#include "test_calculator_page.moc"

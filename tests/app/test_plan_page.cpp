@@ -1,0 +1,179 @@
+// The plan screen over the fake service: what it shows for a plan, where its rows lead, and the
+// feedback it reports.
+
+#include "app/app.h"
+#include "app/core/router/app_router.h"
+#include "app/features/solver/presentation/plan_page.h"
+#include "app/features/solver/presentation/plan_sections.h"
+#include "tests/app/model_samples.h"
+#include "tests/support/test_helpers.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/list_tile.h"
+#include "platform/widgets/snack_bar.h"
+#include "platform/widgets/text.h"
+
+#include <QTest>
+
+using namespace nestara;
+using namespace nestara::test;
+using platform::widgets::Button;
+using platform::widgets::ListTile;
+using platform::widgets::Text;
+
+namespace {
+
+using samples::Json;
+
+Json repeated(const Json &item, int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(item);
+    return list;
+}
+
+// The sample plan with the given number of each list.
+Json planWith(int benefits, int services, int offers, int stories, int articles, int steps)
+{
+    Json plan = samples::plan();
+    plan["benefits"] = repeated(samples::benefit(), benefits);
+    plan["services"] = repeated(samples::serviceCenter(), services);
+    plan["offers"] = repeated(samples::clubOffer(), offers);
+    plan["stories"] = repeated(samples::story(), stories);
+    plan["articles"] = repeated(samples::article(), articles);
+    plan["actions"] = repeated(samples::actionStep(), steps);
+    return plan;
+}
+
+struct PlanFixture : ServedContext {
+    std::unique_ptr<NestaraApp> root;
+
+    explicit PlanFixture(const Json &plan) : ServedContext(QStringLiteral("token"))
+    {
+        service.setFallback(ScriptedReply::json(200, "[]"));
+        root = std::make_unique<NestaraApp>(context.container());
+        root->resize(1000, 760);
+        root->show();
+        router().go(routes::kSolver);
+        router().push(routes::kPlan, FamilyPlan::fromJson(plan));
+    }
+    ~PlanFixture() { root.reset(); }
+
+    platform::router::Router &router() { return *context.container().read(routerProvider); }
+    PlanPage *page() const { return root->findChild<PlanPage *>(); }
+    QStringList texts(const char *objectName) const
+    {
+        QStringList out;
+        for (Text *t : page()->findChildren<Text *>(objectName))
+            out << t->text();
+        return out;
+    }
+    QStringList sectionTitles() const
+    {
+        QStringList out;
+        for (SectionTitle *s : page()->findChildren<SectionTitle *>())
+            out << s->findChild<Text *>()->text();
+        return out;
+    }
+    FeedbackCard *feedback() const { return page()->findChild<FeedbackCard *>(); }
+};
+
+} // namespace
+
+class TestPlanPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sectionsAndCounters_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // benefits, services, offers, stories, articles, steps
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("nothing but steps") << QList<int>{0, 0, 0, 0, 0, 0} << QStringList{"۰", "۰", "۰", "۰"}
+                                           << QStringList{"اقدامات پیشنهادی این ماه"};
+        QTest::newRow("3 benefits, 2 offers, 5 steps")
+            << QList<int>{3, 0, 2, 0, 0, 5} << QStringList{"۳", "۰", "۲", "۵"}
+            << QStringList{"اقدامات پیشنهادی این ماه", "حمایت‌های قابل بررسی", "تخفیف‌های باشگاه خانواده"};
+        QTest::newRow("everything")
+            << QList<int>{1, 1, 1, 1, 1, 1} << QStringList{"۱", "۱", "۱", "۱"}
+            << QStringList{"اقدامات پیشنهادی این ماه", "حمایت‌های قابل بررسی", "خدمات نزدیک شما",
+                           "تخفیف‌های باشگاه خانواده", "تجربه خانواده‌های مشابه", "بیشتر بدانید"};
+    }
+
+    void sectionsAndCounters()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, counters);
+        QFETCH(QStringList, titles);
+        PlanFixture f(planWith(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]));
+        QVERIFY(f.page());
+        QCOMPARE(f.texts("planCounterValue"), counters);
+        QCOMPARE(f.sectionTitles(), titles);
+        QCOMPARE(f.page()->findChildren<ListTile *>("planStep").size(), counts[5]);
+        QVERIFY(f.feedback());
+        QCOMPARE(f.texts("planDisclaimer"), QStringList{"این برنامه جایگزین مشاوره نیست."});
+    }
+
+    void stepsAreNumberedAndOnlyTargetsOpen()
+    {
+        Json plan = planWith(0, 0, 0, 0, 0, 0);
+        plan["actions"] = Json::array({Json{{"title", "بی‌مقصد"}, {"detail", "—"}, {"target", nullptr}},
+                                       Json{{"title", "مشاوره"}, {"detail", "—"}, {"target", "/services?category=counseling"}}});
+        PlanFixture f(plan);
+        const auto steps = f.page()->findChildren<ListTile *>("planStep");
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(f.texts("stepNumber"), (QStringList{"۱", "۲"}));
+        QVERIFY(!steps[0]->isClickable());
+        QTest::mouseClick(steps[0], Qt::LeftButton);
+        QCOMPARE(f.router().currentLocation(), routes::kPlan);
+        QVERIFY(steps[1]->isClickable());
+        QTest::mouseClick(steps[1], Qt::LeftButton);
+        // A branch path is switched to: the plan closes and the services branch shows the query.
+        QTRY_COMPARE(f.router().currentLocation(), QString("/services?category=counseling"));
+    }
+
+    void offersShowTheirPercentAndArticlesOpenTheirSection()
+    {
+        Json plan = planWith(0, 0, 1, 0, 1, 1);
+        plan["offers"][0]["discount_percent"] = 15;
+        plan["articles"][0]["section"] = "fathers";
+        PlanFixture f(plan);
+        QCOMPARE(f.texts("offerPercent"), QStringList{"٪۱۵"});
+        QTest::mouseClick(f.page()->findChild<ListTile *>("planArticle"), Qt::LeftButton);
+        QTRY_COMPARE(f.router().currentLocation(), QString("/learn?section=fathers"));
+        // Pushed on top: back returns to the plan.
+        f.router().pop();
+        QTRY_COMPARE(f.router().currentLocation(), routes::kPlan);
+    }
+
+    void feedbackIsReportedAndThanked()
+    {
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 1));
+        f.service.route("PATCH", "/solver/requests/42", ScriptedReply::json(200, "{}"));
+        QTest::mouseClick(f.feedback()->button(FeedbackStatus::FoundService), Qt::LeftButton);
+        QTRY_VERIFY(f.feedback()->isThanked());
+        const RecordedRequest &sent = f.service.lastRequest();
+        QCOMPARE(sent.method, QByteArray("PATCH"));
+        QCOMPARE(sent.apiPath(), QString("/solver/requests/42"));
+        QCOMPARE(sent.body, QByteArray(R"({"status":"found_service"})"));
+        QVERIFY(!f.feedback()->button(FeedbackStatus::ReceivedService)->isVisible());
+        QVERIFY(f.page()->findChild<Text *>("feedbackThanks")->isVisible());
+    }
+
+    void aFailedReportChangesNothing()
+    {
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 1));
+        f.service.route("PATCH", "/solver/requests/42", ScriptedReply::json(500, "{}"));
+        Button *received = f.feedback()->button(FeedbackStatus::ReceivedService);
+        QTest::mouseClick(received, Qt::LeftButton);
+        QVERIFY(f.service.waitForRequests(1));
+        QTest::qWait(100);
+        QVERIFY(!f.feedback()->isThanked());
+        QVERIFY(received->isVisible() && received->isEnabled());
+        QVERIFY(!platform::widgets::SnackBarHost::of(f.page())->current());
+    }
+};
+
+QTEST_MAIN(TestPlanPage)
+#include "test_plan_page.moc"
