@@ -272,6 +272,7 @@ TapCard::TapCard(QWidget *child, std::function<void()> onTap, const QMargins &pa
     setObjectName(QStringLiteral("tap_card"));
     setPadding(padding);
     auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0); // the padding is the only inset
     l->addWidget(child);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_onTap)
