@@ -81,4 +81,40 @@ Json plan()
     return p;
 }
 
+Json userRecord()
+{
+    return Json::parse(R"({"id": 3, "phone": "09120000001", "name": "مریم", "gender": "female"})");
+}
+
+Json calculationResult()
+{
+    Json r = Json::parse(R"({"gross_monthly_cost": 9500000, "support_monthly_value": 1500000, "net_monthly_cost": 8000000.5,
+        "share_of_income_percent": 26.7, "lines": [{"title": "خوراک", "monthly": 4000000}, {"title": "درمان", "monthly": 1250000.5}],
+        "one_time_costs": 30000000, "one_time_support": 12000000.5, "tips": ["پس‌انداز", "بیمه"]})");
+    r["benefits"] = Json::array({benefit()});
+    return r;
+}
+
+Json journey()
+{
+    return Json::parse(R"({"stages": [
+        {"key": "decision", "order": 1, "title": "تصمیم", "description": "آمادگی برای فرزند"},
+        {"key": "birth", "order": "۲", "title": "تولد", "description": "روزهای نخست"}], "current": "birth"})");
+}
+
+Json journeyStage()
+{
+    Json s = Json::parse(R"({"title": "تولد", "description": "روزهای نخست", "checklist": ["شناسنامه", "واکسن"]})");
+    s["articles"] = Json::array({article()});
+    s["services"] = Json::array({serviceCenter()});
+    s["benefits"] = Json::array({benefit()});
+    return s;
+}
+
+Json clubCard()
+{
+    return Json::parse(R"({"name": "خانواده احمدی", "children_count": 2, "level": "silver", "member_id": 100042,
+        "verify_code": "7315"})");
+}
+
 } // namespace nestara::test::samples

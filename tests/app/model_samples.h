@@ -19,5 +19,10 @@ Json clubOffer();
 Json barrierOption();
 Json actionStep();
 Json plan();
+Json userRecord();
+Json calculationResult();
+Json journey();
+Json journeyStage();
+Json clubCard();
 
 } // namespace nestara::test::samples

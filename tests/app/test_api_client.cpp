@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+Q_DECLARE_METATYPE(nestara::test::ScriptedReply)
+
 using namespace nestara;
 using namespace nestara::test;
 using namespace std::chrono_literals;
@@ -34,6 +36,17 @@ RequestFailure::Kind kindOf(const std::exception_ptr &e)
         std::rethrow_exception(e);
     } catch (const RequestFailure &f) {
         return f.kind();
+    }
+}
+
+bool isDecodeError(const std::exception_ptr &e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const platform::json::DecodeError &) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -122,6 +135,34 @@ private slots:
         QVERIFY(!r[3].hasHeader("content-type"));
     }
 
+    // Without a length the service waits for a body that never comes.
+    void aBodilessWriteSaysItsBodyIsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PATCH") << QByteArray("PATCH");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void aBodilessWriteSaysItsBodyIsEmpty()
+    {
+        QFETCH(QByteArray, method);
+        FakeService service;
+        QVERIFY(service.start());
+        service.setFallback(ScriptedReply::json(200, "{}"));
+        ApiClient client(service.baseUrl(), [] { return std::nullopt; }, [] {});
+        await(client.send(method, "/stories/42/like", {}, std::nullopt));
+        await(client.get("/stories"));
+
+        const auto &r = service.requests();
+        QCOMPARE(r[0].method, method);
+        QCOMPARE(r[0].headerCount("content-length"), 1);
+        QCOMPARE(r[0].header("content-length"), QByteArray("0"));
+        QVERIFY(r[0].body.isEmpty());
+        QVERIFY(!r[0].hasHeader("content-type"));
+        QVERIFY(!r[1].hasHeader("content-length")); // a GET has no body to speak of
+    }
+
     void repliesAreDecodedByContentType()
     {
         FakeService service;
@@ -137,7 +178,49 @@ private slots:
         QVERIFY(json.body["a"][1].is_number_float());
         QVERIFY(await(client.get("/text")).body == Json("plain"));
         QVERIFY(await(client.get("/null")).body.is_null());
-        QVERIFY(failureOf(client.get("/broken")));
+        QVERIFY(isDecodeError(failureOf(client.get("/broken"))));
+    }
+
+    // A reply that does not decode will not decode on the next attempt either; only failures of
+    // the request itself are worth the container's automatic retries.
+    void onlyRequestFailuresAreRetried_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("decodeError");
+        QTest::newRow("2xx body that is not JSON") << ScriptedReply::json(200, "{not json") << 1 << true;
+        QTest::newRow("2xx truncated JSON") << ScriptedReply::json(201, R"({"a": [1, 2)") << 1 << true;
+        QTest::newRow("503 is a request failure") << ScriptedReply::json(503, R"({"detail": "x"})") << 3 << false;
+        QTest::newRow("500 that is not JSON") << ScriptedReply::json(500, "{not json") << 3 << false;
+        QTest::newRow("dropped connection") << ScriptedReply::dropped() << 3 << false;
+    }
+
+    void onlyRequestFailuresAreRetried()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(int, attempts);
+        QFETCH(bool, decodeError);
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/x", reply);
+        ApiClient client(service.baseUrl(), [] { return std::nullopt; }, [] {});
+        QCOMPARE(isDecodeError(failureOf(client.get("/x"))), decodeError);
+        const int perAttempt = service.requestCount(); // Qt may resend once on a dropped connection
+        service.clearRequests();
+
+        platform::state::RetryPolicy policy = requestRetryPolicy();
+        policy.delay = [](int) { return 0ms; };
+        policy.maxRetries = 2;
+        const platform::state::FutureProvider<int> probe{"probe", [&client](platform::state::Ref &) -> QCoro::Task<int> {
+                                                             co_await client.get("/x");
+                                                             co_return 0;
+                                                         }};
+        platform::state::Container container({}, policy);
+        QVERIFY(container.read(probe).isLoading());
+        QTRY_VERIFY(container.node(probe).isSettled());
+        QVERIFY(container.read(probe).hasError());
+        const int sent = service.requestCount();
+        QVERIFY2(sent >= attempts && sent <= attempts * perAttempt, qPrintable(QString::number(sent)));
     }
 
     void errorMessages_data()

@@ -101,7 +101,9 @@ private slots:
         _served->service.route("GET", "/club/offers", ScriptedReply::json(200, "[]"));
         _served->service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
         _served->service.route("GET", "/benefits", ScriptedReply::json(200, "[]"));
-        _served->service.route("GET", "/journey/growth", ScriptedReply::json(200, R"({"title": null})"));
+        Json stage = samples::journeyStage();
+        stage["title"] = nullptr;
+        _served->service.route("GET", "/journey/growth", ScriptedReply::json(200, bytes(stage)));
 
         QVERIFY(settle(marketProvider(MarketKey{std::nullopt, 3, QStringLiteral("gift")})).hasValue());
         QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("city_id=3&mode=gift"));
@@ -113,7 +115,7 @@ private slots:
         QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("section=fathers"));
         QVERIFY(settle(benefitsProvider(BenefitsKey{std::nullopt, true})).hasValue());
         QCOMPARE(_served->service.lastRequest().rawQuery, QStringLiteral("eligible_only=true"));
-        QVERIFY(settle(journeyStageProvider(QStringLiteral("growth"))).value().at("title").is_null());
+        QVERIFY(settle(journeyStageProvider(QStringLiteral("growth"))).value().title().isEmpty());
         QCOMPARE(_served->service.requestCount(), 6);
     }
 
@@ -208,12 +210,45 @@ private slots:
         QVERIFY(isDecodeError(value.error()));
     }
 
-    void mapRepliesAreKeptWhole()
+    void typedRepliesReachTheirProviders()
     {
         _served->service.route("GET", "/me", ScriptedReply::json(200, R"({"name": null, "phone": "0912"})"));
         _served->service.route("GET", "/journey", ScriptedReply::json(200, R"({"stages": [], "current": "birth"})"));
-        QCOMPARE(settle(meProvider).value().dump(), std::string(R"({"name":null,"phone":"0912"})"));
-        QCOMPARE(settle(journeyProvider).value().dump(), std::string(R"({"stages":[],"current":"birth"})"));
+        _served->service.route("GET", "/club/card", ScriptedReply::json(200, bytes(samples::clubCard())));
+        QVERIFY(!settle(meProvider).value().name());
+        QCOMPARE(settle(journeyProvider).value().current(), std::optional<QString>(QStringLiteral("birth")));
+        QCOMPARE(settle(clubCardProvider).value().memberId(), QStringLiteral("100042"));
+    }
+
+    // A reply that does not fit its model is the provider's error, never a value drawn in part.
+    void typedRepliesThatDoNotFitAreErrors_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("me: name a number") << "/me" << QByteArray(R"({"name": 5})");
+        QTest::newRow("journey: stage without key")
+            << "/journey" << QByteArray(R"({"stages": [{"order": 1, "title": "t", "description": "d"}]})");
+        QTest::newRow("stage: checklist null") << "/journey/birth" << QByteArray(R"({"description": "d", "checklist": null})");
+        QTest::newRow("card: member_id null")
+            << "/club/card" << QByteArray(R"({"children_count": 1, "level": "gold", "member_id": null, "verify_code": 1})");
+    }
+
+    void typedRepliesThatDoNotFitAreErrors()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        _served->service.route("GET", path, ScriptedReply::json(200, reply));
+        std::exception_ptr error;
+        if (path == "/me")
+            error = settle(meProvider).error();
+        else if (path == "/journey")
+            error = settle(journeyProvider).error();
+        else if (path == "/club/card")
+            error = settle(clubCardProvider).error();
+        else
+            error = settle(journeyStageProvider(QStringLiteral("birth"))).error();
+        QVERIFY(isDecodeError(error));
+        QCOMPARE(errorMessage(error), QStringLiteral("خطایی رخ داد. دوباره تلاش کنید."));
     }
 
     void barrierOptionsInReplyOrder()

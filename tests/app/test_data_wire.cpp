@@ -41,6 +41,12 @@ Operation op(const P &repositoryProvider, Call call)
 
 QByteArray bytes(const Json &json) { return QByteArray::fromStdString(json.dump()); }
 
+QByteArray withoutKey(Json json, const char *key)
+{
+    json.erase(key);
+    return bytes(json);
+}
+
 MarketItemDraft sampleDraft()
 {
     MarketItemDraft d;
@@ -85,7 +91,7 @@ private slots:
         const auto &svc = servicesRepositoryProvider;
         const auto &con = contentRepositoryProvider;
 
-        QTest::newRow("me") << op(fam, [](FamilyRepository &r) { return r.me(); }) << object << QByteArray("GET")
+        QTest::newRow("me") << op(fam, [](FamilyRepository &r) { return r.me(); }) << bytes(samples::userRecord()) << QByteArray("GET")
                             << "/me" << false << "" << QByteArray();
         QTest::newRow("getFamily") << op(fam, [](FamilyRepository &r) { return r.getFamily(); }) << QByteArray("null")
                                    << QByteArray("GET") << "/me/family" << false << "" << QByteArray();
@@ -117,7 +123,7 @@ private slots:
                    request.motherEmployment = QStringLiteral("none");
                    return r.calculate(request);
                })
-            << object << QByteArray("POST") << "/calculator" << false << ""
+            << bytes(samples::calculationResult()) << QByteArray("POST") << "/calculator" << false << ""
             << QByteArray(R"({"city_id":null,"monthly_income":0,"monthly_housing_cost":0,"housing_status":"rent",)"
                           R"("current_children":0,"planned_children":1,"mother_employment":"none"})");
         QTest::newRow("reportStatus found")
@@ -182,15 +188,16 @@ private slots:
         QTest::newRow("clubOffers one city")
             << op(con, [](ContentRepository &r) { return r.clubOffers(5); }) << list << QByteArray("GET")
             << "/club/offers" << true << "city_id=5" << QByteArray();
-        QTest::newRow("clubCard") << op(con, [](ContentRepository &r) { return r.clubCard(); }) << object
+        QTest::newRow("clubCard") << op(con, [](ContentRepository &r) { return r.clubCard(); }) << bytes(samples::clubCard())
                                   << QByteArray("GET") << "/club/card" << false << "" << QByteArray();
-        QTest::newRow("journey") << op(con, [](ContentRepository &r) { return r.journey(); }) << object
+        QTest::newRow("journey") << op(con, [](ContentRepository &r) { return r.journey(); }) << bytes(samples::journey())
                                  << QByteArray("GET") << "/journey" << false << "" << QByteArray();
         QTest::newRow("journeyStage")
-            << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("birth")); }) << object
+            << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("birth")); }) << bytes(samples::journeyStage())
             << QByteArray("GET") << "/journey/birth" << false << "" << QByteArray();
         QTest::newRow("journeyStage key stays one segment")
-            << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("a/../b?x=1#y")); }) << object
+            << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("a/../b?x=1#y")); })
+            << bytes(samples::journeyStage())
             << QByteArray("GET") << "/journey/a%2F..%2Fb%3Fx%3D1%23y" << false << "" << QByteArray();
         QTest::newRow("articles")
             << op(con, [](ContentRepository &r) { return r.articles(QStringLiteral("finance")); }) << list
@@ -236,6 +243,7 @@ private slots:
 
         QTest::newRow("me array") << op(fam, [](FamilyRepository &r) { return r.me(); }) << QByteArray("[]");
         QTest::newRow("me null") << op(fam, [](FamilyRepository &r) { return r.me(); }) << QByteArray("null");
+        QTest::newRow("me name a number") << op(fam, [](FamilyRepository &r) { return r.me(); }) << QByteArray(R"({"name": 1})");
         QTest::newRow("family array") << op(fam, [](FamilyRepository &r) { return r.getFamily(); }) << QByteArray("[]");
         QTest::newRow("family incomplete")
             << op(fam, [](FamilyRepository &r) { return r.getFamily(); }) << QByteArray(R"({"city_id": 1})");
@@ -248,6 +256,8 @@ private slots:
         QTest::newRow("plan array") << op(sol, [](SolverRepository &r) { return r.solve({}, QString()); }) << QByteArray("[]");
         QTest::newRow("calculation array")
             << op(sol, [](SolverRepository &r) { return r.calculate({}); }) << QByteArray("[1]");
+        QTest::newRow("calculation without lines")
+            << op(sol, [](SolverRepository &r) { return r.calculate({}); }) << withoutKey(samples::calculationResult(), "lines");
         QTest::newRow("services object")
             << op(svc, [](ServicesRepository &r) { return r.services({std::nullopt, 1, std::nullopt}); }) << QByteArray("{}");
         QTest::newRow("benefits null")
@@ -258,7 +268,14 @@ private slots:
         QTest::newRow("offers object")
             << op(con, [](ContentRepository &r) { return r.clubOffers(std::nullopt); }) << QByteArray("{}");
         QTest::newRow("club card array") << op(con, [](ContentRepository &r) { return r.clubCard(); }) << QByteArray("[]");
+        QTest::newRow("club card without level")
+            << op(con, [](ContentRepository &r) { return r.clubCard(); }) << withoutKey(samples::clubCard(), "level");
         QTest::newRow("journey text") << op(con, [](ContentRepository &r) { return r.journey(); }) << QByteArray("\"x\"");
+        QTest::newRow("journey without stages")
+            << op(con, [](ContentRepository &r) { return r.journey(); }) << withoutKey(samples::journey(), "stages");
+        QTest::newRow("stage without checklist")
+            << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("birth")); })
+            << withoutKey(samples::journeyStage(), "checklist");
         QTest::newRow("stage array")
             << op(con, [](ContentRepository &r) { return r.journeyStage(QStringLiteral("birth")); }) << QByteArray("[]");
         QTest::newRow("articles object")

@@ -7,8 +7,11 @@
 #include "app/shared/models/city.h"
 #include "app/shared/models/family_plan.h"
 #include "app/shared/models/family_profile.h"
-#include "app/shared/models/json_map.h"
+#include "app/shared/models/calculation_result.h"
+#include "app/shared/models/club_card.h"
+#include "app/shared/models/journey.h"
 #include "app/shared/models/market_item.h"
+#include "app/shared/models/user_record.h"
 
 #include <QTest>
 
@@ -64,8 +67,21 @@ std::vector<Target> targets()
         {"articles", listOf3(samples::article()), listDecoder<Article>()},
         {"offers", listOf3(samples::clubOffer()), listDecoder<ClubOffer>()},
         {"barriers", listOf3(samples::barrierOption()), listDecoder<BarrierOption>()},
-        {"club card", Json::parse(R"({"name": null, "children_count": 2, "level": "gold", "member_id": 12})"),
-         [](const Json &r) { requireJsonMap(r); return true; }},
+        {"user", samples::userRecord(), [](const Json &r) { UserRecord::fromJson(r); return true; }},
+        {"calculation", samples::calculationResult(), [](const Json &r) {
+             const CalculationResult result = CalculationResult::fromJson(r);
+             return result.lines().size() == r.at("lines").size() && result.tips().size() == r.at("tips").size() &&
+                    result.benefits().size() == r.at("benefits").size();
+         }},
+        {"journey", samples::journey(), [](const Json &r) {
+             return Journey::fromJson(r).stages().size() == r.at("stages").size();
+         }},
+        {"stage", samples::journeyStage(), [](const Json &r) {
+             const JourneyStage stage = JourneyStage::fromJson(r);
+             return stage.checklist().size() == r.at("checklist").size() && stage.articles().size() == r.at("articles").size() &&
+                    stage.services().size() == r.at("services").size() && stage.benefits().size() == r.at("benefits").size();
+         }},
+        {"club card", samples::clubCard(), [](const Json &r) { ClubCard::fromJson(r); return true; }},
     };
 }
 

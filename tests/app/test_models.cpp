@@ -2,11 +2,15 @@
 
 #include "app/shared/models/barrier_option.h"
 #include "app/shared/models/calculation_request.h"
+#include "app/shared/models/calculation_result.h"
 #include "app/shared/models/city.h"
+#include "app/shared/models/club_card.h"
 #include "app/shared/models/family_plan.h"
 #include "app/shared/models/family_profile.h"
+#include "app/shared/models/journey.h"
 #include "app/shared/models/market_item.h"
 #include "app/shared/models/service_category.h"
+#include "app/shared/models/user_record.h"
 
 #include <QTest>
 
@@ -52,6 +56,11 @@ const std::map<QString, ModelUnderTest> &models()
         {"article", listModel<Article>(samples::article)},
         {"offer", listModel<ClubOffer>(samples::clubOffer)},
         {"barrier", listModel<BarrierOption>(samples::barrierOption)},
+        {"user", {samples::userRecord, [](const Json &j) { UserRecord::fromJson(j); }}},
+        {"calculation", {samples::calculationResult, [](const Json &j) { CalculationResult::fromJson(j); }}},
+        {"journey", {samples::journey, [](const Json &j) { Journey::fromJson(j); }}},
+        {"stage", {samples::journeyStage, [](const Json &j) { JourneyStage::fromJson(j); }}},
+        {"card", {samples::clubCard, [](const Json &j) { ClubCard::fromJson(j); }}},
     };
     return table;
 }
@@ -146,6 +155,62 @@ private slots:
         row("plan: action target absent", "plan", R"({"actions": [{"title": "t", "detail": "d"}]})", true);
         row("plan: action target a number", "plan", R"({"actions": [{"title": "t", "detail": "d", "target": 3}]})", false);
         row("plan: action detail null", "plan", R"({"actions": [{"title": "t", "detail": null}]})", false);
+
+        row("user: only a name", "user", R"({"id": "<absent>", "phone": "<absent>", "gender": "<absent>"})", true);
+        row("user: name null", "user", R"({"name": null})", true);
+        row("user: name absent", "user", R"({"name": "<absent>"})", true);
+        row("user: name a number", "user", R"({"name": 7})", false);
+
+        row("calculation: gross_monthly_cost real", "calculation", R"({"gross_monthly_cost": 9500000.0})", false);
+        row("calculation: support_monthly_value absent", "calculation", R"({"support_monthly_value": "<absent>"})", false);
+        row("calculation: net_monthly_cost integer", "calculation", R"({"net_monthly_cost": 8000000})", true);
+        row("calculation: net_monthly_cost as text", "calculation", R"({"net_monthly_cost": "8000000"})", false);
+        row("calculation: share as text", "calculation", R"({"share_of_income_percent": "۲۶٫۷"})", true);
+        row("calculation: share integer", "calculation", R"({"share_of_income_percent": 27})", true);
+        row("calculation: share null", "calculation", R"({"share_of_income_percent": null})", false);
+        row("calculation: share an object", "calculation", R"({"share_of_income_percent": {"value": 1}})", false);
+        row("calculation: line without monthly", "calculation", R"({"lines": [{"title": "t"}]})", false);
+        row("calculation: line monthly as text", "calculation", R"({"lines": [{"title": "t", "monthly": "1"}]})", false);
+        row("calculation: no lines", "calculation", R"({"lines": []})", true);
+        row("calculation: one_time_costs null", "calculation", R"({"one_time_costs": null})", false);
+        row("calculation: one_time_support integer", "calculation", R"({"one_time_support": 1})", true);
+        row("calculation: a tip that is not text", "calculation", R"({"tips": ["a", 1]})", false);
+        row("calculation: tips null", "calculation", R"({"tips": null})", false);
+        row("calculation: one bad benefit", "calculation", R"({"benefits": [{"id": 1}]})", false);
+
+        row("journey: current null", "journey", R"({"current": null})", true);
+        row("journey: current absent", "journey", R"({"current": "<absent>"})", true);
+        row("journey: current a number", "journey", R"({"current": 2})", false);
+        row("journey: stages absent", "journey", R"({"stages": "<absent>"})", false);
+        row("journey: stages null", "journey", R"({"stages": null})", false);
+        row("journey: no stages", "journey", R"({"stages": []})", true);
+        row("journey: order real", "journey", R"({"stages": [{"key": "k", "order": 1.5, "title": "t", "description": "d"}]})", true);
+        row("journey: order null", "journey", R"({"stages": [{"key": "k", "order": null, "title": "t", "description": "d"}]})", false);
+        row("journey: order absent", "journey", R"({"stages": [{"key": "k", "title": "t", "description": "d"}]})", false);
+        row("journey: order a list", "journey", R"({"stages": [{"key": "k", "order": [1], "title": "t", "description": "d"}]})", false);
+        row("journey: stage key a number", "journey", R"({"stages": [{"key": 1, "order": 1, "title": "t", "description": "d"}]})", false);
+        row("journey: stage without description", "journey", R"({"stages": [{"key": "k", "order": 1, "title": "t"}]})", false);
+
+        row("stage: title null", "stage", R"({"title": null})", true);
+        row("stage: title absent", "stage", R"({"title": "<absent>"})", true);
+        row("stage: title a number", "stage", R"({"title": 3})", false);
+        row("stage: description null", "stage", R"({"description": null})", false);
+        row("stage: checklist absent", "stage", R"({"checklist": "<absent>"})", false);
+        row("stage: checklist item null", "stage", R"({"checklist": ["a", null]})", false);
+        row("stage: one bad article", "stage", R"({"articles": [{"id": 1}]})", false);
+        row("stage: services null", "stage", R"({"services": null})", false);
+        row("stage: benefits absent", "stage", R"({"benefits": "<absent>"})", false);
+
+        row("card: name null", "card", R"({"name": null})", true);
+        row("card: name absent", "card", R"({"name": "<absent>"})", true);
+        row("card: name a number", "card", R"({"name": 1})", false);
+        row("card: children_count real", "card", R"({"children_count": 2.0})", false);
+        row("card: children_count null", "card", R"({"children_count": null})", false);
+        row("card: level absent", "card", R"({"level": "<absent>"})", false);
+        row("card: member_id as text", "card", R"({"member_id": "100042"})", true);
+        row("card: member_id null", "card", R"({"member_id": null})", false);
+        row("card: member_id a boolean", "card", R"({"member_id": true})", false);
+        row("card: verify_code absent", "card", R"({"verify_code": "<absent>"})", false);
     }
 
     void strictDecoding()
@@ -213,6 +278,52 @@ private slots:
         QCOMPARE(plan.actions()[0].target(), std::optional<QString>(QStringLiteral("/benefits?eligible=1")));
         QVERIFY(!plan.actions()[1].target().has_value());
         QCOMPARE(plan.disclaimer(), QStringLiteral("این برنامه جایگزین مشاوره نیست."));
+    }
+
+    void typedRepliesKeepWhatScreensShow()
+    {
+        const UserRecord user = UserRecord::fromJson(samples::userRecord());
+        QCOMPARE(user.name(), std::optional<QString>(QStringLiteral("مریم")));
+        QVERIFY(!UserRecord::fromJson(Json::object()).name());
+
+        const CalculationResult result = CalculationResult::fromJson(samples::calculationResult());
+        QCOMPARE(result.grossMonthlyCost(), 9500000);
+        QCOMPARE(result.supportMonthlyValue(), 1500000);
+        QCOMPARE(result.netMonthlyCost(), 8000000.5);
+        QCOMPARE(result.shareOfIncomePercent(), QStringLiteral("26.7"));
+        QCOMPARE(result.lines().size(), 2u);
+        QCOMPARE(result.lines()[0].title(), QStringLiteral("خوراک"));
+        QCOMPARE(result.lines()[0].monthly(), 4000000.0); // an integer widens
+        QCOMPARE(result.lines()[1].monthly(), 1250000.5);
+        QCOMPARE(result.oneTimeCosts(), 30000000.0);
+        QCOMPARE(result.oneTimeSupport(), 12000000.5);
+        QCOMPARE(result.tips(), (std::vector<QString>{QStringLiteral("پس‌انداز"), QStringLiteral("بیمه")}));
+        QCOMPARE(result.benefits().front().title(), QStringLiteral("وام ازدواج"));
+
+        const Journey journey = Journey::fromJson(samples::journey());
+        QCOMPARE(journey.stages().size(), 2u);
+        QCOMPARE(journey.stages()[0].key(), QStringLiteral("decision"));
+        QCOMPARE(journey.stages()[0].order(), QStringLiteral("1"));
+        QCOMPARE(journey.stages()[1].order(), QStringLiteral("۲"));
+        QCOMPARE(journey.stages()[1].title(), QStringLiteral("تولد"));
+        QCOMPARE(journey.stages()[1].description(), QStringLiteral("روزهای نخست"));
+        QCOMPARE(journey.current(), std::optional<QString>(QStringLiteral("birth")));
+
+        const JourneyStage stage = JourneyStage::fromJson(samples::journeyStage());
+        QCOMPARE(stage.title(), QStringLiteral("تولد"));
+        QCOMPARE(stage.description(), QStringLiteral("روزهای نخست"));
+        QCOMPARE(stage.checklist(), (std::vector<QString>{QStringLiteral("شناسنامه"), QStringLiteral("واکسن")}));
+        QCOMPARE(stage.articles().front().readMinutes(), 6);
+        QCOMPARE(stage.services().front().name(), QStringLiteral("درمانگاه مهر"));
+        QCOMPARE(stage.benefits().size(), 1u);
+        QCOMPARE(JourneyStage::fromJson(applyChanges(samples::journeyStage(), R"({"title": null})")).title(), QString());
+
+        const ClubCard card = ClubCard::fromJson(samples::clubCard());
+        QCOMPARE(card.name(), std::optional<QString>(QStringLiteral("خانواده احمدی")));
+        QCOMPARE(card.childrenCount(), 2);
+        QCOMPARE(card.level(), QStringLiteral("silver"));
+        QCOMPARE(card.memberId(), QStringLiteral("100042"));
+        QCOMPARE(card.verifyCode(), QStringLiteral("7315"));
     }
 
     void profileDecodesEveryField()

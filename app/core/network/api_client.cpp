@@ -94,9 +94,14 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         payload = QByteArray::fromStdString(body->dump());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     }
+    // A write without a body still says so; without a length the service waits for a body that
+    // never comes and answers 400 after its read timeout.
+    const bool writes = method == "POST" || method == "PUT" || method == "PATCH";
+    if (writes && !body)
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
+        body || writes ? _network->sendCustomRequest(request, method, payload) : _network->sendCustomRequest(request, method));
 
     bool connectTimedOut = false;
     QTimer connectTimer;
@@ -123,8 +128,10 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader))) {
             r.body = bytes.trimmed().isEmpty() ? Json() : Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
             if (r.body.is_discarded()) {
+                // A broken success reply is a decoding failure, like one that does not fit its
+                // model: asking again would get the same reply, so it is not retried.
                 if (r.status >= 200 && r.status < 300)
-                    throw RequestFailure(Kind::Other, std::nullopt);
+                    throw platform::json::DecodeError("the reply is not valid JSON");
                 r.body = Json(bytes.toStdString());
             }
         } else {

@@ -51,25 +51,25 @@ QCoro::Task<std::vector<ClubOffer>> ContentRepository::clubOffers(std::optional<
     co_return pj::listOf<ClubOffer>(response.body, &ClubOffer::fromJson);
 }
 
-QCoro::Task<JsonMap> ContentRepository::clubCard()
+QCoro::Task<ClubCard> ContentRepository::clubCard()
 {
     const ApiResponse response = co_await _client->get(QStringLiteral("/club/card"));
-    co_return requireJsonMap(response.body);
+    co_return ClubCard::fromJson(response.body);
 }
 
-QCoro::Task<JsonMap> ContentRepository::journey()
+QCoro::Task<Journey> ContentRepository::journey()
 {
     const ApiResponse response = co_await _client->get(QStringLiteral("/journey"));
-    co_return requireJsonMap(response.body);
+    co_return Journey::fromJson(response.body);
 }
 
-QCoro::Task<JsonMap> ContentRepository::journeyStage(QString key)
+QCoro::Task<JourneyStage> ContentRepository::journeyStage(QString key)
 {
     // The key comes from the service's journey reply: encoded as one path segment so that a '/',
     // '?' or '#' in it cannot reach another endpoint.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(key));
     const ApiResponse response = co_await _client->get(QStringLiteral("/journey/") + segment);
-    co_return requireJsonMap(response.body);
+    co_return JourneyStage::fromJson(response.body);
 }
 
 QCoro::Task<std::vector<Article>> ContentRepository::articles(QString section)
@@ -101,20 +101,20 @@ const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optiona
         co_return co_await repository->clubOffers(cityId);
     }};
 
-const platform::state::FutureProvider<JsonMap> clubCardProvider{
-    "clubCard", [](Ref &ref) -> QCoro::Task<JsonMap> {
+const platform::state::FutureProvider<ClubCard> clubCardProvider{
+    "clubCard", [](Ref &ref) -> QCoro::Task<ClubCard> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->clubCard();
     }};
 
-const platform::state::FutureProvider<JsonMap> journeyProvider{
-    "journey", [](Ref &ref) -> QCoro::Task<JsonMap> {
+const platform::state::FutureProvider<Journey> journeyProvider{
+    "journey", [](Ref &ref) -> QCoro::Task<Journey> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->journey();
     }};
 
-const platform::state::FutureProviderFamily<JsonMap, QString> journeyStageProvider{
-    "journeyStage", [](Ref &ref, const QString &key) -> QCoro::Task<JsonMap> {
+const platform::state::FutureProviderFamily<JourneyStage, QString> journeyStageProvider{
+    "journeyStage", [](Ref &ref, const QString &key) -> QCoro::Task<JourneyStage> {
         const auto repository = ref.watch(contentRepositoryProvider);
         co_return co_await repository->journeyStage(key);
     }};

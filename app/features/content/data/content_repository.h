@@ -3,7 +3,8 @@
 #include "app/core/network/api_client.h"
 #include "app/shared/models/article.h"
 #include "app/shared/models/club_offer.h"
-#include "app/shared/models/json_map.h"
+#include "app/shared/models/club_card.h"
+#include "app/shared/models/journey.h"
 #include "app/shared/models/market_item.h"
 #include "app/shared/models/story.h"
 
@@ -46,12 +47,12 @@ public:
     QCoro::Task<> submitStory(StoryDraft story);
     // GET /club/offers[?city_id=..]
     QCoro::Task<std::vector<ClubOffer>> clubOffers(std::optional<std::int64_t> cityId);
-    // GET /club/card; the reply must be an object.
-    QCoro::Task<JsonMap> clubCard();
-    // GET /journey; the reply must be an object.
-    QCoro::Task<JsonMap> journey();
-    // GET /journey/<key>; the reply must be an object.
-    QCoro::Task<JsonMap> journeyStage(QString key);
+    // GET /club/card
+    QCoro::Task<ClubCard> clubCard();
+    // GET /journey
+    QCoro::Task<Journey> journey();
+    // GET /journey/<key>
+    QCoro::Task<JourneyStage> journeyStage(QString key);
     // GET /articles?section=..
     QCoro::Task<std::vector<Article>> articles(QString section);
 
@@ -65,10 +66,10 @@ extern const platform::state::FutureProviderFamily<std::vector<MarketItem>, Mark
 extern const platform::state::FutureProviderFamily<std::vector<Story>, std::optional<QString>> storiesProvider;
 // Keyed by city id; none lists every city.
 extern const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optional<std::int64_t>> clubOffersProvider;
-extern const platform::state::FutureProvider<JsonMap> clubCardProvider;
-extern const platform::state::FutureProvider<JsonMap> journeyProvider;
+extern const platform::state::FutureProvider<ClubCard> clubCardProvider;
+extern const platform::state::FutureProvider<Journey> journeyProvider;
 // Keyed by stage key.
-extern const platform::state::FutureProviderFamily<JsonMap, QString> journeyStageProvider;
+extern const platform::state::FutureProviderFamily<JourneyStage, QString> journeyStageProvider;
 // Keyed by section key.
 extern const platform::state::FutureProviderFamily<std::vector<Article>, QString> articlesProvider;
 

@@ -7,10 +7,10 @@ namespace nestara {
 namespace pj = platform::json;
 using platform::state::Ref;
 
-QCoro::Task<JsonMap> FamilyRepository::me()
+QCoro::Task<UserRecord> FamilyRepository::me()
 {
     const ApiResponse response = co_await _client->get(QStringLiteral("/me"));
-    co_return requireJsonMap(response.body);
+    co_return UserRecord::fromJson(response.body);
 }
 
 QCoro::Task<std::optional<FamilyProfile>> FamilyRepository::getFamily()
@@ -48,8 +48,8 @@ std::optional<City> currentCityOf(const std::vector<City> &cities, const std::op
 const platform::state::Provider<std::shared_ptr<FamilyRepository>> familyRepositoryProvider{
     "familyRepository", [](Ref &ref) { return std::make_shared<FamilyRepository>(ref.watch(apiClientProvider)); }};
 
-const platform::state::FutureProvider<JsonMap> meProvider{
-    "me", [](Ref &ref) -> QCoro::Task<JsonMap> {
+const platform::state::FutureProvider<UserRecord> meProvider{
+    "me", [](Ref &ref) -> QCoro::Task<UserRecord> {
         const auto repository = ref.watch(familyRepositoryProvider);
         co_return co_await repository->me();
     }};

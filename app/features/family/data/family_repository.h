@@ -3,7 +3,7 @@
 #include "app/core/network/api_client.h"
 #include "app/shared/models/city.h"
 #include "app/shared/models/family_profile.h"
-#include "app/shared/models/json_map.h"
+#include "app/shared/models/user_record.h"
 
 #include "platform/state/container.h"
 
@@ -20,8 +20,8 @@ class FamilyRepository {
 public:
     explicit FamilyRepository(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
 
-    // GET /me: the user record; the reply must be an object.
-    QCoro::Task<JsonMap> me();
+    // GET /me: the signed-in user.
+    QCoro::Task<UserRecord> me();
     // GET /me/family: none when the service answers null (no profile yet).
     QCoro::Task<std::optional<FamilyProfile>> getFamily();
     // PUT /me/family; returns the profile as stored. A reply that does not decode fails the save.
@@ -35,7 +35,7 @@ private:
 
 extern const platform::state::Provider<std::shared_ptr<FamilyRepository>> familyRepositoryProvider;
 // The user record.
-extern const platform::state::FutureProvider<JsonMap> meProvider;
+extern const platform::state::FutureProvider<UserRecord> meProvider;
 // None while the family has no profile.
 extern const platform::state::FutureProvider<std::optional<FamilyProfile>> familyProfileProvider;
 extern const platform::state::FutureProvider<std::vector<City>> citiesProvider;

@@ -26,10 +26,10 @@ QCoro::Task<FamilyPlan> SolverRepository::solve(std::vector<QString> barrierKeys
     co_return FamilyPlan::fromJson(pj::requireObject(response.body));
 }
 
-QCoro::Task<JsonMap> SolverRepository::calculate(CalculationRequest request)
+QCoro::Task<CalculationResult> SolverRepository::calculate(CalculationRequest request)
 {
     const ApiResponse response = co_await _client->post(QStringLiteral("/calculator"), request.toJson());
-    co_return requireJsonMap(response.body);
+    co_return CalculationResult::fromJson(response.body);
 }
 
 QCoro::Task<> SolverRepository::reportStatus(std::int64_t requestId, FeedbackStatus status)

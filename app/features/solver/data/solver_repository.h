@@ -4,7 +4,7 @@
 #include "app/shared/models/barrier_option.h"
 #include "app/shared/models/calculation_request.h"
 #include "app/shared/models/family_plan.h"
-#include "app/shared/models/json_map.h"
+#include "app/shared/models/calculation_result.h"
 
 #include "platform/state/container.h"
 
@@ -27,7 +27,7 @@ public:
     // POST /solver/solve with the concern exactly as typed and the chosen barrier keys.
     QCoro::Task<FamilyPlan> solve(std::vector<QString> barrierKeys, QString message);
     // POST /calculator; the result is the reply object, read by the result view.
-    QCoro::Task<JsonMap> calculate(CalculationRequest request);
+    QCoro::Task<CalculationResult> calculate(CalculationRequest request);
     // PATCH /solver/requests/<requestId>; the reply body is ignored.
     QCoro::Task<> reportStatus(std::int64_t requestId, FeedbackStatus status);
 

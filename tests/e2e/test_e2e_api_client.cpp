@@ -1,0 +1,84 @@
+// The application's client and repositories against the real reference service.
+
+#include "app/core/network/api_client.h"
+#include "app/features/content/data/content_repository.h"
+#include "app/features/family/data/family_repository.h"
+#include "app/features/solver/data/solver_repository.h"
+#include "tests/server/server_harness.h"
+#include "tests/support/await.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+
+namespace nestara::test {
+
+class E2eApiClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.lastError()));
+        ApiSession session(_server.port());
+        QVERIFY(!session.login("09120000071").is_null());
+        const QString token = QString::fromStdString(*session.token());
+        _client = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()),
+                                              [token] { return std::optional(token); }, [] {});
+    }
+
+    // A POST without a body must still say it has none, or the service waits for one.
+    void aBodilessPostIsAnsweredAtOnce()
+    {
+        ContentRepository content(_client);
+        const std::vector<Story> before = await(content.stories(std::nullopt));
+        QVERIFY(!before.empty());
+        const Story &story = before.front();
+
+        QElapsedTimer clock;
+        clock.start();
+        await(content.likeStory(story.id()));
+        qInfo("like answered in %lld ms", clock.elapsed());
+
+        const std::vector<Story> after = await(content.stories(std::nullopt));
+        const auto liked = std::find_if(after.begin(), after.end(), [&](const Story &s) { return s.id() == story.id(); });
+        QVERIFY(liked != after.end());
+        QCOMPARE(liked->likes(), story.likes() + 1);
+    }
+
+    // The typed replies decode what the service really sends.
+    void typedRepliesDecodeTheServicesReplies()
+    {
+        FamilyRepository family(_client);
+        QVERIFY(!await(family.me()).name()); // a new user has no name yet
+
+        ContentRepository content(_client);
+        const Journey journey = await(content.journey());
+        QVERIFY(!journey.stages().empty());
+        const JourneyStage stage = await(content.journeyStage(journey.stages().front().key()));
+        QVERIFY(!stage.description().isEmpty());
+        const ClubCard card = await(content.clubCard());
+        QVERIFY(!card.memberId().isEmpty());
+        QVERIFY(!card.level().isEmpty());
+
+        CalculationRequest request;
+        request.monthlyIncome = 30000000;
+        request.housingStatus = QStringLiteral("rent");
+        request.plannedChildren = 1;
+        request.motherEmployment = QStringLiteral("employed");
+        const CalculationResult result = await(SolverRepository(_client).calculate(request));
+        QVERIFY(result.grossMonthlyCost() > 0);
+        QVERIFY(!result.lines().empty());
+        QVERIFY(!result.shareOfIncomePercent().isEmpty());
+    }
+
+private:
+    ServerProcess _server;
+    std::shared_ptr<ApiClient> _client;
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::E2eApiClientTest)
+#include "test_e2e_api_client.moc"
