@@ -55,7 +55,7 @@ void TileGrid::relayout()
         return;
     _columns = columns;
     while (_layout->count() > 0)
-        _layout->takeAt(0);
+        delete _layout->takeAt(0); // the item, not its widget
     for (int c = 0; c < 4; ++c)
         _layout->setColumnStretch(c, c < columns ? 1 : 0);
     for (std::size_t i = 0; i < _tiles.size(); ++i)
