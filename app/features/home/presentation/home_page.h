@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/core/page/page.h"
+
+#include <optional>
+
+namespace nestara {
+
+class HomeHeader;
+class JourneyProgress;
+class TileGrid;
+
+// The first screen after sign-in: greeting, the way into the solver, the family's journey, the
+// family tools and the club. It only watches cached values and navigates; it never shows a
+// loading or error state.
+class HomePage : public Page {
+    Q_OBJECT
+public:
+    explicit HomePage(const PageContext &context, QWidget *parent = nullptr);
+
+private:
+    void showJourney(const std::optional<QString> &stage);
+
+    HomeHeader *_header;
+    QWidget *_journeySection;
+    JourneyProgress *_journey = nullptr;
+};
+
+} // namespace nestara

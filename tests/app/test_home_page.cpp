@@ -1,0 +1,182 @@
+// The home screen over the fake service: greeting, journey, grid columns and where each tap goes.
+
+#include "app/app.h"
+#include "app/core/router/app_router.h"
+#include "app/features/home/presentation/home_page.h"
+#include "app/features/home/presentation/home_sections.h"
+#include "app/features/home/presentation/journey_progress.h"
+#include "app/features/home/presentation/tile_grid.h"
+#include "app/shared/widgets/decor.h"
+#include "tests/app/model_samples.h"
+#include "tests/support/test_helpers.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+using namespace nestara;
+using namespace nestara::test;
+
+namespace {
+
+struct Home : ServedContext {
+    std::unique_ptr<NestaraApp> root;
+
+    Home(const QByteArray &me, const QByteArray &family, int width = 1000) : ServedContext(QStringLiteral("token"))
+    {
+        service.route("GET", "/me", ScriptedReply::json(200, me));
+        service.route("GET", "/me/family", ScriptedReply::json(200, family));
+        service.route("GET", "/cities", ScriptedReply::json(200, "[]"));
+        root = std::make_unique<NestaraApp>(context.container());
+        root->resize(width, 800);
+        root->show();
+        router().go(routes::kHome);
+    }
+    ~Home() { root.reset(); }
+    platform::router::Router &router() { return *context.container().read(routerProvider); }
+    HomePage *page() { return root->findChild<HomePage *>(); }
+    QAbstractButton *tile(const QString &title)
+    {
+        for (auto *card : page()->findChildren<TapCard *>())
+            if (card->accessibleName() == title || card->accessibleName().startsWith(title + QStringLiteral("، ")))
+                return card;
+        return nullptr;
+    }
+};
+
+QByteArray profileWithStage(const char *stage)
+{
+    auto profile = samples::profile();
+    profile["stage"] = stage;
+    return QByteArray::fromStdString(profile.dump());
+}
+
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void greeting_data()
+    {
+        QTest::addColumn<QByteArray>("me");
+        QTest::addColumn<QString>("greeting");
+        QTest::newRow("name") << QByteArray(R"({"name":"مریم"})") << QStringLiteral("سلام، مریم");
+        QTest::newRow("empty name") << QByteArray(R"({"name":""})") << QStringLiteral("سلام");
+        QTest::newRow("null name") << QByteArray(R"({"name":null})") << QStringLiteral("سلام");
+        QTest::newRow("no name key") << QByteArray(R"({"phone":"09120000000"})") << QStringLiteral("سلام");
+        QTest::newRow("name not text") << QByteArray(R"({"name":12})") << QStringLiteral("سلام");
+    }
+
+    void greeting()
+    {
+        QFETCH(QByteArray, me);
+        QFETCH(QString, greeting);
+        Home home(me, "null");
+        QVERIFY(home.page());
+        auto *header = home.page()->findChild<HomeHeader *>();
+        QTRY_VERIFY(home.service.requestCount() >= 2);
+        QTRY_COMPARE(header->greeting(), greeting);
+    }
+
+    void journey_data()
+    {
+        QTest::addColumn<QByteArray>("family");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("lit");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("birth") << profileWithStage("birth") << true << 4 << QStringLiteral("تولد") << "/journey/birth";
+        QTest::newRow("decision") << profileWithStage("decision") << true << 1 << QStringLiteral("تصمیم و گفت‌وگو")
+                                  << "/journey/decision";
+        QTest::newRow("unknown stage") << profileWithStage("x") << true << 1 << QStringLiteral("x") << "/journey/x";
+        QTest::newRow("no profile") << QByteArray("null") << false << 0 << QString() << QString();
+    }
+
+    void journey()
+    {
+        QFETCH(QByteArray, family);
+        QFETCH(bool, shown);
+        QFETCH(int, lit);
+        QFETCH(QString, label);
+        QFETCH(QString, opens);
+        Home home(R"({"name":"مریم"})", family);
+        auto *section = home.page()->findChild<QWidget *>(QStringLiteral("journeySection"));
+        QTRY_VERIFY(home.service.requestCount() >= 2);
+        QTest::qWait(50);
+        if (!shown) {
+            QVERIFY(!section->isVisible());
+            QVERIFY(!home.page()->findChild<JourneyProgress *>());
+            return;
+        }
+        JourneyProgress *journey = nullptr;
+        QTRY_VERIFY((journey = home.page()->findChild<JourneyProgress *>()));
+        QVERIFY(section->isVisible());
+        QCOMPARE(journey->label(), label);
+        int litNow = 0;
+        for (auto *segment : journey->findChildren<ProgressSegment *>())
+            litNow += segment->isLit() ? 1 : 0;
+        QCOMPARE(litNow, lit);
+        journey->findChild<TapCard *>()->click();
+        QTRY_COMPARE(home.router().currentLocation(), opens);
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("topics");
+        QTest::addColumn<int>("tools");
+        QTest::newRow("600") << 600 << 2 << 2;
+        QTest::newRow("601") << 601 << 4 << 2;
+        QTest::newRow("900") << 900 << 4 << 2;
+        QTest::newRow("901") << 901 << 4 << 3;
+    }
+
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, topics);
+        QFETCH(int, tools);
+        Home home("{}", "null", 1200);
+        home.root->resize(width, 800); // crossing the threshold while shown
+        QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("topicGrid"))->columns(), topics);
+        QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid"))->columns(), tools);
+    }
+
+    void taps_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("topic cost") << QStringLiteral("هزینه‌ها") << "/solver?barrier=cost" << false;
+        QTest::newRow("topic housing") << QStringLiteral("مسکن") << "/solver?barrier=housing" << false;
+        QTest::newRow("fathers") << QStringLiteral("ویژه پدرها") << "/learn?section=fathers" << true;
+        QTest::newRow("market") << QStringLiteral("بازارچه خانواده") << "/market" << true;
+        QTest::newRow("club") << QStringLiteral("باشگاه خانواده") << "/club" << false;
+        QTest::newRow("concern bar") << "concernBar" << "/solver" << false;
+        QTest::newRow("family button") << "familyButton" << "/family" << false;
+    }
+
+    void taps()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, location);
+        QFETCH(bool, pushed);
+        Home home("{}", "null");
+        HomePage *page = home.page();
+        QAbstractButton *button = home.tile(control);
+        if (!button)
+            button = page->findChild<QAbstractButton *>(control);
+        QVERIFY2(button, qPrintable(control));
+        button->click();
+        QTRY_COMPARE(home.router().currentLocation(), location);
+        if (pushed) {
+            // Back returns to the same home page, not a new one.
+            QVERIFY(home.router().pop());
+            QTRY_COMPARE(home.router().currentLocation(), routes::kHome);
+            QCOMPARE(home.page(), page);
+        }
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "test_home_page.moc"
