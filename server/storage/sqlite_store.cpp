@@ -683,18 +683,20 @@ std::vector<std::string> SqliteStore::feedback(Id requestId, Id userId)
 
 std::vector<Story> SqliteStore::pendingStories()
 {
-    std::lock_guard lock(_mutex);
-    return collect<Story>(_db.prepare(std::string("SELECT ") + kStoryColumns +
-                                      " FROM stories s WHERE s.status = 'pending' ORDER BY s.id"),
-                          readStory);
+    return reading([](const Database &db) {
+        return collect<Story>(db.prepare(std::string("SELECT ") + kStoryColumns +
+                                         " FROM stories s WHERE s.status = 'pending' ORDER BY s.id"),
+                              readStory);
+    });
 }
 
 bool SqliteStore::reviewStory(Id storyId, StoryDecision decision)
 {
-    std::lock_guard lock(_mutex);
-    _db.execute("UPDATE stories SET status = ?2 WHERE id = ?1", storyId,
-                decision == StoryDecision::Approve ? "approved" : "rejected");
-    return _db.changes() > 0;
+    return writing([&](const Database &db) {
+        db.execute("UPDATE stories SET status = ?2 WHERE id = ?1", storyId,
+                   decision == StoryDecision::Approve ? "approved" : "rejected");
+        return db.changes() > 0;
+    });
 }
 
 } // namespace nestara::server

@@ -104,7 +104,7 @@ private slots:
         QTRY_COMPARE(card->findChild<QWidget *>("cityRow")->findChild<Text *>("value")->text(), QString("تهران"));
         container.listen(meProvider, &watcher, [](const auto &) {});
         QTRY_VERIFY(container.read(meProvider).hasValue());
-        QCOMPARE(QString::fromStdString(container.read(meProvider).value().at("name").get<std::string>()), QString("مریم"));
+        QCOMPARE(container.read(meProvider).value().name(), std::optional<QString>(QStringLiteral("مریم")));
         QTest::qWait(100);
 
         QCOMPARE(spy.leaks, QStringList());

@@ -18,9 +18,9 @@ using platform::widgets::TextTheme;
 using platform::widgets::ThemeData;
 using platform::widgets::ThemeScope;
 
-const std::array<JourneyStage, 6> &journeyStages()
+const std::array<JourneyMilestone, 6> &journeyStages()
 {
-    static const std::array<JourneyStage, 6> stages{{
+    static const std::array<JourneyMilestone, 6> stages{{
         {QStringLiteral("decision"), QStringLiteral("تصمیم و گفت‌وگو")},
         {QStringLiteral("preparation"), QStringLiteral("آمادگی خانواده")},
         {QStringLiteral("pregnancy"), QStringLiteral("دوران انتظار")},

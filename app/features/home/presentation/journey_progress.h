@@ -14,13 +14,13 @@ class Text;
 
 namespace nestara {
 
-struct JourneyStage {
+struct JourneyMilestone {
     QString key;
     QString label;
 };
 
 // The six stages of a family's journey, in order.
-const std::array<JourneyStage, 6> &journeyStages();
+const std::array<JourneyMilestone, 6> &journeyStages();
 // Position of `key` among them, or -1.
 int journeyStageIndex(const QString &key);
 
