@@ -34,9 +34,9 @@ QString greetingFor(const std::optional<QString> &name)
     return QStringLiteral("سلام، ") + *name;
 }
 
-const std::array<HomeTileSpec, 4> &homeTopics()
+const std::array<HomeTile, 4> &homeTopics()
 {
-    static const std::array<HomeTileSpec, 4> topics{{
+    static const std::array<HomeTile, 4> topics{{
         {QStringLiteral("مسکن"), {}, QStringLiteral("home"), categoryColors::blue, QStringLiteral("/solver?barrier=housing")},
         {QStringLiteral("هزینه‌ها"), {}, QStringLiteral("savings"), categoryColors::amber, QStringLiteral("/solver?barrier=cost")},
         {QStringLiteral("آینده خانواده"), {}, QStringLiteral("groups"), categoryColors::violet, QStringLiteral("/solver?barrier=worry")},
@@ -45,9 +45,9 @@ const std::array<HomeTileSpec, 4> &homeTopics()
     return topics;
 }
 
-const std::array<HomeTileSpec, 6> &homeTools()
+const std::array<HomeTile, 6> &homeTools()
 {
-    static const std::array<HomeTileSpec, 6> tools{{
+    static const std::array<HomeTile, 6> tools{{
         {QStringLiteral("محاسبه‌گر هزینه"), QStringLiteral("هزینه واقعی با احتساب حمایت‌ها"), QStringLiteral("calculate"),
          categoryColors::teal, QStringLiteral("/calculator")},
         {QStringLiteral("مسیر خانواده"), QStringLiteral("قدم‌به‌قدم تا رشد کودک"), QStringLiteral("route"),
@@ -190,25 +190,25 @@ HeroPanel::HeroPanel(Navigate onConcern, QWidget *parent) : QWidget(parent)
     layout->addWidget(new GradientPanel(content, std::nullopt, QMargins(22, 22, 22, 22), 28));
 }
 
-QWidget *makeHomeTile(const HomeTileSpec &spec, bool filledBadge, qreal badgeSize, std::function<void()> onTap)
+QWidget *makeHomeTile(const HomeTile &tile, bool filledBadge, qreal badgeSize, std::function<void()> onTap)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new IconBadge(spec.icon, spec.color, badgeSize, filledBadge), 0, Qt::AlignLeading);
+    column->addWidget(new IconBadge(tile.icon, tile.color, badgeSize, filledBadge), 0, Qt::AlignLeading);
     column->addStretch(1);
-    auto *title = new Text(spec.title, &TextTheme::titleSmall);
+    auto *title = new Text(tile.title, &TextTheme::titleSmall);
     title->setMaxLines(1);
     column->addWidget(title);
-    if (!spec.subtitle.isEmpty()) {
-        auto *subtitle = new Text(spec.subtitle, &TextTheme::bodySmall);
+    if (!tile.subtitle.isEmpty()) {
+        auto *subtitle = new Text(tile.subtitle, &TextTheme::bodySmall);
         subtitle->setMaxLines(1);
         subtitle->setColor(muted);
         column->addWidget(subtitle);
     }
     auto *card = new TapCard(content, std::move(onTap), QMargins(16, 16, 16, 16));
-    card->setAccessibleName(spec.subtitle.isEmpty() ? spec.title : spec.title + QStringLiteral("، ") + spec.subtitle);
+    card->setAccessibleName(tile.subtitle.isEmpty() ? tile.title : tile.title + QStringLiteral("، ") + tile.subtitle);
     return card;
 }
 

@@ -27,7 +27,7 @@ using Navigate = std::function<void(const QString &location)>;
 // "سلام" alone without a name, else "سلام، " and the name.
 QString greetingFor(const std::optional<QString> &name);
 
-struct HomeTileSpec {
+struct HomeTile {
     QString title;
     QString subtitle; // empty: a topic tile
     QString icon;
@@ -35,8 +35,8 @@ struct HomeTileSpec {
     QString target;
 };
 // The four frequent topics (target: the solver with the topic's barrier) and the six tools.
-const std::array<HomeTileSpec, 4> &homeTopics();
-const std::array<HomeTileSpec, 6> &homeTools();
+const std::array<HomeTile, 4> &homeTopics();
+const std::array<HomeTile, 6> &homeTools();
 
 // Greeting, the palette button and the family button.
 class HomeHeader : public QWidget {
@@ -70,7 +70,7 @@ public:
 };
 
 // A topic or tool tile: a badge, and the title (and subtitle) at the bottom.
-QWidget *makeHomeTile(const HomeTileSpec &spec, bool filledBadge, qreal badgeSize, std::function<void()> onTap);
+QWidget *makeHomeTile(const HomeTile &tile, bool filledBadge, qreal badgeSize, std::function<void()> onTap);
 
 // The way into the family club, on the palette's third gradient (which follows palette changes).
 class ClubPanel : public QWidget {
