@@ -15,6 +15,8 @@
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/theme_scope.h"
 
+#include "tests/app/themed_window.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,21 +27,8 @@ using samples::Json;
 
 namespace {
 
-// A shown right-to-left window under "firoozeh" holding `content`.
-struct Window {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-
-    explicit Window(QWidget *content)
-    {
-        static const auto theme = buildTheme(*paletteById(QStringLiteral("firoozeh")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        ThemeScope::apply(window.get(), theme->data());
-        auto *column = new QVBoxLayout(window.get());
-        column->addWidget(content);
-        column->addStretch();
-        window->resize(760, 900);
-        window->show();
-    }
+struct Window : test::ThemedWindow {
+    explicit Window(QWidget *content) : ThemedWindow(content, {760, 900}) {}
 };
 
 std::vector<City> cities() { return {City::fromJson(samples::city(1, "تهران")), City::fromJson(samples::city(2, "اصفهان"))}; }

@@ -14,6 +14,8 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
+#include "tests/app/themed_window.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,20 +26,8 @@ using samples::Json;
 
 namespace {
 
-struct Window {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-
-    explicit Window(QWidget *content)
-    {
-        static const auto theme = buildTheme(*paletteById(QStringLiteral("firoozeh")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        ThemeScope::apply(window.get(), theme->data());
-        auto *column = new QVBoxLayout(window.get());
-        column->addWidget(content);
-        column->addStretch();
-        window->resize(760, 600);
-        window->show();
-    }
+struct Window : test::ThemedWindow {
+    explicit Window(QWidget *content) : ThemedWindow(content, {760, 600}) {}
 };
 
 Json repeated(const Json &item, int count)
