@@ -7,6 +7,8 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include "tests/support/gate.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -17,20 +19,7 @@ using namespace platform::page;
 
 namespace {
 
-// Lets a test decide when an action's wait ends.
-class Gate : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-
-public:
-    QCoro::Task<> wait() { co_await qCoro(this, &Gate::opened); }
-    void open()
-    {
-        emit opened();
-        QTest::qWait(5);
-    }
-};
+using nestara::test::Gate;
 
 struct Recorded {
     int started = 0;

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "tests/support/gate.h"
+
 #include <QTest>
 
 #include <memory>
@@ -12,21 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Lets a test decide when a pending computation finishes.
-class Gate : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-
-public:
-    QCoro::Task<> wait() { co_await qCoro(this, &Gate::opened); }
-    // Awaiters resume through queued connections: let them (and what they trigger) run.
-    void open()
-    {
-        emit opened();
-        QTest::qWait(5);
-    }
-};
+using nestara::test::Gate;
 
 struct Retryable : std::runtime_error {
     Retryable() : std::runtime_error("transport") {}
