@@ -113,12 +113,13 @@ LoginPage::LoginPage(const PageContext &context, QWidget *parent)
 
 QWidget *LoginPage::signInCard()
 {
+    const auto &spacing = ThemeScope::of(this).spacing;
     auto *card = new Card;
     card->setRadius(28);
-    const int padding = ThemeScope::of(this).spacing.l + ThemeScope::of(this).spacing.xs;
+    const int padding = spacing.l + spacing.xs;
     card->setPadding(QMargins(padding, padding, padding, padding));
     auto *column = new QVBoxLayout(card);
-    column->setSpacing(ThemeScope::of(this).spacing.m);
+    column->setSpacing(spacing.m);
     auto *heading = new Text(QStringLiteral("ورود یا ثبت‌نام"), &TextTheme::titleLarge);
     auto *explanation = new Text(QStringLiteral("با شماره موبایل وارد شوید؛ رمز عبور لازم نیست."), &TextTheme::bodyMedium);
     explanation->setColor([](const ThemeData &t) { return t.scheme.onSurfaceVariant; });
