@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else lives in CMake presets and scripts/.
-.PHONY: run test bootstrap windows test-windows
+.PHONY: run test bootstrap pictures windows test-windows
 
 bootstrap:
 	@scripts/bootstrap
@@ -13,6 +13,12 @@ test: bootstrap
 	cmake --preset ci
 	cmake --build --preset ci
 	ctest --preset ci
+
+# Every picture of the README's picture book, from a fresh local reference service.
+pictures: bootstrap
+	cmake --preset release
+	cmake --build --preset release --target nestara-server nestara-snap
+	scripts/pictures build/release
 
 # The Windows installer and zip, cross-built with mingw-w64 against the Windows builds of Qt, QCoro
 # and QtKeychain that scripts/windows-deps makes once per machine (hours: not part of `test`).
