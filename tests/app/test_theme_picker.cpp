@@ -16,8 +16,39 @@
 
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace nestara;
 using namespace nestara::test;
+
+namespace {
+
+// While alive, no file of this process can grow past `bytes`: writes fail as on a full disk.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+        getrlimit(RLIMIT_FSIZE, &_saved);
+        const rlimit limit{bytes, _saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &_saved); }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    rlimit _saved{};
+};
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TestThemePicker : public QObject {
     Q_OBJECT
@@ -178,6 +209,29 @@ private slots:
         QTRY_VERIFY(platform::widgets::SnackBarHost::of(&window)->current());
         QCOMPARE(platform::widgets::SnackBarHost::of(&window)->current()->message(), errorMessage(std::make_exception_ptr(StorageError("x"))));
         QCOMPARE(ctx.container().read(themeControllerProvider), QString("shab"));
+    }
+
+    // A full disk while the palette is saved: the user is told, and the preferences saved before
+    // (the token with them) are still whole on disk.
+    void aFullDiskKeepsTheSavedPreferences()
+    {
+        TestContext ctx({.token = QStringLiteral("token-before"), .themeId = QStringLiteral("firoozeh")});
+        const QByteArray before = contentsOf(ctx.preferencesPath());
+        QVERIFY(before.contains("token-before"));
+
+        QWidget window;
+        window.resize(900, 700);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new ThemePage(PageContext{ctx.container(), {}}));
+        window.show();
+        {
+            const FullDisk full(16);
+            window.findChild<QAbstractButton *>(QStringLiteral("themeCard_shab"))->click();
+            QTRY_VERIFY(platform::widgets::SnackBarHost::of(&window)->current());
+        }
+        QCOMPARE(platform::widgets::SnackBarHost::of(&window)->current()->message(),
+                 errorMessage(std::make_exception_ptr(StorageError("x"))));
+        QCOMPARE(contentsOf(ctx.preferencesPath()), before);
     }
 };
 
