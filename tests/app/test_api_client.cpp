@@ -190,6 +190,7 @@ private slots:
         QTest::addColumn<bool>("decodeError");
         QTest::newRow("2xx body that is not JSON") << ScriptedReply::json(200, "{not json") << 1 << true;
         QTest::newRow("2xx truncated JSON") << ScriptedReply::json(201, R"({"a": [1, 2)") << 1 << true;
+        QTest::newRow("2xx valid JSON of 5 MB") << ScriptedReply::json(200, QByteArray(5 << 20, ' ') + "[]") << 1 << true;
         QTest::newRow("503 is a request failure") << ScriptedReply::json(503, R"({"detail": "x"})") << 3 << false;
         QTest::newRow("500 that is not JSON") << ScriptedReply::json(500, "{not json") << 3 << false;
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << 3 << false;

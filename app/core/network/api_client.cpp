@@ -117,9 +117,20 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         r->abort();
     });
 
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, r = reply.get(), max = _options.maxReplyBytes](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > max || total > max)) {
+                             tooLarge = true;
+                             r->abort();
+                         }
+                     });
+
     ++_inFlight;
     co_await qCoro(reply.get()).waitForFinished();
     --_inFlight;
+    if (tooLarge)
+        throw platform::json::DecodeError("the reply is larger than the client accepts");
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     std::optional<ApiResponse> response;

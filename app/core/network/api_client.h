@@ -22,6 +22,9 @@ public:
     struct Options {
         // Time allowed from starting to connect until the request is on the wire.
         std::chrono::milliseconds connectTimeout{10'000};
+        // Larger replies are refused as undecodable: no screen needs more, and a runaway reply
+        // must not fill the memory.
+        qint64 maxReplyBytes = 4 * 1024 * 1024;
     };
     using TokenReader = std::function<std::optional<QString>()>;
     using UnauthorizedHandler = std::function<void()>;
