@@ -23,6 +23,8 @@ Q_COREAPP_STARTUP_FUNCTION(switchAnimationsOff)
 } // namespace
 
 TestContext::TestContext(Options options)
+    : _preferencesPath(options.preferencesPath.isEmpty() ? _dir.filePath(QStringLiteral("prefs/preferences.ini"))
+                                                         : options.preferencesPath)
 {
     PreferencesStore::Options storeOptions;
     storeOptions.filePath = preferencesPath();
@@ -42,7 +44,7 @@ TestContext::TestContext(Options options)
 
 TestContext::~TestContext() { _container.reset(); }
 
-QString TestContext::preferencesPath() const { return _dir.filePath(QStringLiteral("prefs/preferences.ini")); }
+QString TestContext::preferencesPath() const { return _preferencesPath; }
 
 namespace {
 

@@ -23,6 +23,9 @@ public:
         std::optional<QString> themeId;
         std::vector<platform::state::Override> overrides;
         platform::state::RetryPolicy retryPolicy; // retries nothing unless set
+        // A preferences file that outlives the context (a restart of the application); empty for
+        // one in the context's own temporary folder.
+        QString preferencesPath;
     };
 
     explicit TestContext(Options options);
@@ -34,6 +37,7 @@ public:
 
 private:
     QTemporaryDir _dir;
+    QString _preferencesPath;
     std::shared_ptr<PreferencesStore> _store;
     std::unique_ptr<platform::state::Container> _container;
 };

@@ -1,0 +1,108 @@
+#pragma once
+
+// The application as a family meets it: the real window over the real reference service, driven
+// through its widgets (clicks, typing, keys) and nothing else.
+
+#include "app/app.h"
+#include "app/core/router/app_router.h"
+#include "tests/support/test_helpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <memory>
+
+namespace nestara::test {
+
+class JourneyApp {
+public:
+    // preferencesPath outlives the app, so a second JourneyApp on it is a restart.
+    JourneyApp(const QString &baseUrl, const QString &preferencesPath, QSize size = {1280, 800})
+        : _context(TestContext::Options{.baseUrl = baseUrl, .preferencesPath = preferencesPath})
+    {
+        _root = std::make_unique<NestaraApp>(_context.container());
+        _root->resize(size);
+        _root->show();
+        _root->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(_root.get());
+    }
+    ~JourneyApp() { _root.reset(); }
+    JourneyApp(const JourneyApp &) = delete;
+    JourneyApp &operator=(const JourneyApp &) = delete;
+
+    platform::state::Container &container() { return _context.container(); }
+    platform::router::Router &router() { return *container().read(routerProvider); }
+    QWidget *window() const { return _root.get(); }
+    QString location() { return router().currentLocation(); }
+
+    // Waits (10 s at most) until the location's path is `path`.
+    bool reached(const QString &path)
+    {
+        return QTest::qWaitFor([&] { return location().section(QLatin1Char('?'), 0, 0) == path; }, 10'000);
+    }
+
+    // The visible widget of this object name on the current page, once it is there (10 s at most).
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        T *found = nullptr;
+        [[maybe_unused]] const bool shown = QTest::qWaitFor(
+            [&] {
+                QWidget *page = router().currentPage();
+                if (!page)
+                    return false;
+                for (T *candidate : page->findChildren<T *>(name))
+                    if (candidate->isVisibleTo(page)) {
+                        found = candidate;
+                        return true;
+                    }
+                return false;
+            },
+            10'000);
+        return found;
+    }
+
+    // The shell's destination of this label, as a person would press it.
+    bool goTo(const QString &label)
+    {
+        for (QAbstractButton *button : _root->findChildren<QAbstractButton *>())
+            if (button->objectName().startsWith(QLatin1String("navigationItem")) && button->text() == label
+                && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    }
+
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    // Focuses a field (its editor, where it has one) and types into it key by key.
+    static void type(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        QWidget *editor = QApplication::focusWidget() ? QApplication::focusWidget() : field;
+        for (const QChar c : text) {
+            // QTest spells out ASCII only; other characters arrive as a keyboard layout types them.
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(editor, c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
+    }
+    static void key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+private:
+    TestContext _context;
+    std::unique_ptr<NestaraApp> _root;
+};
+
+} // namespace nestara::test
