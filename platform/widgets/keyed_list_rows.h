@@ -40,7 +40,8 @@ public:
             if (!next.try_emplace(key, item).second)
                 continue;
             if (const auto old = _items.find(key); old != _items.end() && !(old->second == item)) {
-                if (QWidget *row = _view->row(key)) {
+                // A row not made yet is made from the new item when it comes into view.
+                if (QWidget *row = _view->madeRow(key)) {
                     _callbacks.update(row, item);
                     _view->invalidateRow(key);
                 }

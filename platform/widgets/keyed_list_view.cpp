@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace platform::widgets {
 
@@ -18,6 +19,9 @@ constexpr int kEntranceBaseMs = 420;
 constexpr int kEntranceStepMs = 70;
 constexpr int kEntranceMaxIndex = 10;
 constexpr qreal kEntranceSlide = 24;
+// Rows made at once whatever is on screen, so a short list is whole from the start; longer lists
+// make the rest as they come within a screen's height of the view.
+constexpr std::size_t kEagerRows = 24;
 
 int entranceDuration(int index) { return kEntranceBaseMs + kEntranceStepMs * std::clamp(index, 0, kEntranceMaxIndex); }
 
@@ -51,7 +55,7 @@ class KeyedListCanvas final : public QWidget, public AccessibleControl {
 public:
     struct Row {
         QString key;
-        QWidget *widget = nullptr;
+        QWidget *widget = nullptr; // null until the row comes near the view
         int top = 0;
         int height = -1; // -1: measure on the next layout
     };
@@ -89,7 +93,7 @@ public:
                 next.push_back(kept);
                 kept.widget = nullptr; // moved
             } else {
-                next.push_back(Row{key, adopt(factory(key), key), 0, -1});
+                next.push_back(Row{key, nullptr, 0, -1});
                 reordered = true;
             }
         }
@@ -103,11 +107,22 @@ public:
         }
         rows = std::move(next);
         indexByKey = std::move(nextIndex);
-        if (reordered)
-            followVisualOrderWithTab();
+        _tabOrderStale = _tabOrderStale || reordered;
         layoutRows();
         // Showing the new rows asked this canvas for a layout; they were measured just now.
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    // The widget of row `index`, made now if it was not yet.
+    QWidget *made(std::size_t index)
+    {
+        Row &row = rows[index];
+        if (!row.widget) {
+            row.widget = adopt(factory(row.key), row.key);
+            row.height = -1;
+            _tabOrderStale = true;
+        }
+        return row.widget;
     }
 
     void invalidate(const QString &key)
@@ -125,7 +140,8 @@ public:
         QMetaObject::invokeMethod(this, [this] { layoutRows(); }, Qt::QueuedConnection);
     }
 
-    // Measures the rows that need it and places every row; one pass.
+    // Makes the rows near the view, measures the rows that need it and places every row; one pass.
+    // Rows not made yet take the average height of those measured.
     void layoutRows()
     {
         _layoutPending = false;
@@ -133,16 +149,37 @@ public:
         const bool widthChanged = width != _measuredWidth;
         _measuredWidth = width;
         const int rowWidth = std::max(0, width - margins.left() - margins.right());
+        const int viewTop = _view->verticalScrollBar()->value();
+        const int viewHeight = _view->viewport()->height();
+        const int makeFrom = viewTop - viewHeight, makeTo = viewTop + 2 * viewHeight;
+        // The first made row on screen stays where it is on screen, whatever the rows above it
+        // turn out to measure (rows made late, a better guess for those not made).
+        int anchor = -1;
+        const int anchorTop = viewTop > 0 ? anchorRow(viewTop, viewTop + viewHeight, anchor) : 0;
+
         int y = margins.top();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             Row &row = rows[i];
-            if (row.height < 0 || widthChanged)
-                row.height = measuredHeight(row.widget, rowWidth);
+            const int guess = row.widget && row.height >= 0 ? row.height : estimatedHeight();
+            const bool makeNow = !row.widget && (i < kEagerRows || (y + guess >= makeFrom && y <= makeTo));
+            if (makeNow)
+                made(i);
+            if (row.widget) {
+                if (row.height < 0 || widthChanged) {
+                    row.height = measuredHeight(row.widget, rowWidth);
+                    _measuredTotal += row.height;
+                    ++_measuredCount;
+                }
+                row.widget->setGeometry(margins.left(), y + entranceOffset(row.widget), rowWidth, row.height);
+            }
             row.top = y;
-            row.widget->setGeometry(margins.left(), y + entranceOffset(row.widget), rowWidth, row.height);
-            y += row.height + (i + 1 < rows.size() ? spacing : 0);
+            y += (row.widget ? row.height : guess) + (i + 1 < rows.size() ? spacing : 0);
         }
         resize(width, y + margins.bottom());
+        if (_tabOrderStale)
+            followVisualOrderWithTab();
+        if (anchor >= 0 && rows[std::size_t(anchor)].top != anchorTop)
+            _view->verticalScrollBar()->setValue(viewTop + rows[std::size_t(anchor)].top - anchorTop);
     }
 
     void applyEntrance(qreal elapsedMs)
@@ -177,7 +214,8 @@ protected:
         if (event->type() == QEvent::LayoutRequest) {
             if (!_rowsAskedForLayout)
                 for (Row &row : rows)
-                    row.height = -1;
+                    if (row.widget)
+                        row.height = -1;
             _rowsAskedForLayout = false;
             scheduleLayout();
         }
@@ -213,7 +251,8 @@ protected:
         default: QWidget::keyPressEvent(event); return;
         }
         target = std::clamp(target, 0, last);
-        QWidget *row = rows[std::size_t(target)].widget;
+        QWidget *row = made(std::size_t(target));
+        layoutRows();
         if (QWidget *focus = focusTargetIn(row))
             focus->setFocus(Qt::TabFocusReason);
         _view->ensureWidgetVisible(row, 0, spacing);
@@ -234,9 +273,34 @@ private:
     // Tab walks the rows in the order they are shown, whatever order they were created in.
     void followVisualOrderWithTab()
     {
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            QWidget::setTabOrder(rows[i - 1].widget, rows[i].widget);
+        _tabOrderStale = false;
+        QWidget *previous = nullptr;
+        for (const Row &row : rows) {
+            if (!row.widget)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, row.widget);
+            previous = row.widget;
+        }
     }
+
+    // The first row laid out before that shows between `top` and `bottom`; its top, or 0 (anchor -1).
+    int anchorRow(int top, int bottom, int &anchor) const
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row &row = rows[i];
+            if (row.top >= bottom)
+                break;
+            if (row.widget && row.height >= 0 && row.top + row.height > top) {
+                anchor = int(i);
+                return row.top;
+            }
+        }
+        return 0;
+    }
+
+    int estimatedHeight() const { return _measuredCount ? int(_measuredTotal / _measuredCount) : 0; }
+
 
     int focusedRow() const
     {
@@ -271,6 +335,9 @@ private:
     int _measuredWidth = -1;
     bool _layoutPending = false;
     bool _rowsAskedForLayout = false;
+    bool _tabOrderStale = false;
+    qint64 _measuredTotal = 0;
+    qint64 _measuredCount = 0;
 };
 
 KeyedListView::KeyedListView(QWidget *parent) : QScrollArea(parent), _canvas(new KeyedListCanvas(this))
@@ -281,6 +348,9 @@ KeyedListView::KeyedListView(QWidget *parent) : QScrollArea(parent), _canvas(new
     setWidget(_canvas);
     viewport()->setAutoFillBackground(false);
     _canvas->setAutoFillBackground(false);
+
+    // Rows not made yet are made as they come near the view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, _canvas, [this] { _canvas->scheduleLayout(); });
 
     _entrance.setStartValue(0.0);
     _entrance.setEndValue(qreal(entranceDuration(kEntranceMaxIndex)));
@@ -309,7 +379,22 @@ QString KeyedListView::keyAt(int index) const { return _canvas->rows.at(std::siz
 
 int KeyedListView::indexOf(const QString &key) const { return _canvas->indexByKey.value(key, -1); }
 
-QWidget *KeyedListView::rowAt(int index) const { return _canvas->rows.at(std::size_t(index)).widget; }
+QWidget *KeyedListView::rowAt(int index) const
+{
+    if (index < 0 || std::size_t(index) >= _canvas->rows.size())
+        throw std::out_of_range("KeyedListView::rowAt");
+    if (_canvas->rows[std::size_t(index)].widget)
+        return _canvas->rows[std::size_t(index)].widget;
+    QWidget *row = _canvas->made(std::size_t(index));
+    _canvas->scheduleLayout();
+    return row;
+}
+
+QWidget *KeyedListView::madeRow(const QString &key) const
+{
+    const int index = indexOf(key);
+    return index < 0 ? nullptr : _canvas->rows[std::size_t(index)].widget;
+}
 
 QWidget *KeyedListView::row(const QString &key) const
 {
@@ -369,7 +454,7 @@ void KeyedListView::startEntranceIfFirstShow()
     _canvas->layoutRows();
     const int bottom = verticalScrollBar()->value() + viewport()->height();
     for (const KeyedListCanvas::Row &row : _canvas->rows) {
-        if (row.top >= bottom)
+        if (row.top >= bottom || !row.widget)
             break;
         auto *effect = new QGraphicsOpacityEffect(row.widget);
         effect->setOpacity(0);

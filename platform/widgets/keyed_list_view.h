@@ -15,8 +15,9 @@ class KeyedListCanvas;
 
 // A vertical, scrolling list of rows identified by keys. Showing a new list of keys keeps the
 // widget of every key that was shown before (same instance, same state), creates widgets only for
-// new keys, deletes those of keys that left and moves rows that were reordered; the scroll
-// position is kept. Work per update is linear in the number of rows, and rows are measured again
+// new keys, deletes those of keys that left and moves rows that were reordered; the first row on
+// screen stays where it is. A row's widget is made when the row first comes within a screen's height of
+// the view (the first rows at once), so a list of thousands shows as fast as a short one. Work per update is linear in the number of rows, and rows are measured again
 // only when they are new or ask for it (a layout request), so a 3-row change in 2,000 rows is
 // cheap. Rows fade and slide in the first time the list shows any; later changes appear at once.
 // Up, Down, Home and End move the focus between rows; Tab still walks every control. The list is
@@ -55,8 +56,11 @@ public:
     int count() const;
     QString keyAt(int index) const;
     int indexOf(const QString &key) const; // -1 when the key is not shown
+    // The row's widget, made now if it was not yet.
     QWidget *rowAt(int index) const;
     QWidget *row(const QString &key) const; // nullptr when the key is not shown
+    // The row's widget if it was made; nullptr otherwise (or when the key is not shown).
+    QWidget *madeRow(const QString &key) const;
 
     // Space between rows and around them, in pixels.
     void setSpacing(int spacing);

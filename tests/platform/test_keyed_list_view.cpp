@@ -106,7 +106,8 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(f.list->count(), 2000);
-        QCOMPARE(f.totalCreated(), 2000);
+        // Only the rows near the view are made; asking for a row makes it.
+        QVERIFY2(f.totalCreated() < 100, qPrintable(QString::number(f.totalCreated())));
 
         std::vector<QPointer<QWidget>> before;
         for (int i = 0; i < 2000; ++i)
@@ -133,6 +134,48 @@ private slots:
         // The longer row got its height and pushed the rows below it down.
         QTRY_VERIFY(f.row(1000)->height() > f.row(999)->height() * 2);
         QCOMPARE(f.row(1001)->y(), f.row(1000)->geometry().bottom() + 1 + f.list->spacing());
+    }
+
+    // Scrolling makes the rows that come into view; rows made above the view that are taller than
+    // guessed do not move what is on screen.
+    void rowsAreMadeAsTheyComeIntoView()
+    {
+        Fixture f;
+        std::vector<Item> data = items(2000);
+        for (int i = 1000; i < 1990; ++i)
+            data[std::size_t(i)].text = QString(QStringLiteral("ردیف بلندی که چند خط می‌شود ")).repeated(8);
+        f.rows->setItems(data);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QScrollBar *bar = f.list->verticalScrollBar();
+        // Guessed heights put the end a little off at first, as in any list that makes rows late.
+        for (int attempt = 0; attempt < 10 && !f.list->madeRow(QStringLiteral("1999")); ++attempt) {
+            bar->setValue(bar->maximum());
+            f.list->layoutNow();
+        }
+        QVERIFY(f.list->madeRow(QStringLiteral("1999")));
+        QVERIFY2(f.totalCreated() < 400, qPrintable(QString::number(f.totalCreated())));
+        QVERIFY(!f.list->madeRow(QStringLiteral("500")));
+
+        // Wheel up a quarter screen at a time: whatever row is at the top of the view moves down by
+        // exactly the step, however tall the rows made above it turn out.
+        const int madeAtEnd = f.totalCreated();
+        const int step = f.list->viewport()->height() / 4;
+        for (int turn = 0; turn < 12; ++turn) {
+            QWidget *top = nullptr;
+            for (int i = 0; i < f.list->count() && !top; ++i) {
+                QWidget *row = f.list->madeRow(f.list->keyAt(i));
+                if (row && row->mapTo(f.list->viewport(), QPoint()).y() >= 0)
+                    top = row;
+            }
+            QVERIFY(top);
+            const int before = top->mapTo(f.list->viewport(), QPoint()).y();
+            bar->setValue(bar->value() - step);
+            f.list->layoutNow();
+            QCOMPARE(top->mapTo(f.list->viewport(), QPoint()).y(), before + step);
+        }
+        QVERIFY(f.totalCreated() > madeAtEnd); // taller rows above were made on the way
+        QCOMPARE(f.created[1999], 1);
     }
 
     void rowsAreAddedRemovedAndReorderedByKey()
