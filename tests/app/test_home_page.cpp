@@ -100,6 +100,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, opens);
         Home home(R"({"name":"مریم"})", family);
+        QVERIFY(home.page());
         auto *section = home.page()->findChild<QWidget *>(QStringLiteral("journeySection"));
         QTRY_VERIFY(home.service.requestCount() >= 2);
         QTest::qWait(50);
@@ -137,6 +138,7 @@ private slots:
         QFETCH(int, topics);
         QFETCH(int, tools);
         Home home("{}", "null", 1200);
+        QVERIFY(home.page());
         home.root->resize(width, 800); // crossing the threshold while shown
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("topicGrid"))->columns(), topics);
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid"))->columns(), tools);
@@ -163,6 +165,7 @@ private slots:
         QFETCH(bool, pushed);
         Home home("{}", "null");
         HomePage *page = home.page();
+        QVERIFY(page);
         QAbstractButton *button = home.tile(control);
         if (!button)
             button = page->findChild<QAbstractButton *>(control);

@@ -103,6 +103,18 @@ QByteArray profileInCity(int cityId)
     return QByteArray::fromStdString(profile.dump());
 }
 
+// The query a services key asks for, sorted like queryText's.
+QString keyQuery(const ServicesKey &key)
+{
+    QStringList parts;
+    if (key.category)
+        parts << QStringLiteral("category=") + *key.category;
+    parts << QStringLiteral("city_id=%1").arg(key.cityId);
+    if (key.maxPriceLevel)
+        parts << QStringLiteral("max_price_level=%1").arg(*key.maxPriceLevel);
+    return parts.join(QLatin1Char('&'));
+}
+
 QString queryText(const QUrlQuery &query)
 {
     auto items = query.queryItems();
@@ -119,7 +131,8 @@ class TestServicesPage : public QObject {
     Q_OBJECT
 
 private slots:
-    // What /services is asked for after each filter change; the query is shown sorted.
+    // The key each filter change leads to, and that /services was asked for it (once: going back
+    // to an earlier filter shows that key's cached list). Queries are shown sorted.
     void requestsPerFilter_data()
     {
         QTest::addColumn<QByteArray>("family");
@@ -154,7 +167,6 @@ private slots:
         if (family != "null") // the family's city arrives after the cities
             QTRY_COMPARE(screen.filters()->cityDropdown()->currentData().toLongLong(), qlonglong(profileInCity(2) == family ? 2 : 1));
         for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const int before = int(screen.queriesOf("/services").size());
             if (step.startsWith(QLatin1String("city:"))) {
                 auto *dropdown = screen.filters()->cityDropdown();
                 const int index = step.mid(5).toInt() - 1;
@@ -166,9 +178,18 @@ private slots:
                 screen.filters()->findChild<QAbstractButton *>(step)->click();
             }
             QTest::qWait(20);
-            Q_UNUSED(before);
         }
-        QTRY_COMPARE(queryText(screen.lastQuery("/services")), query);
+        auto *page = screen.page<ServicesPage>();
+        QTRY_COMPARE(keyQuery(*page->currentKey()), query);
+        const auto timesAsked = [&] {
+            int count = 0;
+            for (const QUrlQuery &sent : screen.queriesOf("/services"))
+                count += queryText(sent) == query ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(timesAsked(), 1);
+        QTest::qWait(50);
+        QCOMPARE(timesAsked(), 1);
     }
 
     void chipsFollowTheCategory_data()
