@@ -144,6 +144,38 @@ private slots:
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid"))->columns(), tools);
     }
 
+    // Each section enters at its own index: a tile after its grid's title, the club last.
+    void entranceOrder_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("index");
+        QTest::newRow("header") << "header" << 0;
+        QTest::newRow("hero") << "concernBar" << 1;
+        QTest::newRow("first topic") << QStringLiteral("مسکن") << 3;
+        QTest::newRow("last topic") << QStringLiteral("سلامت و درمان") << 6;
+        QTest::newRow("journey") << "journeyCard" << 6;
+        QTest::newRow("first tool") << QStringLiteral("محاسبه‌گر هزینه") << 8;
+        QTest::newRow("club, clamped") << "clubCard" << 10;
+    }
+
+    void entranceOrder()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, index);
+        Home home("{}", profileWithStage("birth"));
+        QVERIFY(home.page());
+        QWidget *widget = control == QLatin1String("header") ? home.page()->findChild<HomeHeader *>() : nullptr;
+        if (!widget)
+            widget = home.tile(control);
+        if (!widget)
+            QTRY_VERIFY((widget = home.page()->findChild<QWidget *>(control)));
+        FadeSlideIn *entrance = nullptr;
+        for (QWidget *w = widget; w && !entrance; w = w->parentWidget())
+            entrance = qobject_cast<FadeSlideIn *>(w);
+        QVERIFY2(entrance, qPrintable(control));
+        QCOMPARE(entrance->duration(), FadeSlideIn::durationFor(index));
+    }
+
     void taps_data()
     {
         QTest::addColumn<QString>("control");
