@@ -367,6 +367,55 @@ private slots:
         QCOMPARE(screen.queriesOf("/benefits").size(), 2);
     }
 
+    // A failed list offers "تلاش دوباره" for the key shown now; the other position's list is left alone.
+    void benefitsRetryReloadsTheCurrentKeyOnly()
+    {
+        Screen screen("null");
+        screen.service.route("GET", "/benefits", ScriptedReply::json(500, R"({"detail":"سرویس در دسترس نیست"})"));
+        screen.router().go("/home");
+        screen.router().push("/benefits?eligible=1");
+        QTRY_VERIFY(screen.page<BenefitsPage>());
+        auto *page = screen.page<BenefitsPage>();
+        const auto asked = [&](const QString &query) {
+            int count = 0;
+            for (const QUrlQuery &sent : screen.queriesOf("/benefits"))
+                count += queryText(sent) == query ? 1 : 0;
+            return count;
+        };
+        page->findChild<platform::widgets::SwitchRow *>("eligibleSwitch")->setChecked(false); // usable after a failure
+        const auto retry = [&] { return page->findChild<QAbstractButton *>("async_retry"); };
+        QTRY_VERIFY(retry() && retry()->isVisible());
+        QCOMPARE(asked("eligible_only=false"), 1);
+        screen.service.route("GET", "/benefits",
+                             ScriptedReply::json(200, QByteArray::fromStdString(samples::Json::array({samples::benefit()}).dump())));
+        retry()->click();
+        QTRY_VERIFY(page->findChild<QWidget *>("closingNote"));
+        QCOMPARE(asked("eligible_only=false"), 2);
+        QCOMPARE(asked("eligible_only=true"), 1);
+    }
+
+    // Cities that fail take the whole body, with a retry; centres that fail show only the message,
+    // and the filters stay usable.
+    void servicesFailures()
+    {
+        Screen screen("null");
+        screen.service.route("GET", "/cities", ScriptedReply::json(500, "{}"));
+        screen.router().go("/services");
+        QTRY_VERIFY(screen.page<ServicesPage>());
+        auto *page = screen.page<ServicesPage>();
+        QTRY_VERIFY(page->findChild<QAbstractButton *>("async_retry"));
+        QVERIFY(!screen.filters());
+        screen.service.route("GET", "/cities", ScriptedReply::json(200, citiesJson()));
+        screen.service.route("GET", "/services", ScriptedReply::json(500, "{}"));
+        page->findChild<QAbstractButton *>("async_retry")->click();
+        QTRY_VERIFY(screen.filters());
+        QTRY_VERIFY(page->findChild<QWidget *>("async_error_message"));
+        QVERIFY(!page->findChild<QAbstractButton *>("async_retry"));
+        screen.service.route("GET", "/services", ScriptedReply::json(200, centersJson({{"bank", {35.7, 51.4}}})));
+        screen.filters()->findChild<QAbstractButton *>("categoryChip_bank")->click();
+        QTRY_VERIFY(screen.map());
+    }
+
     void benefitsEmptyAndNote()
     {
         for (const bool empty : {true, false}) {
