@@ -11,6 +11,8 @@
 #include "tests/support/test_helpers.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace nestara;
@@ -202,6 +204,9 @@ private slots:
         if (!button)
             button = page->findChild<QAbstractButton *>(control);
         QVERIFY2(button, qPrintable(control));
+        QScrollBar *scroll = page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 100);
+        scroll->setValue(100);
         button->click();
         QTRY_COMPARE(home.router().currentLocation(), location);
         if (pushed) {
@@ -209,6 +214,7 @@ private slots:
             QVERIFY(home.router().pop());
             QTRY_COMPARE(home.router().currentLocation(), routes::kHome);
             QCOMPARE(home.page(), page);
+            QCOMPARE(scroll->value(), 100); // where the reader left it
         }
     }
 };
