@@ -21,7 +21,10 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/switch.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QUrlQuery>
 
 using namespace nestara;
@@ -219,6 +222,24 @@ private slots:
             if (chip->isChecked())
                 checked << chip->objectName();
         QCOMPARE(checked, selected.isEmpty() ? QStringList() : QStringList{selected});
+    }
+
+    // The filter row shows no scroll bar: the wheel moves it sideways.
+    void wheelScrollsTheFilterRow()
+    {
+        Screen screen("null");
+        screen.router().go("/services");
+        QTRY_VERIFY(screen.page<ServicesPage>() && screen.filters());
+        auto *scroll = screen.filters()->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(!bar->isVisible());
+        const int before = bar->value();
+        const QPointF at(scroll->viewport()->rect().center());
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+        QVERIFY(bar->value() != before);
     }
 
     void newRouteCategoryReplacesTheChosenOne()
