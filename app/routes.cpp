@@ -7,6 +7,9 @@
 #include "app/features/auth/presentation/login_page.h"
 #include "app/features/family/presentation/family_form_page.h"
 #include "app/features/family/presentation/family_page.h"
+#include "app/features/home/presentation/home_page.h"
+#include "app/features/services/presentation/benefits_page.h"
+#include "app/features/services/presentation/services_page.h"
 #include "app/features/settings/presentation/theme_page.h"
 
 #include <map>
@@ -46,7 +49,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
          }},
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
         pageRoute<ThemePage>(routes::kTheme, container),
-        comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
+        pageRoute<BenefitsPage>(routes::kBenefits, container),
         comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
         comingSoon(routes::kJourneyStage, QStringLiteral("مرحلهٔ سفر")),
         comingSoon(routes::kLearn, QStringLiteral("یادگیری")),
@@ -59,9 +62,9 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
 
     // The page of each shell branch, by its root path.
     const std::map<QString, Route> branchPages = {
-        {routes::kHome, comingSoon(routes::kHome, QStringLiteral("خانه"))},
+        {routes::kHome, pageRoute<HomePage>(routes::kHome, container)},
         {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
-        {routes::kServices, comingSoon(routes::kServices, QStringLiteral("خدمات"))},
+        {routes::kServices, pageRoute<ServicesPage>(routes::kServices, container)},
         {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
         {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
                                return new FamilyPage(container, parent);

@@ -7,6 +7,7 @@
 #include "app/shared/widgets/async_view.h"
 #include "app/shared/widgets/decor.h"
 
+#include "platform/widgets/animations.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -88,6 +89,24 @@ private slots:
         block->show();
         QVERIFY(!block->isRunning());
         QCOMPARE(block->progress(), 1.0);
+    }
+
+    // Page transitions grab the outgoing page: sections nested in sections must be in the picture.
+    void finishedNestedEntrancesAreGrabbed()
+    {
+        Animations::setEnabled(false);
+        auto window = themedWindow("firoozeh", {120, 120});
+        auto *inner = new QWidget;
+        inner->setAutoFillBackground(true);
+        inner->setPalette(QPalette(QColor(0x12, 0x34, 0x56)));
+        auto *outer = new FadeSlideIn(new FadeSlideIn(inner, 1), 0, window.get());
+        outer->setGeometry(0, 0, 100, 100);
+        outer->show();
+        Animations::setEnabled(true);
+        QCOMPARE(outer->progress(), 1.0);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+        const QImage picture = window->grab().toImage();
+        QCOMPARE(picture.pixelColor(50, 50).rgb(), QColor(0x12, 0x34, 0x56).rgb());
     }
 
     void iconBadgeMapsStandardColours()

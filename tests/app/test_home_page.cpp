@@ -11,6 +11,8 @@
 #include "tests/support/test_helpers.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace nestara;
@@ -100,6 +102,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, opens);
         Home home(R"({"name":"مریم"})", family);
+        QVERIFY(home.page());
         auto *section = home.page()->findChild<QWidget *>(QStringLiteral("journeySection"));
         QTRY_VERIFY(home.service.requestCount() >= 2);
         QTest::qWait(50);
@@ -137,9 +140,42 @@ private slots:
         QFETCH(int, topics);
         QFETCH(int, tools);
         Home home("{}", "null", 1200);
+        QVERIFY(home.page());
         home.root->resize(width, 800); // crossing the threshold while shown
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("topicGrid"))->columns(), topics);
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid"))->columns(), tools);
+    }
+
+    // Each section enters at its own index: a tile after its grid's title, the club last.
+    void entranceOrder_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("index");
+        QTest::newRow("header") << "header" << 0;
+        QTest::newRow("hero") << "concernBar" << 1;
+        QTest::newRow("first topic") << QStringLiteral("مسکن") << 3;
+        QTest::newRow("last topic") << QStringLiteral("سلامت و درمان") << 6;
+        QTest::newRow("journey") << "journeyCard" << 6;
+        QTest::newRow("first tool") << QStringLiteral("محاسبه‌گر هزینه") << 8;
+        QTest::newRow("club, clamped") << "clubCard" << 10;
+    }
+
+    void entranceOrder()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, index);
+        Home home("{}", profileWithStage("birth"));
+        QVERIFY(home.page());
+        QWidget *widget = control == QLatin1String("header") ? home.page()->findChild<HomeHeader *>() : nullptr;
+        if (!widget)
+            widget = home.tile(control);
+        if (!widget)
+            QTRY_VERIFY((widget = home.page()->findChild<QWidget *>(control)));
+        FadeSlideIn *entrance = nullptr;
+        for (QWidget *w = widget; w && !entrance; w = w->parentWidget())
+            entrance = qobject_cast<FadeSlideIn *>(w);
+        QVERIFY2(entrance, qPrintable(control));
+        QCOMPARE(entrance->duration(), FadeSlideIn::durationFor(index));
     }
 
     void taps_data()
@@ -163,10 +199,14 @@ private slots:
         QFETCH(bool, pushed);
         Home home("{}", "null");
         HomePage *page = home.page();
+        QVERIFY(page);
         QAbstractButton *button = home.tile(control);
         if (!button)
             button = page->findChild<QAbstractButton *>(control);
         QVERIFY2(button, qPrintable(control));
+        QScrollBar *scroll = page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 100);
+        scroll->setValue(100);
         button->click();
         QTRY_COMPARE(home.router().currentLocation(), location);
         if (pushed) {
@@ -174,6 +214,7 @@ private slots:
             QVERIFY(home.router().pop());
             QTRY_COMPARE(home.router().currentLocation(), routes::kHome);
             QCOMPARE(home.page(), page);
+            QCOMPARE(scroll->value(), 100); // where the reader left it
         }
     }
 };

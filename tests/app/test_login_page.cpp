@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace nestara;
 using namespace nestara::test;
 
@@ -142,7 +144,11 @@ private slots:
         QTest::keyClick(f.field()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(f.location(), QString("/home"));
         QTest::qWait(100);
-        QCOMPARE(f.service.requestCount(), 1);
+        // Home asks for its own data once shown: count the sign-ins only.
+        const auto &requests = f.service.requests();
+        QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
+                                   [](const auto &request) { return request.apiPath() == QStringLiteral("/auth/login"); })),
+                 1);
     }
 
     void unreachableServiceGivesTheConnectionMessage()

@@ -21,7 +21,10 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/switch.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QUrlQuery>
 
 using namespace nestara;
@@ -103,6 +106,18 @@ QByteArray profileInCity(int cityId)
     return QByteArray::fromStdString(profile.dump());
 }
 
+// The query a services key asks for, sorted like queryText's.
+QString keyQuery(const ServicesKey &key)
+{
+    QStringList parts;
+    if (key.category)
+        parts << QStringLiteral("category=") + *key.category;
+    parts << QStringLiteral("city_id=%1").arg(key.cityId);
+    if (key.maxPriceLevel)
+        parts << QStringLiteral("max_price_level=%1").arg(*key.maxPriceLevel);
+    return parts.join(QLatin1Char('&'));
+}
+
 QString queryText(const QUrlQuery &query)
 {
     auto items = query.queryItems();
@@ -119,7 +134,8 @@ class TestServicesPage : public QObject {
     Q_OBJECT
 
 private slots:
-    // What /services is asked for after each filter change; the query is shown sorted.
+    // The key each filter change leads to, and that /services was asked for it (once: going back
+    // to an earlier filter shows that key's cached list). Queries are shown sorted.
     void requestsPerFilter_data()
     {
         QTest::addColumn<QByteArray>("family");
@@ -154,7 +170,6 @@ private slots:
         if (family != "null") // the family's city arrives after the cities
             QTRY_COMPARE(screen.filters()->cityDropdown()->currentData().toLongLong(), qlonglong(profileInCity(2) == family ? 2 : 1));
         for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const int before = int(screen.queriesOf("/services").size());
             if (step.startsWith(QLatin1String("city:"))) {
                 auto *dropdown = screen.filters()->cityDropdown();
                 const int index = step.mid(5).toInt() - 1;
@@ -166,9 +181,18 @@ private slots:
                 screen.filters()->findChild<QAbstractButton *>(step)->click();
             }
             QTest::qWait(20);
-            Q_UNUSED(before);
         }
-        QTRY_COMPARE(queryText(screen.lastQuery("/services")), query);
+        auto *page = screen.page<ServicesPage>();
+        QTRY_COMPARE(keyQuery(*page->currentKey()), query);
+        const auto timesAsked = [&] {
+            int count = 0;
+            for (const QUrlQuery &sent : screen.queriesOf("/services"))
+                count += queryText(sent) == query ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(timesAsked(), 1);
+        QTest::qWait(50);
+        QCOMPARE(timesAsked(), 1);
     }
 
     void chipsFollowTheCategory_data()
@@ -198,6 +222,24 @@ private slots:
             if (chip->isChecked())
                 checked << chip->objectName();
         QCOMPARE(checked, selected.isEmpty() ? QStringList() : QStringList{selected});
+    }
+
+    // The filter row shows no scroll bar: the wheel moves it sideways.
+    void wheelScrollsTheFilterRow()
+    {
+        Screen screen("null");
+        screen.router().go("/services");
+        QTRY_VERIFY(screen.page<ServicesPage>() && screen.filters());
+        auto *scroll = screen.filters()->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(!bar->isVisible());
+        const int before = bar->value();
+        const QPointF at(scroll->viewport()->rect().center());
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+        QVERIFY(bar->value() != before);
     }
 
     void newRouteCategoryReplacesTheChosenOne()
@@ -344,6 +386,55 @@ private slots:
         row->setChecked(switchOn); // the first list is cached
         QTest::qWait(50);
         QCOMPARE(screen.queriesOf("/benefits").size(), 2);
+    }
+
+    // A failed list offers "تلاش دوباره" for the key shown now; the other position's list is left alone.
+    void benefitsRetryReloadsTheCurrentKeyOnly()
+    {
+        Screen screen("null");
+        screen.service.route("GET", "/benefits", ScriptedReply::json(500, R"({"detail":"سرویس در دسترس نیست"})"));
+        screen.router().go("/home");
+        screen.router().push("/benefits?eligible=1");
+        QTRY_VERIFY(screen.page<BenefitsPage>());
+        auto *page = screen.page<BenefitsPage>();
+        const auto asked = [&](const QString &query) {
+            int count = 0;
+            for (const QUrlQuery &sent : screen.queriesOf("/benefits"))
+                count += queryText(sent) == query ? 1 : 0;
+            return count;
+        };
+        page->findChild<platform::widgets::SwitchRow *>("eligibleSwitch")->setChecked(false); // usable after a failure
+        const auto retry = [&] { return page->findChild<QAbstractButton *>("async_retry"); };
+        QTRY_VERIFY(retry() && retry()->isVisible());
+        QCOMPARE(asked("eligible_only=false"), 1);
+        screen.service.route("GET", "/benefits",
+                             ScriptedReply::json(200, QByteArray::fromStdString(samples::Json::array({samples::benefit()}).dump())));
+        retry()->click();
+        QTRY_VERIFY(page->findChild<QWidget *>("closingNote"));
+        QCOMPARE(asked("eligible_only=false"), 2);
+        QCOMPARE(asked("eligible_only=true"), 1);
+    }
+
+    // Cities that fail take the whole body, with a retry; centres that fail show only the message,
+    // and the filters stay usable.
+    void servicesFailures()
+    {
+        Screen screen("null");
+        screen.service.route("GET", "/cities", ScriptedReply::json(500, "{}"));
+        screen.router().go("/services");
+        QTRY_VERIFY(screen.page<ServicesPage>());
+        auto *page = screen.page<ServicesPage>();
+        QTRY_VERIFY(page->findChild<QAbstractButton *>("async_retry"));
+        QVERIFY(!screen.filters());
+        screen.service.route("GET", "/cities", ScriptedReply::json(200, citiesJson()));
+        screen.service.route("GET", "/services", ScriptedReply::json(500, "{}"));
+        page->findChild<QAbstractButton *>("async_retry")->click();
+        QTRY_VERIFY(screen.filters());
+        QTRY_VERIFY(page->findChild<QWidget *>("async_error_message"));
+        QVERIFY(!page->findChild<QAbstractButton *>("async_retry"));
+        screen.service.route("GET", "/services", ScriptedReply::json(200, centersJson({{"bank", {35.7, 51.4}}})));
+        screen.filters()->findChild<QAbstractButton *>("categoryChip_bank")->click();
+        QTRY_VERIFY(screen.map());
     }
 
     void benefitsEmptyAndNote()

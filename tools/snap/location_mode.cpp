@@ -32,6 +32,7 @@ const QString kToken = QStringLiteral("token");
 const QString kClick = QStringLiteral("click");
 constexpr int kMinimumSettleMs = 1300; // the longest entrance is 420 + 10 × 70 ms
 constexpr int kRequestTimeoutMs = 20000;
+constexpr char kOfflineTiles[] = "http://127.0.0.1:9"; // the discard port: refused at once
 
 void wait(int ms)
 {
@@ -108,6 +109,10 @@ int run(const QCommandLineParser &parser)
             settings.setValue(kAccessTokenKey, *token);
     }
     qputenv("NESTARA_SYSTEM_DARK", options.systemDark ? "1" : "0");
+    // Pictures never depend on the internet: without a tile server of the caller's choosing (the
+    // local one of nestara-bench-map --serve) the map shows its neutral offline ground.
+    if (!qEnvironmentVariableIsSet("NESTARA_TILE_URL"))
+        qputenv("NESTARA_TILE_URL", kOfflineTiles);
     configureApplication(*qApp);
 
     std::unique_ptr<AppRoot> app;

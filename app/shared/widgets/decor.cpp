@@ -79,6 +79,10 @@ FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
     connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _effect->setProgress(v.toReal()); });
+    // Once in place the section paints as a plain widget: a finished effect would still route
+    // every paint through an effect, and Qt cannot grab nested effects (the page transitions'
+    // snapshot lost sections with "A paint device can only be painted by one painter").
+    connect(&_animation, &QAbstractAnimation::finished, this, [this] { _effect->setEnabled(false); });
 }
 
 qreal FadeSlideIn::progress() const { return _effect->progress(); }

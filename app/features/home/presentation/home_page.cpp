@@ -1,9 +1,11 @@
 #include "app/features/home/presentation/home_page.h"
 
 #include "app/features/family/data/family_repository.h"
+#include "app/features/home/presentation/entrance_column.h"
 #include "app/features/home/presentation/home_sections.h"
 #include "app/features/home/presentation/journey_progress.h"
 #include "app/features/home/presentation/tile_grid.h"
+#include "app/shared/widgets/decor.h"
 
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -19,40 +21,65 @@ using platform::widgets::TextTheme;
 namespace {
 constexpr int kTopicTileHeight = 124;
 constexpr int kToolTileHeight = 136;
+constexpr int kTopicBadge = 44;
+constexpr int kToolBadge = 42;
+// Entrance indexes: the topic tiles follow their title, the tool tiles theirs; the club comes last.
+constexpr int kFirstTopicEntrance = 3;
+constexpr int kJourneyEntrance = 6;
+constexpr int kFirstToolEntrance = 8;
+constexpr int kClubEntrance = 14;
+// The screen's own rhythm between its sections.
+constexpr int kAfterHeader = 18;
+constexpr int kBetweenSections = 22;
+constexpr int kUnderTitle = 10;
+constexpr int kBeforeClub = 18;
 } // namespace
 
 HomePage::HomePage(const PageContext &context, QWidget *parent)
-    : Page(context, PageOptions{.contentWidth = kWideContentWidth}, parent)
+    : Page(context, PageOptions{.contentWidth = kWideContentWidth}, parent), _journeySection(new QWidget)
 {
     const auto switchTo = [this](const QString &location) { router().go(location); };
     const auto pushTo = [this](const QString &location) { router().push(location); };
     const int gap = platform::widgets::ThemeScope::of(this).spacing.m;
 
+    auto *column = new EntranceColumn;
     _header = new HomeHeader(container(), switchTo);
-    addSection(_header);
-    addSection(new HeroPanel(switchTo));
-    addSection(new Text(QStringLiteral("موضوع‌های پرتکرار"), &TextTheme::titleMedium));
+    column->add(_header, 0);
+    column->addSpace(kAfterHeader);
+    column->add(new HeroPanel(switchTo), 1);
+    column->addSpace(kBetweenSections);
+    column->add(new Text(QStringLiteral("موضوع‌های پرتکرار"), &TextTheme::titleMedium), 2);
+    column->addSpace(kUnderTitle);
 
     auto *topics = new TileGrid(topicColumns, kTopicTileHeight, gap);
     topics->setObjectName(QStringLiteral("topicGrid"));
+    int entrance = kFirstTopicEntrance;
     for (const auto &topic : homeTopics())
-        topics->addTile(makeHomeTile(topic, true, 44, [switchTo, target = topic.target] { switchTo(target); }));
-    addSection(topics);
+        topics->addTile(new FadeSlideIn(
+            makeHomeTile(topic, true, kTopicBadge, [switchTo, target = topic.target] { switchTo(target); }), entrance++));
+    column->layout()->addWidget(topics);
 
-    // Shown only while a profile is held; the card itself is made on the first stage.
-    _journeySection = new QWidget;
+    // Shown only while a profile is held, with the space above it; the card is made on the first stage.
     _journeySection->setObjectName(QStringLiteral("journeySection"));
     auto *journeyLayout = new QVBoxLayout(_journeySection);
-    journeyLayout->setContentsMargins(0, 0, 0, 0);
-    addSection(_journeySection);
+    journeyLayout->setContentsMargins(0, kBetweenSections, 0, 0);
+    _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
+    _journeyEntrance->hide();
 
-    addSection(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium));
+    column->addSpace(kBetweenSections);
+    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
+    column->addSpace(kUnderTitle);
     auto *tools = new TileGrid(toolColumns, kToolTileHeight, gap);
     tools->setObjectName(QStringLiteral("toolGrid"));
+    entrance = kFirstToolEntrance;
     for (const auto &tool : homeTools())
-        tools->addTile(makeHomeTile(tool, false, 42, [pushTo, target = tool.target] { pushTo(target); }));
-    addSection(tools);
-    addSection(new ClubPanel([switchTo] { switchTo(QStringLiteral("/club")); }));
+        tools->addTile(new FadeSlideIn(
+            makeHomeTile(tool, false, kToolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
+    column->layout()->addWidget(tools);
+    column->addSpace(kBeforeClub);
+    column->add(new ClubPanel([switchTo] { switchTo(QStringLiteral("/club")); }), kClubEntrance);
+    addBodyWidget(column);
+    addBodyStretch();
 
     // What the providers hold right now; loading and failures only leave things out.
     watch(meProvider, [this](const platform::state::AsyncValue<UserRecord> &me) {
@@ -66,12 +93,8 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
 
 void HomePage::showJourney(const std::optional<QString> &stage)
 {
-    // The section's entrance wrapper stays; hiding it closes the gap in the column.
-    QWidget *section = _journeySection->parentWidget();
     if (!stage) {
-        if (section)
-            section->hide();
-        _journeySection->hide();
+        _journeyEntrance->hide();
         return;
     }
     if (!_journey) {
@@ -82,9 +105,7 @@ void HomePage::showJourney(const std::optional<QString> &stage)
     } else {
         _journey->setStage(*stage);
     }
-    _journeySection->show();
-    if (section)
-        section->show();
+    _journeyEntrance->show();
 }
 
 } // namespace nestara

@@ -8,7 +8,6 @@ namespace nestara {
 
 class HomeHeader;
 class JourneyProgress;
-class TileGrid;
 
 // The first screen after sign-in: greeting, the way into the solver, the family's journey, the
 // family tools and the club. It only watches cached values and navigates; it never shows a
@@ -21,8 +20,9 @@ public:
 private:
     void showJourney(const std::optional<QString> &stage);
 
-    HomeHeader *_header;
+    HomeHeader *_header = nullptr;
     QWidget *_journeySection;
+    QWidget *_journeyEntrance = nullptr; // the section with its entrance and the space above it
     JourneyProgress *_journey = nullptr;
 };
 

@@ -41,6 +41,9 @@ public:
     // The chip of a category key, or nullptr.
     platform::widgets::ChoiceChip *categoryChip(const QString &key) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void sync();
 
@@ -54,6 +57,7 @@ private:
     std::optional<QString> _category;
     std::optional<std::int64_t> _maxPriceLevel;
     bool _syncing = false;
+    QScrollArea *_scroll = nullptr;
 };
 
 } // namespace nestara

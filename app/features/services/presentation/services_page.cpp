@@ -27,7 +27,10 @@ const QString kShowMap = QStringLiteral("نمایش نقشه");
 } // namespace
 
 ServicesPage::ServicesPage(const PageContext &context, QWidget *parent)
-    : Page(context, PageOptions{.title = QStringLiteral("نقشه خدمات خانواده"), .scrolls = false}, parent),
+    // The map takes the whole width: no reading column here.
+    : Page(context, PageOptions{.title = QStringLiteral("نقشه خدمات خانواده"), .contentWidth = QWIDGETSIZE_MAX,
+                                .scrolls = false},
+           parent),
       _toggle(new IconButton(QStringLiteral("list"), kShowList))
 {
     _category = routeCategory();
