@@ -8,6 +8,9 @@
 #include "app/features/family/presentation/family_form_page.h"
 #include "app/features/family/presentation/family_page.h"
 #include "app/features/settings/presentation/theme_page.h"
+#include "app/features/solver/presentation/calculator_page.h"
+#include "app/features/solver/presentation/plan_page.h"
+#include "app/features/solver/presentation/solver_page.h"
 
 #include <map>
 
@@ -40,11 +43,11 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
              return new FamilyFormPage(container, true, parent);
          }},
-        comingSoon(routes::kPlan, QStringLiteral("برنامه")),
+        pageRoute<PlanPage>(routes::kPlan, container),
         {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
              return new FamilyFormPage(container, false, parent);
          }},
-        comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
+        pageRoute<CalculatorPage>(routes::kCalculator, container),
         pageRoute<ThemePage>(routes::kTheme, container),
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
         comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
@@ -60,7 +63,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     // The page of each shell branch, by its root path.
     const std::map<QString, Route> branchPages = {
         {routes::kHome, comingSoon(routes::kHome, QStringLiteral("خانه"))},
-        {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
+        {routes::kSolver, pageRoute<SolverPage>(routes::kSolver, container)},
         {routes::kServices, comingSoon(routes::kServices, QStringLiteral("خدمات"))},
         {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
         {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {

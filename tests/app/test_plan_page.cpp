@@ -5,6 +5,7 @@
 #include "app/core/router/app_router.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/plan_sections.h"
+#include "app/shared/widgets/decor.h"
 #include "tests/app/model_samples.h"
 #include "tests/support/test_helpers.h"
 

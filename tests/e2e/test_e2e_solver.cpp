@@ -4,6 +4,7 @@
 #include "app/core/router/app_router.h"
 #include "app/core/utils/format.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/family/data/family_repository.h"
 #include "app/features/solver/presentation/calculation_result_view.h"
 #include "app/features/solver/presentation/calculator_form.h"
 #include "app/features/solver/presentation/calculator_page.h"
@@ -89,7 +90,9 @@ private slots:
         ApiSession api(_server.port());
         api.login(kPhone.toStdString());
         QCOMPARE(api.put("/me/family", sampleProfile(1)).status, 200);
+        // The profile is loaded by the time the calculator opens, as after the home screen.
         _context->container().invalidate(familyProfileProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(_context->container().read(familyProfileProvider).hasValue(), 10000);
     }
 
     void aConcernBecomesThePlanOfTheService()
@@ -130,7 +133,7 @@ private slots:
         QVERIFY(plan);
         ListTile *toCalculator = nullptr;
         int index = 0;
-        for (const ActionStep &step : plan->plan().actions()) {
+        for (const ActionStep &step : plan->plan()->actions()) {
             if (step.target() == routes::kCalculator)
                 toCalculator = plan->findChildren<ListTile *>("planStep").at(index);
             ++index;

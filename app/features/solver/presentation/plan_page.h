@@ -18,10 +18,12 @@ class PlanPage : public Page {
 public:
     explicit PlanPage(const PageContext &context, QWidget *parent = nullptr);
 
-    const FamilyPlan &plan() const { return _solved.plan; }
+    // The plan shown; none when the page was opened without one.
+    const FamilyPlan *plan() const { return _solved ? &_solved->plan : nullptr; }
 
 private:
-    static SolvedPlan solvedFrom(const platform::router::RouteMatch &match);
+    std::optional<SolvedPlan> solvedFromRoute() const;
+    void addPlan();
     void addSteps();
     void addOptionalSections();
     void addFeedback();
@@ -30,7 +32,7 @@ private:
     void print();
     PlanDocument document() const;
 
-    SolvedPlan _solved;
+    std::optional<SolvedPlan> _solved;
     QDate _madeOn;
 };
 
