@@ -97,6 +97,9 @@ CalculatorForm::CalculatorForm(const std::vector<City> &cities, const std::optio
     _calculate = new Button(Button::Variant::Filled, QStringLiteral("محاسبه"));
     _calculate->setObjectName(QStringLiteral("calculateButton"));
 
+    // Inside a scrolling page the form (and the result under it) takes its full height rather
+    // than being squeezed into the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(ThemeScope::of(this).spacing.m);
