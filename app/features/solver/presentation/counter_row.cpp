@@ -38,6 +38,7 @@ CounterRow::CounterRow(const QString &label, int value, int minimum, std::option
     _shown->setText(toPersianDigits(_value));
     _minus->setEnabled(_value > _minimum);
     setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void CounterRow::setValue(int value)

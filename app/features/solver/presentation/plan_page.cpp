@@ -15,13 +15,14 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace nestara {
 
@@ -150,45 +151,54 @@ void PlanPage::addFeedback()
 
 void PlanPage::addPaperActions()
 {
-    auto *save = new IconButton(QStringLiteral("download"), QStringLiteral("ذخیره PDF"));
-    save->setObjectName(QStringLiteral("savePdfButton"));
-    save->setToolTip(save->accessibleLabel());
-    connect(save, &QAbstractButton::clicked, this, &PlanPage::savePdf);
-    addTopAction(save);
-    auto *print = new IconButton(QStringLiteral("print"), QStringLiteral("چاپ"));
-    print->setObjectName(QStringLiteral("printButton"));
-    print->setToolTip(print->accessibleLabel());
-    connect(print, &QAbstractButton::clicked, this, &PlanPage::print);
-    addTopAction(print);
+    const auto addPaperAction = [this](const QString &icon, const QString &label, const QString &name, void (PlanPage::*run)()) {
+        auto *button = new Button(Button::Variant::Text, label);
+        button->setIconName(icon);
+        button->setObjectName(name);
+        connect(button, &QAbstractButton::clicked, this, run);
+        addTopAction(button);
+    };
+    addPaperAction(QStringLiteral("download"), QStringLiteral("ذخیره PDF"), QStringLiteral("savePdfButton"), &PlanPage::savePdf);
+    addPaperAction(QStringLiteral("print"), QStringLiteral("چاپ"), QStringLiteral("printButton"), &PlanPage::print);
 }
 
 PlanDocument PlanPage::document() const { return PlanDocument(_solved->plan, _solved->concern, _madeOn); }
 
 void PlanPage::savePdf()
 {
+    // Opened window-modal rather than run in a nested loop, so the page may go away meanwhile.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("ذخیره PDF"),
-                                                QDir(folder).filePath(PlanDocument::suggestedFileName(_madeOn)),
-                                                QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
+    auto *dialog = new QFileDialog(this, QStringLiteral("ذخیره PDF"), folder, QStringLiteral("PDF (*.pdf)"));
+    dialog->setObjectName(QStringLiteral("savePdfDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(PlanDocument::suggestedFileName(_madeOn));
+    connect(dialog, &QFileDialog::fileSelected, this, &PlanPage::writePdf);
+    dialog->open();
+}
+
+void PlanPage::writePdf(const QString &path)
+{
     const std::optional<QString> failure = document().writePdf(path);
     showSnack(failure.value_or(QStringLiteral("برنامه به‌صورت PDF ذخیره شد.")));
 }
 
 void PlanPage::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QStringLiteral("برنامه پیشنهادی خانواده شما"));
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("چاپ برنامه"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!document().print(printer))
-        showSnack(QStringLiteral("چاپ انجام نشد؛ چاپگر را بررسی کنید و دوباره تلاش کنید."));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setDocName(QStringLiteral("برنامه پیشنهادی خانواده شما"));
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("چاپ برنامه"));
+    // The connection keeps the printer as long as the dialog needs it.
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        if (!document().print(*printer))
+            showSnack(QStringLiteral("چاپ انجام نشد؛ چاپگر را بررسی کنید و دوباره تلاش کنید."));
+    });
+    dialog->open();
 }
 
 } // namespace nestara

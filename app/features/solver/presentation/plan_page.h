@@ -29,6 +29,7 @@ private:
     void addFeedback();
     void addPaperActions();
     void savePdf();
+    void writePdf(const QString &path);
     void print();
     PlanDocument document() const;
 
