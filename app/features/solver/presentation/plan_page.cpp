@@ -2,7 +2,7 @@
 
 #include "app/core/router/app_router.h"
 #include "app/features/solver/data/solver_repository.h"
-#include "app/features/solver/presentation/plan_document.h"
+#include "app/features/solver/presentation/plan_paper.h"
 #include "app/features/solver/presentation/plan_sections.h"
 #include "app/shared/widgets/async_view.h"
 #include "app/shared/widgets/benefit_card.h"
@@ -11,18 +11,11 @@
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
 
-#include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace nestara {
 
@@ -151,54 +144,10 @@ void PlanPage::addFeedback()
 
 void PlanPage::addPaperActions()
 {
-    const auto addPaperAction = [this](const QString &icon, const QString &label, const QString &name, void (PlanPage::*run)()) {
-        auto *button = new Button(Button::Variant::Text, label);
-        button->setIconName(icon);
-        button->setObjectName(name);
-        connect(button, &QAbstractButton::clicked, this, run);
+    auto *paper = new PlanPaper(PlanDocument(_solved->plan, _solved->concern, _madeOn), this,
+                                [this](const QString &message) { showSnack(message); });
+    for (QWidget *button : paper->buttons())
         addTopAction(button);
-    };
-    addPaperAction(QStringLiteral("download"), QStringLiteral("ذخیره PDF"), QStringLiteral("savePdfButton"), &PlanPage::savePdf);
-    addPaperAction(QStringLiteral("print"), QStringLiteral("چاپ"), QStringLiteral("printButton"), &PlanPage::print);
-}
-
-PlanDocument PlanPage::document() const { return PlanDocument(_solved->plan, _solved->concern, _madeOn); }
-
-void PlanPage::savePdf()
-{
-    // Opened window-modal rather than run in a nested loop, so the page may go away meanwhile.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto *dialog = new QFileDialog(this, QStringLiteral("ذخیره PDF"), folder, QStringLiteral("PDF (*.pdf)"));
-    dialog->setObjectName(QStringLiteral("savePdfDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
-    dialog->selectFile(PlanDocument::suggestedFileName(_madeOn));
-    connect(dialog, &QFileDialog::fileSelected, this, &PlanPage::writePdf);
-    dialog->open();
-}
-
-void PlanPage::writePdf(const QString &path)
-{
-    const std::optional<QString> failure = document().writePdf(path);
-    showSnack(failure.value_or(QStringLiteral("برنامه به‌صورت PDF ذخیره شد.")));
-}
-
-void PlanPage::print()
-{
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setDocName(QStringLiteral("برنامه پیشنهادی خانواده شما"));
-    auto *dialog = new QPrintDialog(printer.get(), this);
-    dialog->setObjectName(QStringLiteral("printDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("چاپ برنامه"));
-    // The connection keeps the printer as long as the dialog needs it.
-    connect(dialog, &QDialog::accepted, this, [this, printer] {
-        if (!document().print(*printer))
-            showSnack(QStringLiteral("چاپ انجام نشد؛ چاپگر را بررسی کنید و دوباره تلاش کنید."));
-    });
-    dialog->open();
 }
 
 } // namespace nestara

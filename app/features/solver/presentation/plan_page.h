@@ -9,8 +9,6 @@
 
 namespace nestara {
 
-class PlanDocument;
-
 // The personal plan the solver received: summary, numbered steps, what goes with them, the
 // feedback question, and the plan as a PDF or on paper.
 class PlanPage : public Page {
@@ -28,10 +26,6 @@ private:
     void addOptionalSections();
     void addFeedback();
     void addPaperActions();
-    void savePdf();
-    void writePdf(const QString &path);
-    void print();
-    PlanDocument document() const;
 
     std::optional<SolvedPlan> _solved;
     QDate _madeOn;
