@@ -11,6 +11,9 @@
 #include "app/features/services/presentation/benefits_page.h"
 #include "app/features/services/presentation/services_page.h"
 #include "app/features/settings/presentation/theme_page.h"
+#include "app/features/solver/presentation/calculator_page.h"
+#include "app/features/solver/presentation/plan_page.h"
+#include "app/features/solver/presentation/solver_page.h"
 
 #include <map>
 
@@ -43,11 +46,11 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
              return new FamilyFormPage(container, true, parent);
          }},
-        comingSoon(routes::kPlan, QStringLiteral("برنامه")),
+        pageRoute<PlanPage>(routes::kPlan, container),
         {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
              return new FamilyFormPage(container, false, parent);
          }},
-        comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
+        pageRoute<CalculatorPage>(routes::kCalculator, container),
         pageRoute<ThemePage>(routes::kTheme, container),
         pageRoute<BenefitsPage>(routes::kBenefits, container),
         comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
@@ -63,7 +66,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     // The page of each shell branch, by its root path.
     const std::map<QString, Route> branchPages = {
         {routes::kHome, pageRoute<HomePage>(routes::kHome, container)},
-        {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
+        {routes::kSolver, pageRoute<SolverPage>(routes::kSolver, container)},
         {routes::kServices, pageRoute<ServicesPage>(routes::kServices, container)},
         {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
         {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {

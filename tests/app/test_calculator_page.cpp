@@ -145,6 +145,19 @@ private slots:
         QCOMPARE(f.resultText("netMonthlyCost"), QString("۳,۰۰۰,۰۰۰ تومان"));
     }
 
+    void theResultTakesItsFullHeight()
+    {
+        // The result arrives after the page is laid out: the page grows and scrolls rather than
+        // squeezing the inputs and the result into the window.
+        CalculatorFixture f(Json(nullptr));
+        QTRY_VERIFY(f.form());
+        f.calculate();
+        QTRY_VERIFY(f.resultView());
+        QTRY_VERIFY(f.resultView()->height() >= f.resultView()->sizeHint().height());
+        for (QWidget *input : f.form()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(input->height() >= input->sizeHint().height(), input->metaObject()->className());
+    }
+
     void onlyOneCalculationWhileBusy()
     {
         CalculatorFixture f(Json(nullptr));

@@ -3,8 +3,10 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/features/solver/presentation/plan_document.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/plan_sections.h"
+#include "app/shared/widgets/decor.h"
 #include "tests/app/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -13,6 +15,8 @@
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/text.h"
 
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nestara;
@@ -77,6 +81,19 @@ struct PlanFixture : ServedContext {
         return out;
     }
     FeedbackCard *feedback() const { return page()->findChild<FeedbackCard *>(); }
+    QList<QByteArray> reports() const
+    {
+        QList<QByteArray> out;
+        for (const RecordedRequest &r : service.requests())
+            if (r.method == "PATCH")
+                out << r.body;
+        return out;
+    }
+    QString snack() const
+    {
+        auto *current = platform::widgets::SnackBarHost::of(page())->current();
+        return current ? current->message() : QString();
+    }
 };
 
 } // namespace
@@ -159,6 +176,62 @@ private slots:
         QCOMPARE(sent.body, QByteArray(R"({"status":"found_service"})"));
         QVERIFY(!f.feedback()->button(FeedbackStatus::ReceivedService)->isVisible());
         QVERIFY(f.page()->findChild<Text *>("feedbackThanks")->isVisible());
+    }
+
+    void bothAnswersAreSentAsPressed()
+    {
+        // No busy state: a second answer before the first reply is sent as well.
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 1));
+        f.service.route("PATCH", "/solver/requests/42", ScriptedReply::delayed(300, 200, "{}"));
+        QTest::mouseClick(f.feedback()->button(FeedbackStatus::FoundService), Qt::LeftButton);
+        QTest::mouseClick(f.feedback()->button(FeedbackStatus::ReceivedService), Qt::LeftButton);
+        QList<QByteArray> reports;
+        QTRY_COMPARE((reports = f.reports()).size(), 2);
+        QCOMPARE(reports, (QList<QByteArray>{R"({"status":"found_service"})", R"({"status":"received_service"})"}));
+        QTRY_VERIFY(f.feedback()->isThanked());
+    }
+
+    void savingThePlanAsPdf_data()
+    {
+        QTest::addColumn<QString>("folder"); // empty: a fresh writable folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written") << QString() << "برنامه به‌صورت PDF ذخیره شد.";
+        // Root ignores permission bits; the kernel's file system refuses everyone.
+        QTest::newRow("refused") << "/proc" << PlanDocument::writeFailedMessage();
+    }
+
+    void savingThePlanAsPdf()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        PlanFixture f(planWith(1, 1, 0, 0, 0, 2));
+        QTemporaryDir dir;
+        const QString path = QDir(folder.isEmpty() ? dir.path() : folder).filePath("plan");
+        QTest::mouseClick(f.page()->findChild<Button *>("savePdfButton"), Qt::LeftButton);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page()->findChild<QFileDialog *>("savePdfDialog")));
+        // The proposed name carries the day.
+        QVERIFY(dialog->selectedFiles().value(0).endsWith(PlanDocument::suggestedFileName(QDate::currentDate())));
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(f.snack(), message);
+        QFile written(path + ".pdf");
+        QCOMPARE(written.exists(), folder.isEmpty());
+        if (folder.isEmpty()) {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.read(5) == "%PDF-");
+        }
+    }
+
+    void withoutAPlanItSaysSo()
+    {
+        // Reached by its address alone: an explanation, no paper actions, nothing to crash on.
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 1));
+        f.router().go(routes::kPlan);
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QVERIFY(!f.page()->plan());
+        QVERIFY(f.page()->findChild<QWidget *>("empty_state"));
+        QVERIFY(!f.page()->findChild<Button *>("savePdfButton"));
     }
 
     void aFailedReportChangesNothing()

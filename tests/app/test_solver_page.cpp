@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/features/solver/data/solver_repository.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/solver_page.h"
 #include "tests/app/model_samples.h"
@@ -82,6 +83,14 @@ struct SolverFixture : ServedContext {
         return nullptr;
     }
     bool chipsShown() { return QTest::qWaitFor([this] { return page() && chip("housing"); }); }
+    // A key pressed while typing in the concern (the field has the focus, as when typing).
+    void pressInConcern(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root.get()));
+        concern()->plainTextEdit()->setFocus();
+        QTest::keyClick(concern()->plainTextEdit(), key, modifiers);
+    }
 };
 
 } // namespace
@@ -126,7 +135,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.lastSolve()->body), QString::fromUtf8(body));
         // The plan opens on top with what was received; back returns to the same request.
         QTRY_VERIFY(f.root->findChild<PlanPage *>());
-        QCOMPARE(f.root->findChild<PlanPage *>()->plan(), FamilyPlan::fromJson(samples::plan()));
+        QCOMPARE(*f.root->findChild<PlanPage *>()->plan(), FamilyPlan::fromJson(samples::plan()));
         f.router().pop();
         QTRY_VERIFY(f.page() && f.page()->isVisible());
         QCOMPARE(f.concern()->text(), typed);
@@ -179,7 +188,8 @@ private slots:
         QVERIFY(!f.button()->isEnabled());
         QVERIFY(f.button()->isBusy());
         QTest::mouseClick(f.button(), Qt::LeftButton);
-        QTest::keyClick(f.concern()->plainTextEdit(), Qt::Key_Return, Qt::ControlModifier);
+        f.pressInConcern(Qt::Key_Return, Qt::ControlModifier);
+        f.pressInConcern(Qt::Key_Enter);
         QTRY_VERIFY(f.root->findChild<PlanPage *>());
         QCOMPARE(f.solveRequests(), 1);
     }
@@ -189,7 +199,11 @@ private slots:
         SolverFixture f;
         QVERIFY(f.chipsShown());
         f.concern()->setText("نگرانم");
-        QTest::keyClick(f.concern()->plainTextEdit(), Qt::Key_Return, Qt::ControlModifier);
+        f.pressInConcern(Qt::Key_Return);
+        // Plain Enter starts a new line of the concern; Ctrl+Enter asks.
+        QTest::qWait(100);
+        QCOMPARE(f.solveRequests(), 0);
+        f.pressInConcern(Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(f.solveRequests(), 1);
     }
 

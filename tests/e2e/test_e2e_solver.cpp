@@ -4,6 +4,8 @@
 #include "app/core/router/app_router.h"
 #include "app/core/utils/format.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/family/data/family_repository.h"
+#include "app/features/family/presentation/family_form.h"
 #include "app/features/solver/presentation/calculation_result_view.h"
 #include "app/features/solver/presentation/calculator_form.h"
 #include "app/features/solver/presentation/calculator_page.h"
@@ -78,18 +80,22 @@ private slots:
         _server.stop();
     }
 
-    void signInAndStoreTheFamily()
+    void signInAndCompleteOnboarding()
     {
         QTRY_VERIFY(shown<LoginPage>());
         auto *login = shown<LoginPage>();
         login->findChild<TextField *>("phoneField")->setText(kPhone);
         QTest::mouseClick(login->findChild<Button *>("loginButton"), Qt::LeftButton);
-        QTRY_COMPARE(router().currentLocation(), routes::kOnboarding);
-        // The family as onboarding stores it (the form is tested with its own screen).
-        ApiSession api(_server.port());
-        api.login(kPhone.toStdString());
-        QCOMPARE(api.put("/me/family", sampleProfile(1)).status, 200);
-        _context->container().invalidate(familyProfileProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentLocation(), routes::kOnboarding, 10000);
+        // The family as onboarding stores it (every field of the form is tested with its screen).
+        QTRY_VERIFY_WITH_TIMEOUT(shown<FamilyForm>(), 10000);
+        auto *form = shown<FamilyForm>();
+        form->findChild<TextField *>("incomeField")->setText(QStringLiteral("۳۰,۰۰۰,۰۰۰"));
+        form->findChild<TextField *>("housingCostField")->setText(QStringLiteral("12000000"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentLocation(), routes::kHome, 10000);
+        // The profile is loaded by the time the calculator opens, as after the home screen.
+        QTRY_VERIFY_WITH_TIMEOUT(_context->container().read(familyProfileProvider).hasValue(), 10000);
     }
 
     void aConcernBecomesThePlanOfTheService()
@@ -130,7 +136,7 @@ private slots:
         QVERIFY(plan);
         ListTile *toCalculator = nullptr;
         int index = 0;
-        for (const ActionStep &step : plan->plan().actions()) {
+        for (const ActionStep &step : plan->plan()->actions()) {
             if (step.target() == routes::kCalculator)
                 toCalculator = plan->findChildren<ListTile *>("planStep").at(index);
             ++index;
@@ -147,14 +153,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<CalculatorForm *>(), 10000);
         auto *form = page->findChild<CalculatorForm *>();
         const CalculationRequest request = form->request();
-        QCOMPARE(request.cityId, std::optional<std::int64_t>(1));
+        ApiSession api(_server.port());
+        api.login(kPhone.toStdString());
+        const Json stored = api.get("/me/family").body;
+        QCOMPARE(request.cityId, std::optional<std::int64_t>(stored["city_id"].get<std::int64_t>()));
         QCOMPARE(request.monthlyIncome, 30000000);
-        QCOMPARE(request.motherEmployment, QString("employed"));
+        QCOMPARE(request.monthlyHousingCost, 12000000);
+        QCOMPARE(request.housingStatus, QString::fromStdString(stored["housing_status"].get<std::string>()));
+        QCOMPARE(request.motherEmployment, QString::fromStdString(stored["mother_employment"].get<std::string>()));
         QTest::mouseClick(form->calculateButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(form->findChild<CalculationResultView *>(), 10000);
 
-        ApiSession api(_server.port());
-        api.login(kPhone.toStdString());
         const HttpReply direct = api.post("/calculator", Json::parse(request.toJson().dump()));
         QCOMPARE(direct.status, 200);
         const auto *view = form->findChild<CalculationResultView *>();

@@ -90,6 +90,18 @@ qreal FadeSlideIn::progress() const { return _effect->progress(); }
 QSize FadeSlideIn::sizeHint() const { return _child->sizeHint(); }
 QSize FadeSlideIn::minimumSizeHint() const { return _child->minimumSizeHint(); }
 
+bool FadeSlideIn::event(QEvent *event)
+{
+    // Without a layout of its own, the section passes on its content's new size (an async view
+    // that turned from a spinner into a form): otherwise the page keeps the old height and
+    // squeezes the content into it.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        _child->setGeometry(rect());
+    }
+    return QWidget::event(event);
+}
+
 void FadeSlideIn::showEvent(QShowEvent *)
 {
     // Once per appearance: later shows and rebuilds keep the section in place.

@@ -97,11 +97,16 @@ CalculatorForm::CalculatorForm(const std::vector<City> &cities, const std::optio
     _calculate = new Button(Button::Variant::Filled, QStringLiteral("محاسبه"));
     _calculate->setObjectName(QStringLiteral("calculateButton"));
 
+    // Inside a scrolling page the form (and the result under it) takes its full height rather
+    // than being squeezed into the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(ThemeScope::of(this).spacing.m);
     for (QWidget *input : std::initializer_list<QWidget *>{_city, _income, _housing, _housingCost, _motherJob, _current, _planned, _calculate})
         _column->addWidget(input);
+    // Height the page gives beyond what the entries need stays below them, never between them.
+    _column->addStretch(1);
 }
 
 CalculationRequest CalculatorForm::request() const
@@ -121,7 +126,7 @@ void CalculatorForm::showResult(QWidget *view)
 {
     delete _result;
     _result = view;
-    _column->addWidget(view);
+    _column->insertWidget(_column->count() - 1, view);
 }
 
 } // namespace nestara

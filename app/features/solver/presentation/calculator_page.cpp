@@ -26,7 +26,8 @@ CalculatorPage::CalculatorPage(const PageContext &context, QWidget *parent)
     _calculate = action([this](ActionScope &scope) -> QCoro::Task<> {
         if (!_form)
             co_return;
-        CalculationResult result = co_await scope(container().read(solverRepositoryProvider)->calculate(_form->request()));
+        auto calculating = container().read(solverRepositoryProvider)->calculate(_form->request());
+        CalculationResult result = co_await scope(std::move(calculating));
         if (_form)
             _form->showResult(new CalculationResultView(result));
     });

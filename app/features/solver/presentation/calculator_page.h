@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/core/page/page.h"
+#include "app/shared/models/city.h"
 #include "app/shared/models/family_profile.h"
 
 #include <QPointer>
 
 #include <optional>
+#include <vector>
 
 namespace nestara {
 

@@ -23,12 +23,12 @@ CounterRow::CounterRow(const QString &label, int value, int minimum, std::option
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ThemeScope::of(this).spacing.xs);
-    row->addWidget(new Text(label, &TextTheme::bodyLarge), 1);
+    row->addWidget(new Text(label, &TextTheme::bodyLarge), 1, Qt::AlignVCenter);
     row->addWidget(_minus);
     _shown->setObjectName(QStringLiteral("counterValue"));
-    _shown->setAlignment(Qt::AlignHCenter);
+    _shown->setAlignment(Qt::AlignCenter);
     _shown->setMinimumWidth(28);
-    row->addWidget(_shown);
+    row->addWidget(_shown, 0, Qt::AlignVCenter);
     row->addWidget(_plus);
     _minus->setObjectName(QStringLiteral("counterMinus"));
     _plus->setObjectName(QStringLiteral("counterPlus"));
@@ -38,6 +38,7 @@ CounterRow::CounterRow(const QString &label, int value, int minimum, std::option
     _shown->setText(toPersianDigits(_value));
     _minus->setEnabled(_value > _minimum);
     setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void CounterRow::setValue(int value)

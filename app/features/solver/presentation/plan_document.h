@@ -38,6 +38,8 @@ public:
 
     static QString writeFailedMessage();
 
+    QDate date() const { return _date; }
+
 private:
     FamilyPlan _plan;
     QString _concern;

@@ -2,27 +2,20 @@
 
 #include "app/core/router/app_router.h"
 #include "app/features/solver/data/solver_repository.h"
-#include "app/features/solver/presentation/plan_document.h"
+#include "app/features/solver/presentation/plan_paper.h"
 #include "app/features/solver/presentation/plan_sections.h"
+#include "app/shared/widgets/async_view.h"
 #include "app/shared/widgets/benefit_card.h"
 #include "app/shared/widgets/decor.h"
 #include "app/shared/widgets/open_target.h"
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
 
-#include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace nestara {
 
@@ -53,28 +46,39 @@ QWidget *stackOf(const std::vector<Item> &items, Make make)
 
 } // namespace
 
-SolvedPlan PlanPage::solvedFrom(const platform::router::RouteMatch &match)
+std::optional<SolvedPlan> PlanPage::solvedFromRoute() const
 {
-    if (const auto *solved = std::any_cast<SolvedPlan>(&match.extra))
+    if (const auto *solved = extra<SolvedPlan>())
         return *solved;
-    if (const auto *plan = std::any_cast<FamilyPlan>(&match.extra))
+    if (const auto *plan = extra<FamilyPlan>())
         return SolvedPlan{*plan, {}};
-    throw std::logic_error("the plan screen is opened with the plan it shows");
+    return std::nullopt;
 }
 
 PlanPage::PlanPage(const PageContext &context, QWidget *parent)
     : Page(context,
            PageOptions{.title = QStringLiteral("برنامه پیشنهادی خانواده شما"), .back = Back::Pop, .backFallback = routes::kSolver},
            parent),
-      _solved(solvedFrom(context.match)), _madeOn(QDate::currentDate())
+      _solved(solvedFromRoute()), _madeOn(QDate::currentDate())
 {
     setObjectName(QStringLiteral("planPage"));
+    if (!_solved) {
+        // Reached by its address alone (a link, a restored location): there is nothing to show.
+        addSection(new EmptyState(QStringLiteral("برنامه‌ای برای نمایش نیست؛ از «مشکل من را حل کن» یک برنامه بخواهید."),
+                                  QStringLiteral("auto_awesome")));
+        return;
+    }
     addPaperActions();
-    addSection(planSummaryPanel(plan()));
+    addPlan();
+}
+
+void PlanPage::addPlan()
+{
+    addSection(planSummaryPanel(_solved->plan));
     addSteps();
     addOptionalSections();
     addFeedback();
-    auto *disclaimer = new Text(plan().disclaimer(), &TextTheme::bodySmall);
+    auto *disclaimer = new Text(_solved->plan.disclaimer(), &TextTheme::bodySmall);
     disclaimer->setObjectName(QStringLiteral("planDisclaimer"));
     addSection(disclaimer);
 }
@@ -84,7 +88,7 @@ void PlanPage::addSteps()
     addSection(new SectionTitle(QStringLiteral("اقدامات پیشنهادی این ماه"), QStringLiteral("checklist")));
     int number = 0;
     std::vector<QWidget *> steps;
-    for (const ActionStep &step : plan().actions())
+    for (const ActionStep &step : _solved->plan.actions())
         steps.push_back(stepCard(++number, step, [this](const QString &target) { openTarget(router(), target); }));
     if (!steps.empty())
         addSection(stack(steps));
@@ -92,7 +96,7 @@ void PlanPage::addSteps()
 
 void PlanPage::addOptionalSections()
 {
-    const FamilyPlan &p = plan();
+    const FamilyPlan &p = _solved->plan;
     if (!p.benefits().empty()) {
         addSection(new SectionTitle(QStringLiteral("حمایت‌های قابل بررسی"), QStringLiteral("volunteer_activism")));
         addSection(stackOf(p.benefits(), [](const Benefit &b) { return new BenefitCard(b); }));
@@ -122,63 +126,28 @@ void PlanPage::addOptionalSections()
 void PlanPage::addFeedback()
 {
     auto *card = new FeedbackCard;
-    // No busy state and no message on failure: the buttons stay and the family can answer again.
-    for (const FeedbackStatus status : {FeedbackStatus::FoundService, FeedbackStatus::ReceivedService}) {
-        Action *report = action(
-            [this, card, status](ActionScope &scope) -> QCoro::Task<> {
-                co_await scope(container().read(solverRepositoryProvider)->reportStatus(plan().requestId(), status));
+    // Each answer is sent as pressed: no busy state and no single flight. A failure shows nothing
+    // and leaves the buttons, so the family can answer again.
+    connect(card, &FeedbackCard::answered, this, [this, card](FeedbackStatus status) {
+        const std::int64_t requestId = _solved->plan.requestId();
+        platform::page::runGuarded(
+            card,
+            [this, card, requestId, status](ActionScope &scope) -> QCoro::Task<> {
+                auto reporting = container().read(solverRepositoryProvider)->reportStatus(requestId, status);
+                co_await scope(std::move(reporting));
                 card->showThanks();
             },
-            Failure::Silent);
-        connect(card, &FeedbackCard::answered, report, [report, status](FeedbackStatus answered) {
-            if (answered == status)
-                report->trigger();
-        });
-    }
+            [](std::exception_ptr) {});
+    });
     addSection(card);
 }
 
 void PlanPage::addPaperActions()
 {
-    auto *save = new IconButton(QStringLiteral("download"), QStringLiteral("ذخیره PDF"));
-    save->setObjectName(QStringLiteral("savePdfButton"));
-    save->setToolTip(save->accessibleLabel());
-    connect(save, &QAbstractButton::clicked, this, &PlanPage::savePdf);
-    addTopAction(save);
-    auto *print = new IconButton(QStringLiteral("print"), QStringLiteral("چاپ"));
-    print->setObjectName(QStringLiteral("printButton"));
-    print->setToolTip(print->accessibleLabel());
-    connect(print, &QAbstractButton::clicked, this, &PlanPage::print);
-    addTopAction(print);
-}
-
-PlanDocument PlanPage::document() const { return PlanDocument(plan(), _solved.concern, _madeOn); }
-
-void PlanPage::savePdf()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("ذخیره PDF"),
-                                                QDir(folder).filePath(PlanDocument::suggestedFileName(_madeOn)),
-                                                QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    const std::optional<QString> failure = document().writePdf(path);
-    showSnack(failure.value_or(QStringLiteral("برنامه به‌صورت PDF ذخیره شد.")));
-}
-
-void PlanPage::print()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QStringLiteral("برنامه پیشنهادی خانواده شما"));
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("چاپ برنامه"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!document().print(printer))
-        showSnack(QStringLiteral("چاپ انجام نشد؛ چاپگر را بررسی کنید و دوباره تلاش کنید."));
+    auto *paper = new PlanPaper(PlanDocument(_solved->plan, _solved->concern, _madeOn), this,
+                                [this](const QString &message) { showSnack(message); });
+    for (QWidget *button : paper->buttons())
+        addTopAction(button);
 }
 
 } // namespace nestara

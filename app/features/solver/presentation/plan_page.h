@@ -9,8 +9,6 @@
 
 namespace nestara {
 
-class PlanDocument;
-
 // The personal plan the solver received: summary, numbered steps, what goes with them, the
 // feedback question, and the plan as a PDF or on paper.
 class PlanPage : public Page {
@@ -18,19 +16,18 @@ class PlanPage : public Page {
 public:
     explicit PlanPage(const PageContext &context, QWidget *parent = nullptr);
 
-    const FamilyPlan &plan() const { return _solved.plan; }
+    // The plan shown; none when the page was opened without one.
+    const FamilyPlan *plan() const { return _solved ? &_solved->plan : nullptr; }
 
 private:
-    static SolvedPlan solvedFrom(const platform::router::RouteMatch &match);
+    std::optional<SolvedPlan> solvedFromRoute() const;
+    void addPlan();
     void addSteps();
     void addOptionalSections();
     void addFeedback();
     void addPaperActions();
-    void savePdf();
-    void print();
-    PlanDocument document() const;
 
-    SolvedPlan _solved;
+    std::optional<SolvedPlan> _solved;
     QDate _madeOn;
 };
 

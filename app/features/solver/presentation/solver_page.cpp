@@ -55,7 +55,8 @@ SolverPage::SolverPage(const PageContext &context, QWidget *parent)
         // The concern goes exactly as typed; the keys in the order they were chosen.
         const QString concern = _concern->text();
         std::vector<QString> keys(_selection->keys().begin(), _selection->keys().end());
-        FamilyPlan plan = co_await scope(container().read(solverRepositoryProvider)->solve(std::move(keys), concern));
+        auto solving = container().read(solverRepositoryProvider)->solve(std::move(keys), concern);
+        FamilyPlan plan = co_await scope(std::move(solving));
         router().push(routes::kPlan, SolvedPlan{std::move(plan), concern});
     });
     _solve->bindBusy(request);
@@ -79,7 +80,7 @@ void SolverPage::requestPlan()
     _solve->trigger();
 }
 
-void SolverPage::routeUpdated(const platform::router::RouteMatch &match) { preselectFrom(match); }
+void SolverPage::queryChanged() { preselectFrom(route()); }
 
 void SolverPage::preselectFrom(const platform::router::RouteMatch &match)
 {

@@ -14,12 +14,13 @@ namespace nestara {
 class BarrierSelection;
 
 // The family writes its concern, picks barriers, and asks for a personal plan.
-class SolverPage : public Page, public platform::router::RouteAware {
+class SolverPage : public Page {
     Q_OBJECT
 public:
     explicit SolverPage(const PageContext &context, QWidget *parent = nullptr);
 
-    void routeUpdated(const platform::router::RouteMatch &match) override;
+protected:
+    void queryChanged() override;
 
 private:
     // The reminder when there is nothing to ask about, else the request.
