@@ -5,12 +5,16 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/shared/widgets/story_card.h"
 #include "tests/support/test_helpers.h"
 
+#include "platform/widgets/button.h"
+#include "platform/widgets/list_tile.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/text.h"
 
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -32,6 +36,15 @@ inline bool showsText(const QWidget *widget, const QString &text)
         if (shown->text() == text)
             return true;
     return false;
+}
+
+// Opens the card and waits until its like button is laid out, ready for a click.
+inline void openCard(StoryCard *card)
+{
+    card->tile()->setExpanded(true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(card->likeButton()->isVisible() && !card->likeButton()->rect().isEmpty() &&
+                                 card->likeButton()->sizeHint().width() <= card->likeButton()->width(),
+                             5000);
 }
 
 struct CommunityScreen : ServedContext {

@@ -32,15 +32,6 @@ QByteArray storyList(int likes)
         .toUtf8();
 }
 
-// Opens the card and waits until its like button is laid out, ready for a click.
-void openCard(StoryCard *card)
-{
-    card->tile()->setExpanded(true, false);
-    QTRY_VERIFY_WITH_TIMEOUT(card->likeButton()->isVisible() && !card->likeButton()->rect().isEmpty() &&
-                                 card->likeButton()->sizeHint().width() <= card->likeButton()->width(),
-                             5000);
-}
-
 const QString kThanks = QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود.");
 
 // The story list opened, and the form pushed over it.
