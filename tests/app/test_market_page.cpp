@@ -81,7 +81,7 @@ private slots:
         QTRY_COMPARE(screen.queries("/market").last(), withCity("category=toys"));
         QVERIFY(!page->findChild<Chip *>("mode_gift")->isChecked());
         QVERIFY(page->findChild<Chip *>("category_toys")->isChecked());
-        QVERIFY(showsText(page, QStringLiteral("آگهی‌ای پیدا نشد. اولین نفر باشید!")));
+        QTRY_VERIFY(showsText(page, QStringLiteral("آگهی‌ای پیدا نشد. اولین نفر باشید!")));
         if (cityQuery.isEmpty())
             for (const QString &query : screen.queries("/market"))
                 QVERIFY(!query.contains(QStringLiteral("city_id")));

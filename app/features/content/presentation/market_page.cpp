@@ -14,7 +14,9 @@ const QString kTitle = QStringLiteral("بازارچه خانواده");
 } // namespace
 
 MarketPage::MarketPage(const PageContext &context, QWidget *parent)
-    : Page(context, PageOptions{.title = kTitle, .back = Back::Pop, .backFallback = routes::kHome, .scrolls = false},
+    : Page(context,
+           PageOptions{.title = kTitle, .back = Back::Pop, .backFallback = routes::kHome,
+                       .contentWidth = kCommunityPageWidth, .scrolls = false},
            parent),
       _market(new MarketView(context.container))
 {
