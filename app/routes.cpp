@@ -5,6 +5,10 @@
 #include "app/core/router/placeholder_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/content/presentation/market_new_page.h"
+#include "app/features/content/presentation/market_page.h"
+#include "app/features/content/presentation/stories_page.h"
+#include "app/features/content/presentation/story_new_page.h"
 #include "app/features/family/presentation/family_form_page.h"
 #include "app/features/family/presentation/family_page.h"
 #include "app/features/home/presentation/home_page.h"
@@ -57,10 +61,10 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         comingSoon(routes::kJourneyStage, QStringLiteral("مرحلهٔ سفر")),
         comingSoon(routes::kLearn, QStringLiteral("یادگیری")),
         comingSoon(routes::kArticle, QStringLiteral("مقاله")),
-        comingSoon(routes::kStories, QStringLiteral("داستان‌ها")),
-        comingSoon(routes::kStoryNew, QStringLiteral("داستان تازه")),
-        comingSoon(routes::kMarket, QStringLiteral("بازارچه")),
-        comingSoon(routes::kMarketNew, QStringLiteral("آگهی تازه")),
+        pageRoute<StoriesPage>(routes::kStories, container),
+        pageRoute<StoryNewPage>(routes::kStoryNew, container),
+        pageRoute<MarketPage>(routes::kMarket, container),
+        pageRoute<MarketNewPage>(routes::kMarketNew, container),
     };
 
     // The page of each shell branch, by its root path.

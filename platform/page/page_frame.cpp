@@ -59,11 +59,42 @@ void PageFrame::addBodyWidget(QWidget *section, int stretch, Qt::Alignment align
 
 void PageFrame::addBodyStretch() { _column->addStretch(1); }
 
+void PageFrame::setFloatingAction(QWidget *button)
+{
+    delete _floating;
+    _floating = button;
+    button->setParent(this);
+    button->show();
+    placeFloatingAction();
+}
+
+void PageFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingAction();
+}
+
+// The end corner is the left one in a right-to-left window.
+void PageFrame::placeFloatingAction()
+{
+    if (!_floating)
+        return;
+    const int gap = ThemeScope::of(this).spacing.l;
+    const QSize size = _floating->sizeHint();
+    const int x = layoutDirection() == Qt::RightToLeft ? gap : width() - gap - size.width();
+    _floating->setGeometry(x, height() - gap - size.height(), size.width(), size.height());
+    _floating->raise();
+}
+
 bool PageFrame::event(QEvent *event)
 {
     // The theme arrives through the palette once the page is inside the themed window.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
         applySpacing();
+        placeFloatingAction();
+    }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeFloatingAction();
     return QWidget::event(event);
 }
 

@@ -36,6 +36,9 @@ public:
     void addBodyWidget(QWidget *section, int stretch = 0, Qt::Alignment alignment = {});
     // Space that grows: later sections sit at the bottom.
     void addBodyStretch();
+    // Floats `button` (an extended floating button, say) over the body at its bottom end corner.
+    void setFloatingAction(QWidget *button);
+    QWidget *floatingAction() const { return _floating; }
     // Null for a body that does not scroll.
     QScrollArea *scrollArea() const { return _scroll; }
 
@@ -45,14 +48,17 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applySpacing();
     void keepScrollPosition();
+    void placeFloatingAction();
 
     platform::widgets::TopBar *_topBar = nullptr;
     QScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;
+    QPointer<QWidget> _floating;
     int _scrollValue = 0;
     bool _restoringScroll = false;
 };

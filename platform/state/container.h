@@ -450,6 +450,12 @@ public:
         return node(provider).get();
     }
 
+    // The value of an asynchronous provider once it has settled (data, or an error with no retry
+    // left), read once without a dependency. Throws ContainerGone when the container is destroyed
+    // meanwhile.
+    template <typename P>
+    QCoro::Task<typename P::Value> settled(const P &provider);
+
     // The notifier object of a NotifierProvider. The handle keeps it alive: hold it (or await the
     // call made through it) while an asynchronous method runs.
     template <typename P>
@@ -569,13 +575,8 @@ QCoro::Task<typename P::Data> Ref::watchFuture(const P &provider)
     n.ensureBuilt();
     if (!_stale)
         n.addDependent(_owner);
-    const std::weak_ptr<void> alive = n.lifetime();
-    while (!n.isSettled()) {
-        co_await qCoro(n.settleSignal(), &detail::SettleSignal::settled);
-        if (alive.expired())
-            throw std::runtime_error("provider container destroyed");
-    }
-    const auto &state = n.get();
+    auto settling = _container.settled(provider);
+    const auto state = co_await std::move(settling);
     if (state.hasError())
         std::rethrow_exception(state.error());
     co_return state.value();
@@ -597,6 +598,23 @@ template <typename P>
 void Ref::invalidate(const P &provider)
 {
     _container.invalidate(provider);
+}
+
+// ---- Container ----
+
+template <typename P>
+QCoro::Task<typename P::Value> Container::settled(const P &provider)
+{
+    // The provider is looked up before the first wait: a family member may be a temporary.
+    auto &n = node(provider);
+    n.ensureBuilt();
+    const std::weak_ptr<void> alive = n.lifetime();
+    while (!n.isSettled()) {
+        co_await qCoro(n.settleSignal(), &detail::SettleSignal::settled);
+        if (alive.expired())
+            throw ContainerGone();
+    }
+    co_return n.get();
 }
 
 // ---- FutureNode ----

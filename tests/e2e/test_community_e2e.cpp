@@ -2,21 +2,39 @@
 // and its checklist, an article, a like, a story that a moderator approves, a listing at the top
 // of the market and the club's offers locked by the number of children.
 
+#include "app/app.h"
+#include "app/core/page/page.h"
+#include "app/core/router/app_router.h"
+#include "app/core/utils/format.h"
 #include "app/features/content/data/content_repository.h"
 #include "app/features/content/presentation/content_cards.h"
+#include "app/features/content/presentation/content_forms.h"
+#include "app/shared/widgets/story_card.h"
+#include "tests/app/community_screen.h"
 #include "tests/server/server_harness.h"
 #include "tests/server/story_review_tool.h"
 #include "tests/support/await.h"
 #include "tests/support/test_helpers.h"
 
+#include "platform/widgets/button.h"
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/list_tile.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/text_field.h"
+#include "platform/widgets/top_bar.h"
+
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+
+using namespace platform::widgets;
 
 namespace nestara::test {
 
 namespace {
 
 constexpr int kCityId = 1;
+constexpr int kWait = 10000;
 
 std::optional<Story> storyTitled(const std::vector<Story> &stories, const QString &title)
 {
@@ -25,6 +43,42 @@ std::optional<Story> storyTitled(const std::vector<Story> &stories, const QStrin
             return story;
     return std::nullopt;
 }
+
+QString likesLabel(std::int64_t likes)
+{
+    return QStringLiteral("مفید بود (") + toPersianDigits(likes) + QLatin1Char(')');
+}
+
+// The application in a window over `context`, signed in as its family.
+struct AppWindow {
+    std::unique_ptr<NestaraApp> root;
+    platform::state::Container &container;
+
+    explicit AppWindow(TestContext &context) : root(std::make_unique<NestaraApp>(context.container())), container(context.container())
+    {
+        root->resize(1100, 800);
+        root->show();
+    }
+
+    platform::router::Router &router() { return *container.read(routerProvider); }
+    void open(const QString &location) { router().go(location); }
+    QString location() { return router().currentLocation(); }
+    Page *page() { return qobject_cast<Page *>(router().currentPage()); }
+
+    bool showsStory(const QString &title)
+    {
+        for (const auto *card : page()->findChildren<StoryCard *>())
+            if (card->tile()->header()->titleText()->text() == title)
+                return true;
+        return false;
+    }
+
+    QString firstListingTitle()
+    {
+        const auto tiles = page()->findChildren<platform::widgets::ListTile *>();
+        return tiles.isEmpty() ? QString() : tiles.front()->titleText()->text();
+    }
+};
 
 } // namespace
 
@@ -42,6 +96,8 @@ private slots:
             QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()),
             QString::fromStdString(*family.token()), std::nullopt, {}, {}});
         _content = _context->container().read(contentRepositoryProvider);
+        _baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port());
+        _token = QString::fromStdString(*family.token());
     }
 
     void journeyAndItsStages()
@@ -59,22 +115,49 @@ private slots:
         QVERIFY(articles.front().readMinutes() > 0);
     }
 
+    // Through the stories screen: the count rises by one, and a second like of the family does
+    // not count.
     void aFamilyLikesAStoryOnce()
     {
+        AppWindow app(*_context);
+        app.open(QStringLiteral("/stories"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.page()->findChild<StoryCard *>(), kWait);
         const Story first = await(_content->stories(std::nullopt)).front();
-        await(_content->likeStory(first.id()));
-        const auto liked = storyTitled(await(_content->stories(std::nullopt)), first.title());
-        QCOMPARE(liked->likes(), first.likes() + 1);
-        await(_content->likeStory(first.id()));
+        auto *card = app.page()->findChild<StoryCard *>();
+        openCard(card);
+        QCOMPARE(card->likeButton()->text(), likesLabel(first.likes()));
+        QTest::mouseClick(card->likeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app.page()->findChild<StoryCard *>() &&
+                                     app.page()->findChild<StoryCard *>()->likeButton()->text() == likesLabel(first.likes() + 1),
+                                 kWait);
+        // The second like succeeds too (the list is built again) but leaves the count.
+        const QPointer<StoryCard> liked = app.page()->findChild<StoryCard *>();
+        openCard(liked);
+        QTest::mouseClick(liked->likeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(liked.isNull() && app.page()->findChild<StoryCard *>(), kWait);
+        QCOMPARE(app.page()->findChild<StoryCard *>()->likeButton()->text(), likesLabel(first.likes() + 1));
         QCOMPARE(storyTitled(await(_content->stories(std::nullopt)), first.title())->likes(), first.likes() + 1);
     }
 
+    // Written in the form, approved by a moderator with the server's tool, then in the family's
+    // list the next time it is loaded.
     void aSubmittedStoryAppearsOnceApproved()
     {
         const QString title = QStringLiteral("اجاره با دو بچه");
-        await(_content->submitStory(StoryDraft{QStringLiteral("خانواده ب"), QStringLiteral("housing"), title,
-                                               QStringLiteral("با صندوق خانوادگی از پسش برآمدیم.")}));
-        QVERIFY(!storyTitled(await(_content->stories(QStringLiteral("housing"))), title));
+        {
+            AppWindow app(*_context);
+            app.open(QStringLiteral("/stories?topic=housing"));
+            QTest::mouseClick(app.page()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
+            QTRY_COMPARE(app.location(), QStringLiteral("/stories/new"));
+            StoryForm *form = app.page()->findChild<StoryForm *>();
+            form->aliasField()->setText(QStringLiteral(" خانواده ب "));
+            form->titleField()->setText(title);
+            form->bodyField()->setText(QStringLiteral("با صندوق خانوادگی از پسش برآمدیم."));
+            form->topics()->setCurrentData(QStringLiteral("housing"));
+            QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/stories?topic=housing"), kWait);
+            QVERIFY(!storyTitled(await(_content->stories(QStringLiteral("housing"))), title));
+        }
 
         const ToolRun pending = runStoryReview(_server.databasePath(), {QStringLiteral("pending")});
         QCOMPARE(pending.exitCode, 0);
@@ -84,17 +167,31 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(pending.out));
         QCOMPARE(runStoryReview(_server.databasePath(), {QStringLiteral("approve"), match.captured(1)}).exitCode, 0);
 
-        QVERIFY(storyTitled(await(_content->stories(QStringLiteral("housing"))), title));
+        // The application started afresh loads the topic again.
+        TestContext fresh(TestContext::Options{_baseUrl, _token, std::nullopt, {}, {}});
+        AppWindow app(fresh);
+        app.open(QStringLiteral("/stories?topic=housing"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.showsStory(title), kWait);
         QVERIFY(!storyTitled(await(_content->stories(QStringLiteral("economy"))), title));
     }
 
+    // Posted through the form; the market reloads as the form closes and shows it first.
     void aListingComesFirstInItsCity()
     {
-        await(_content->createMarketItem(MarketItemDraft{kCityId, QStringLiteral("کالسکه دوقلو"), QStringLiteral("سالم"),
-                                                         QStringLiteral("stroller"), QStringLiteral("good"),
-                                                         QStringLiteral("sell"), 250000, QStringLiteral("عصرها")}));
+        AppWindow app(*_context);
+        app.open(QStringLiteral("/market"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.page()->topBar()->title().startsWith(QStringLiteral("بازارچه خانواده · ")), kWait);
+        QTest::mouseClick(app.page()->findChild<ExtendedFab *>("postListing"), Qt::LeftButton);
+        QTRY_COMPARE(app.location(), QStringLiteral("/market/new"));
+        MarketForm *form = app.page()->findChild<MarketForm *>();
+        form->titleField()->setText(QStringLiteral("کالسکه دوقلو"));
+        form->priceField()->setText(QStringLiteral("۲۵۰۰۰۰"));
+        form->descriptionField()->setText(QStringLiteral("سالم"));
+        form->contactField()->setText(QStringLiteral("عصرها"));
+        QTest::keyClick(form->titleField()->editor(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/market"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(app.firstListingTitle() == QStringLiteral("کالسکه دوقلو"), kWait);
         const std::vector<MarketItem> items = await(_content->market(MarketKey{std::nullopt, kCityId, std::nullopt}));
-        QCOMPARE(items.front().title(), QStringLiteral("کالسکه دوقلو"));
         QCOMPARE(items.front().price(), 250000);
     }
 
@@ -113,6 +210,8 @@ private:
     ServerProcess _server;
     std::unique_ptr<TestContext> _context;
     std::shared_ptr<ContentRepository> _content;
+    QString _baseUrl;
+    QString _token;
 };
 
 } // namespace nestara::test

@@ -354,6 +354,27 @@ private slots:
         QCOMPARE(calls, 1);
     }
 
+    // What an action waits for: the value once settled, past the automatic retries.
+    void settledWaitsPastLoadingAndRetries()
+    {
+        int calls = 0;
+        const FutureProvider<int> f{"f", [&](Ref &) -> QCoro::Task<int> {
+                                        co_await QCoro::sleepFor(0ms);
+                                        if (++calls < 3)
+                                            throw Retryable();
+                                        co_return 9;
+                                    }};
+        Container c({}, retryTransportFailures());
+        std::optional<AsyncValue<int>> result;
+        // The closure outlives the coroutine, which reads its captures after each wait.
+        const auto wait = [&]() -> QCoro::Task<> { result = co_await c.settled(f); };
+        auto waiting = wait();
+        QVERIFY(!result);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
+        QCOMPARE(result->value(), 9);
+        QCOMPARE(calls, 3);
+    }
+
     void aFailureBeforeTheFirstSuspensionIsAnError()
     {
         const FutureProvider<int> f{"f", [](Ref &) -> QCoro::Task<int> { throw NotRetryable(); }};

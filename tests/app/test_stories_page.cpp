@@ -1,0 +1,208 @@
+// The stories screens inside the application over the fake service: the topic from the route, the
+// like flow, the floating button, and the story form's wire, thanks and failures.
+
+#include "app/features/content/presentation/community_views.h"
+#include "app/features/content/presentation/content_forms.h"
+#include "app/features/content/presentation/stories_page.h"
+#include "app/features/content/presentation/story_new_page.h"
+#include "app/shared/widgets/story_card.h"
+#include "tests/app/community_screen.h"
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/list_tile.h"
+#include "platform/widgets/text_field.h"
+#include "platform/widgets/top_bar.h"
+
+#include <QAccessible>
+#include <QTest>
+
+using namespace platform::widgets;
+
+namespace nestara::test {
+
+namespace {
+
+QByteArray storyList(int likes)
+{
+    return QStringLiteral(R"([{"id": 42, "author_alias": "خانواده الف", "topic": "housing", "title": "اجاره",
+        "body": "متن", "children_count": 2, "likes": %1}])")
+        .arg(likes)
+        .toUtf8();
+}
+
+const QString kThanks = QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود.");
+
+// The story list opened, and the form pushed over it.
+StoryNewPage *openForm(CommunityScreen &screen)
+{
+    screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
+    screen.open(QStringLiteral("/stories"));
+    QTest::mouseClick(screen.page<StoriesPage>()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
+    return screen.page<StoryNewPage>();
+}
+
+} // namespace
+
+class StoriesPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void topicComesFromTheRoute_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("housing") << "/stories?topic=housing" << "topic=housing" << "topic_housing";
+        QTest::newRow("no topic") << "/stories" << "" << "topic_all";
+    }
+
+    void topicComesFromTheRoute()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, query);
+        QFETCH(QString, selected);
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
+        screen.open(location);
+        auto *page = screen.page<StoriesPage>();
+        QVERIFY(page);
+        QCOMPARE(page->topBar()->title(), QStringLiteral("یک خانواده، یک تجربه"));
+        QTRY_COMPARE(screen.queries("/stories"), QStringList{query});
+        QVERIFY(page->findChild<Chip *>(selected)->isChecked());
+        QTRY_VERIFY(showsText(page, QStringLiteral("هنوز تجربه‌ای در این موضوع ثبت نشده است.")));
+        // Another topic is requested; coming back to a loaded one shows it from the cache.
+        QTest::mouseClick(page->findChild<Chip *>("topic_economy"), Qt::LeftButton);
+        QTRY_COMPARE(screen.queries("/stories").size(), 2);
+        QCOMPARE(screen.queries("/stories").last(), QStringLiteral("topic=economy"));
+        QTest::mouseClick(page->findChild<Chip *>(selected), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(screen.queries("/stories").size(), 2);
+    }
+
+    // Two quick presses send one like; the count shown is the one the service sends back.
+    void likeSendsOneAndShowsTheServicesCount()
+    {
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(4)));
+        screen.service.route("POST", "/stories/42/like", ScriptedReply::delayed(150, 200, R"({"id": 42, "likes": 5})"));
+        screen.open(QStringLiteral("/stories?topic=housing"));
+        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());
+        auto *card = screen.page<StoriesPage>()->findChild<StoryCard *>();
+        openCard(card);
+        Button *like = card->likeButton();
+        QCOMPARE(like->text(), QStringLiteral("مفید بود (۴)"));
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(5)));
+        QTest::mouseClick(like, Qt::LeftButton);
+        QTest::keyClick(like, Qt::Key_Space);
+        QTRY_COMPARE(screen.queries("/stories").size(), 2);
+        QCOMPARE(screen.queries("/stories").last(), QStringLiteral("topic=housing"));
+        QCOMPARE(screen.posts("/stories/42/like").size(), 1);
+        QVERIFY(screen.posts("/stories/42/like").first().body.isEmpty());
+        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>() &&
+                    screen.page<StoriesPage>()->findChild<StoryCard *>()->likeButton()->text() ==
+                        QStringLiteral("مفید بود (۵)"));
+    }
+
+    void aFailedLikeShowsNothingAndReloadsNothing()
+    {
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(4)));
+        screen.service.route("POST", "/stories/42/like", ScriptedReply::json(500, R"({"detail": "خطا"})"));
+        screen.open(QStringLiteral("/stories"));
+        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());
+        auto *card = screen.page<StoriesPage>()->findChild<StoryCard *>();
+        openCard(card);
+        QTest::mouseClick(card->likeButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen.posts("/stories/42/like").size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(screen.queries("/stories").size(), 1);
+        QCOMPARE(screen.snack(), QString());
+    }
+
+    // By keyboard alone: Space on the named floating button, Escape back.
+    void theFloatingButtonOpensTheFormAndBackDoesNotReload()
+    {
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
+        screen.open(QStringLiteral("/stories"));
+        auto *fab = screen.page<StoriesPage>()->findChild<ExtendedFab *>("writeStory");
+        QCOMPARE(QAccessible::queryAccessibleInterface(fab)->text(QAccessible::Name), QStringLiteral("تجربه من"));
+        QVERIFY(fab->focusPolicy() & Qt::TabFocus);
+        fab->setFocus();
+        QTest::keyClick(fab, Qt::Key_Space);
+        auto *form = screen.page<StoryNewPage>();
+        QVERIFY(form);
+        QCOMPARE(screen.location(), QStringLiteral("/stories/new"));
+        QCOMPARE(form->topBar()->title(), QStringLiteral("تجربه خانواده ما"));
+        QTRY_COMPARE(screen.queries("/stories").size(), 1);
+        QTest::keyClick(form, Qt::Key_Escape);
+        QTRY_COMPARE(screen.location(), QStringLiteral("/stories"));
+        QTest::qWait(50);
+        QCOMPARE(screen.queries("/stories").size(), 1);
+    }
+
+    void sentStory_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<int>("topicsDown");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("all empty") << "" << 0 << "" << ""
+                                   << QByteArray(R"({"author_alias":"","topic":"economy","title":"","body":""})");
+        QTest::newRow("trimmed, housing")
+            << " خانواده الف  " << 3 << "\tاجاره " << "\n خط اول\nخط دوم \n"
+            << QStringLiteral(R"({"author_alias":"خانواده الف","topic":"housing","title":"اجاره","body":"خط اول\nخط دوم"})")
+                   .toUtf8();
+    }
+
+    // Pressed, then Enter twice while the first request runs: one story, the thanks, back to the
+    // list, which is not reloaded.
+    void sentStory()
+    {
+        QFETCH(QString, alias);
+        QFETCH(int, topicsDown);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QByteArray, sent);
+        CommunityScreen screen;
+        screen.service.route("POST", "/stories", ScriptedReply::delayed(150, 201, R"({"id": 9})"));
+        StoryNewPage *page = openForm(screen);
+        StoryForm *form = page->form();
+        form->aliasField()->setText(alias);
+        form->titleField()->setText(title);
+        form->bodyField()->setText(body);
+        for (int i = 0; i < topicsDown; ++i)
+            QTest::keyClick(form->topics(), Qt::Key_Down);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(page->isSending());
+        QVERIFY(!form->submitButton()->isEnabled());
+        QTest::keyClick(form->titleField()->editor(), Qt::Key_Return);
+        QTest::keyClick(form->aliasField()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(screen.location(), QStringLiteral("/stories"));
+        QCOMPARE(screen.posts("/stories").size(), 1);
+        QCOMPARE(screen.posts("/stories").first().body, sent);
+        QCOMPARE(screen.snack(), kThanks);
+        QCOMPARE(screen.queries("/stories").size(), 1);
+    }
+
+    void aFailedStoryKeepsTheForm()
+    {
+        CommunityScreen screen;
+        screen.service.route("POST", "/stories", ScriptedReply::json(422, R"({"detail": "عنوان خیلی طولانی است"})"));
+        StoryNewPage *page = openForm(screen);
+        page->form()->titleField()->setText(QStringLiteral("اجاره"));
+        QTest::keyClick(page->form()->titleField()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(screen.snack(), QStringLiteral("عنوان خیلی طولانی است"));
+        QCOMPARE(screen.location(), QStringLiteral("/stories/new"));
+        QCOMPARE(page->form()->titleField()->text(), QStringLiteral("اجاره"));
+        QVERIFY(page->form()->submitButton()->isEnabled());
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_MAIN(nestara::test::StoriesPageTest)
+#include "test_stories_page.moc"
