@@ -5,6 +5,11 @@
 #include "app/core/router/placeholder_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/content/presentation/article_page.h"
+#include "app/features/content/presentation/club_page.h"
+#include "app/features/content/presentation/journey_page.h"
+#include "app/features/content/presentation/journey_stage_page.h"
+#include "app/features/content/presentation/learn_page.h"
 #include "app/features/family/presentation/family_form_page.h"
 #include "app/features/family/presentation/family_page.h"
 #include "app/features/settings/presentation/theme_page.h"
@@ -47,10 +52,10 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
         pageRoute<ThemePage>(routes::kTheme, container),
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
-        comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
-        comingSoon(routes::kJourneyStage, QStringLiteral("مرحلهٔ سفر")),
-        comingSoon(routes::kLearn, QStringLiteral("یادگیری")),
-        comingSoon(routes::kArticle, QStringLiteral("مقاله")),
+        pageRoute<JourneyPage>(routes::kJourney, container),
+        pageRoute<JourneyStagePage>(routes::kJourneyStage, container),
+        pageRoute<LearnPage>(routes::kLearn, container),
+        pageRoute<ArticlePage>(routes::kArticle, container),
         comingSoon(routes::kStories, QStringLiteral("داستان‌ها")),
         comingSoon(routes::kStoryNew, QStringLiteral("داستان تازه")),
         comingSoon(routes::kMarket, QStringLiteral("بازارچه")),
@@ -62,7 +67,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kHome, comingSoon(routes::kHome, QStringLiteral("خانه"))},
         {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
         {routes::kServices, comingSoon(routes::kServices, QStringLiteral("خدمات"))},
-        {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
+        {routes::kClub, pageRoute<ClubPage>(routes::kClub, container)},
         {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
                                return new FamilyPage(container, parent);
                            }}},
