@@ -131,6 +131,7 @@ private slots:
         QTRY_VERIFY(checklistOf(page));
         Checklist *list = checklistOf(page);
         QCOMPARE(list->count(), 3);
+        QTRY_VERIFY(list->row(1)->height() > 0); // laid out
         QTest::mouseClick(list->row(1), Qt::LeftButton);
         // By keyboard: focus the first row and press Space.
         list->row(0)->setFocus();

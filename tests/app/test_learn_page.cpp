@@ -34,7 +34,7 @@ QStringList sectionsAsked(const RoutedApp &app)
 ListTile *cardTitled(QWidget *root, const QString &title)
 {
     for (ListTile *tile : root->findChildren<ListTile *>())
-        if (tile->isVisible() && tile->titleText()->text() == title)
+        if (tile->isVisible() && tile->height() > 0 && tile->titleText()->text() == title)
             return tile;
     return nullptr;
 }
