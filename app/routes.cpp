@@ -5,6 +5,11 @@
 #include "app/core/router/placeholder_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "app/features/content/presentation/article_page.h"
+#include "app/features/content/presentation/club_page.h"
+#include "app/features/content/presentation/journey_page.h"
+#include "app/features/content/presentation/journey_stage_page.h"
+#include "app/features/content/presentation/learn_page.h"
 #include "app/features/content/presentation/market_new_page.h"
 #include "app/features/content/presentation/market_page.h"
 #include "app/features/content/presentation/stories_page.h"
@@ -57,10 +62,10 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         pageRoute<CalculatorPage>(routes::kCalculator, container),
         pageRoute<ThemePage>(routes::kTheme, container),
         pageRoute<BenefitsPage>(routes::kBenefits, container),
-        comingSoon(routes::kJourney, QStringLiteral("سفر خانواده")),
-        comingSoon(routes::kJourneyStage, QStringLiteral("مرحلهٔ سفر")),
-        comingSoon(routes::kLearn, QStringLiteral("یادگیری")),
-        comingSoon(routes::kArticle, QStringLiteral("مقاله")),
+        pageRoute<JourneyPage>(routes::kJourney, container),
+        pageRoute<JourneyStagePage>(routes::kJourneyStage, container),
+        pageRoute<LearnPage>(routes::kLearn, container),
+        pageRoute<ArticlePage>(routes::kArticle, container),
         pageRoute<StoriesPage>(routes::kStories, container),
         pageRoute<StoryNewPage>(routes::kStoryNew, container),
         pageRoute<MarketPage>(routes::kMarket, container),
@@ -72,7 +77,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kHome, pageRoute<HomePage>(routes::kHome, container)},
         {routes::kSolver, pageRoute<SolverPage>(routes::kSolver, container)},
         {routes::kServices, pageRoute<ServicesPage>(routes::kServices, container)},
-        {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
+        {routes::kClub, pageRoute<ClubPage>(routes::kClub, container)},
         {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
                                return new FamilyPage(container, parent);
                            }}},

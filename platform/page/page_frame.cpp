@@ -1,6 +1,7 @@
 #include "platform/page/page_frame.h"
 
 #include "platform/widgets/content_width.h"
+#include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/theme_scope.h"
 #include "platform/widgets/top_bar.h"
 
@@ -18,7 +19,7 @@ PageFrame::PageFrame(const PageFrameOptions &options, QWidget *parent) : QWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (!options.title.isEmpty()) {
+    if (!options.title.isEmpty() || options.showBack) {
         _topBar = new widgets::TopBar(options.title, options.backLabel, this);
         _topBar->setBackVisible(options.showBack);
         connect(_topBar, &widgets::TopBar::backRequested, this, &PageFrame::backRequested);
@@ -55,6 +56,18 @@ void PageFrame::addTopAction(QWidget *action)
 void PageFrame::addBodyWidget(QWidget *section, int stretch, Qt::Alignment alignment)
 {
     _column->addWidget(section, stretch, alignment);
+}
+
+widgets::PullToRefresh *PageFrame::pullToRefresh()
+{
+    Q_ASSERT(_scroll);
+    if (!_refresh) {
+        auto *frameLayout = static_cast<QVBoxLayout *>(layout());
+        const int at = frameLayout->indexOf(_scroll);
+        _refresh = new widgets::PullToRefresh(_scroll, this);
+        frameLayout->insertWidget(at, _refresh, 1);
+    }
+    return _refresh;
 }
 
 void PageFrame::addBodyStretch() { _column->addStretch(1); }

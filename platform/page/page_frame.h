@@ -11,13 +11,14 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace platform::widgets {
+class PullToRefresh;
 class TopBar;
 }
 
 namespace platform::page {
 
 struct PageFrameOptions {
-    QString title;          // empty: no top bar
+    QString title;          // no top bar when empty and without a back action
     bool showBack = false;  // a back action at the start of the top bar
     QString backLabel;      // its accessible name
     int contentWidth = 760;
@@ -41,6 +42,8 @@ public:
     QWidget *floatingAction() const { return _floating; }
     // Null for a body that does not scroll.
     QScrollArea *scrollArea() const { return _scroll; }
+    // Puts the scrolling body under a pull-to-refresh (F5 included); made once, on first call.
+    platform::widgets::PullToRefresh *pullToRefresh();
 
 signals:
     // The top bar's back action, Escape excepted (the router handles that).
@@ -57,6 +60,7 @@ private:
 
     platform::widgets::TopBar *_topBar = nullptr;
     QScrollArea *_scroll = nullptr;
+    platform::widgets::PullToRefresh *_refresh = nullptr;
     QVBoxLayout *_column = nullptr;
     QPointer<QWidget> _floating;
     int _scrollValue = 0;

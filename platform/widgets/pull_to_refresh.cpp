@@ -55,7 +55,8 @@ private:
 };
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea *area, QWidget *parent)
-    : QWidget(parent), _area(area), _indicator(new RefreshIndicator(this))
+    : QWidget(parent), _area(area), _indicator(new RefreshIndicator(this)),
+      _refreshKey(new QShortcut(QKeySequence(Qt::Key_F5), this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,9 +64,8 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, QWidget *parent)
     area->viewport()->installEventFilter(this);
     _indicator->hide();
     _indicator->raise();
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &PullToRefresh::refresh);
+    _refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(_refreshKey, &QShortcut::activated, this, &PullToRefresh::refresh);
     _wheelIdle.setSingleShot(true);
     _wheelIdle.setInterval(160);
     connect(&_wheelIdle, &QTimer::timeout, this, &PullToRefresh::release);
@@ -105,6 +105,8 @@ void PullToRefresh::refresh()
     setRefreshing(true);
     emit refreshRequested();
 }
+
+void PullToRefresh::setRefreshKeyContext(Qt::ShortcutContext context) { _refreshKey->setContext(context); }
 
 void PullToRefresh::setRefreshing(bool refreshing)
 {

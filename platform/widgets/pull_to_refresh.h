@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QShortcut;
+
 namespace platform::widgets {
 
 class RefreshIndicator;
@@ -30,6 +32,8 @@ public:
     // Starts a refresh as if the user had pulled (F5 does this).
     void refresh();
     qreal pullDistance() const { return _pull; }
+    // Where F5 works: by default while the focus is inside this widget.
+    void setRefreshKeyContext(Qt::ShortcutContext context);
 
 signals:
     void refreshRequested();
@@ -46,6 +50,7 @@ private:
 
     QAbstractScrollArea *_area;
     RefreshIndicator *_indicator;
+    QShortcut *_refreshKey;
     qreal _pull = 0;
     bool _refreshing = false;
     std::optional<QPointF> _dragStart;

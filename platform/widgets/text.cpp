@@ -56,6 +56,12 @@ void Text::setPixelSize(qreal size)
     changed();
 }
 
+void Text::setLineHeight(qreal factor)
+{
+    _lineHeight = factor;
+    changed();
+}
+
 void Text::setColor(ColorPicker picker)
 {
     _color = std::move(picker);
@@ -90,7 +96,8 @@ QFont Text::font() const
 qreal Text::lineAdvance() const
 {
     const TextStyle s = style();
-    return std::max((_size > 0 ? _size : s.size) * s.lineHeight, QFontMetricsF(font()).height());
+    return std::max((_size > 0 ? _size : s.size) * (_lineHeight > 0 ? _lineHeight : s.lineHeight),
+                    QFontMetricsF(font()).height());
 }
 
 std::vector<Text::Line> Text::lines(qreal width) const

@@ -25,6 +25,7 @@ public:
     void setRole(TextRole role);
     void setWeight(int weight); // overrides the style's weight; 0 restores it
     void setPixelSize(qreal size); // overrides the style's size; 0 restores it
+    void setLineHeight(qreal factor); // overrides the style's line height; 0 restores it
     // Empty picker: the inherited text colour (WindowText).
     void setColor(ColorPicker picker);
     void setColor(const QColor &color);
@@ -60,6 +61,7 @@ private:
     TextRole _role;
     int _weight = 0;
     qreal _size = 0;
+    qreal _lineHeight = 0;
     ColorPicker _color;
     Qt::Alignment _alignment = Qt::AlignLeading;
     int _maxLines = 0;

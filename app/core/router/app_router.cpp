@@ -1,5 +1,6 @@
 #include "app/core/router/app_router.h"
 
+#include <QUrl>
 
 namespace nestara {
 
@@ -22,6 +23,11 @@ bool eligibleOnlyFrom(const RouteMatch &match) { return match.queryValue(QString
 QString learnSectionFrom(const RouteMatch &match)
 {
     return match.queryValue(QStringLiteral("section")).value_or(QStringLiteral("marriage"));
+}
+
+QString journeyStageLocation(const QString &key)
+{
+    return routes::kJourney + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key));
 }
 
 std::optional<QString> signInRedirect(bool signedIn, const QString &path)

@@ -35,6 +35,8 @@ inline const QString kMarketNew = QStringLiteral("/market/new");
 // exactly when "eligible" is "1"; /learn opens "marriage" without a "section".
 bool eligibleOnlyFrom(const platform::router::RouteMatch &match);
 QString learnSectionFrom(const platform::router::RouteMatch &match);
+// The location of a journey stage's page: the key is one path segment, encoded as such.
+QString journeyStageLocation(const QString &key);
 
 // Where a navigation ends given the signed-in state: signed out, only /login and /theme;
 // signed in, /login leads home.

@@ -236,7 +236,8 @@ ClubView::ClubView(platform::state::Container &container, QWidget *parent) : QWi
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     const Spacing &spacing = ThemeScope::of(this).spacing;
-    layout->setContentsMargins(spacing.l, spacing.l, spacing.l, spacing.l);
+    // The page frame around the view gives the inset.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *card = new AsyncView<ClubCard>([](const ClubCard &c) -> QWidget * {
         return new FamilyCard({c.name().value_or(QStringLiteral("خانواده شما")), toPersianDigits(c.childrenCount()),

@@ -22,13 +22,12 @@ namespace {
 
 constexpr qreal kContentWidth = 760;
 
-// A column limited to the content width and centred, inset by the theme's `inset` on every side.
-QWidget *contentColumn(QWidget *&column, int Spacing::*insetStep = &Spacing::l)
+// A column limited to the content width and centred; the page frame around it gives the inset.
+QWidget *contentColumn(QWidget *&column)
 {
     column = new QWidget;
-    const int inset = ThemeScope::of(column).spacing.*insetStep;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ThemeScope::of(column).spacing.s);
     return new ContentWidth(column, kContentWidth);
 }
@@ -156,7 +155,8 @@ ArticleListView::ArticleListView(platform::state::Container &container, const QS
                 layout->addSpacing(ThemeScope::of(column).spacing.xs);
             }
             for (const Article &article : articles)
-                addArticleCard(column, article, [openArticle, article] { openArticle(article); });
+                addArticleCard(column, article, [openArticle, article] { openArticle(article); })
+                    ->setObjectName(QStringLiteral("articleCard"));
             if (known && table.offersCounselling) {
                 ListTile *tile = addTileCard(column, QStringLiteral("مراکز مشاوره معتبر"),
                                              QStringLiteral("مشاوران تأییدشده شهر شما روی نقشه"), 2, openCounselling);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/core/page/page.h"
+#include "app/features/content/presentation/content_labels.h"
+
+#include <array>
+
+class QScrollArea;
+
+namespace platform::widgets {
+class TabView;
+}
+
+namespace nestara {
+
+// The learn sections as tabs (click, arrow keys or a swipe), the first one chosen by the route;
+// each tab lists its section's articles and is loaded when first shown.
+class LearnPage : public Page {
+    Q_OBJECT
+public:
+    explicit LearnPage(const PageContext &context, QWidget *parent = nullptr);
+
+    platform::widgets::TabView *tabs() const { return _tabs; }
+
+private:
+    void showSection(int index);
+
+    platform::widgets::TabView *_tabs;
+    std::array<QScrollArea *, learnSections.size()> _sections{};
+};
+
+} // namespace nestara
