@@ -6,7 +6,8 @@
 #include "server/api/request_log.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
-#include "server/storage/sqlite_store.h"
+#include "server/storage/open_store.h"
+#include "server/storage/pg_db.h"
 #include "server/story_review.h"
 
 #include <httplib.h>
@@ -35,6 +36,8 @@ std::unique_ptr<httplib::Server> makeHttpServer(const ServerOptions &options)
 
 void prepareDatabaseFolder(const std::string &path)
 {
+    if (isPostgresUrl(path))
+        return;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty() || std::filesystem::exists(folder))
         return;
@@ -45,13 +48,13 @@ void prepareDatabaseFolder(const std::string &path)
 
 StoreSettings storeSettings(const ServerOptions &options)
 {
-    return StoreSettings{options.threads, options.sessionIdleLimit};
+    return StoreSettings{databaseConnections(options), options.sessionIdleLimit};
 }
 
 int revokeSessions(const ServerOptions &options)
 {
-    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
-    std::cout << "revoked " << store.revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
+    const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
+    std::cout << "revoked " << store->revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
               << std::endl;
     return 0;
 }
@@ -68,7 +71,7 @@ int run(const ServerOptions &options)
     signal(SIGPIPE, SIG_IGN);
 
     prepareDatabaseFolder(options.databasePath);
-    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
+    const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
 
     const std::unique_ptr<httplib::Server> server = makeHttpServer(options);
     if (!server->is_valid()) {
@@ -110,7 +113,7 @@ int run(const ServerOptions &options)
     RequestLog log(std::cerr);
     ConnectionWatchdog watchdog(port, options.requestTimeLimit);
     installHttpPolicy(*server, log, &watchdog);
-    const Api api(*server, store, log, &watchdog, options.signInLimits);
+    const Api api(*server, *store, log, &watchdog, options.signInLimits);
     std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
               << ':' << port << "/api/v1" << std::endl;
 
