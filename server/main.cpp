@@ -3,6 +3,7 @@
 #include "server/api/api.h"
 #include "server/api/connection_watchdog.h"
 #include "server/api/http_policy.h"
+#include "server/api/listener.h"
 #include "server/api/request_log.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
@@ -12,9 +13,7 @@
 
 #include <httplib.h>
 
-#include <netinet/in.h>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <signal.h>
 
 #include <atomic>
@@ -86,29 +85,12 @@ int run(const ServerOptions &options)
     server->set_write_timeout(10);
     // Shorter than the request time, so an idle kept-alive client is let go before it is cut.
     server->set_keep_alive_timeout(std::min<time_t>(5, options.requestTimeLimit.count()));
-    // Without it Nagle's algorithm and the peer's delayed acknowledgement hold each reply after the
-    // first on a kept-alive connection for about 40 ms. Accepted sockets inherit it from the listener.
-    server->set_tcp_nodelay(true);
-    int listeningSocket = -1;
-    server->set_socket_options([&listeningSocket](int socket) {
-        const int on = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        listeningSocket = socket;
-    });
-
-    int port = options.port;
-    if (port == 0)
-        port = server->bind_to_any_port(options.host);
-    else if (!server->bind_to_port(options.host, port))
-        port = -1;
+    Listener listener(*server);
+    const int port = listener.bind(options.host, options.port);
     if (port < 0) {
         std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << '\n';
         return 1;
     }
-    // cpp-httplib listens with a backlog of 5, which drops bursts of new connections; listening again
-    // raises it to the system's limit.
-    if (listeningSocket >= 0)
-        ::listen(listeningSocket, SOMAXCONN);
 
     RequestLog log(std::cerr);
     ConnectionWatchdog watchdog(port, options.requestTimeLimit);
