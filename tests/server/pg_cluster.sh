@@ -7,7 +7,8 @@
 #
 # The cluster accepts connections only on a Unix socket inside its own folder (mode 0700, trust
 # authentication), so it needs no free TCP port and no other local user can reach it. initdb
-# refuses to run as root: under root it runs as the `postgres` system user.
+# refuses to run as root: under root it runs as the `postgres` system user. Durability is off for
+# speed unless PG_CLUSTER_DURABLE=1 (benchmarks that kill processes set it).
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop STATE_FILE" >&2; exit 2; }
@@ -45,10 +46,13 @@ start)
   if ((${#as_owner[@]})); then chown postgres: "$folder"; fi
   "${as_owner[@]}" "$bindir/initdb" -D "$folder/data" -U nestara -A trust -E UTF8 --no-locale --no-sync \
     >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; rm -rf "$folder"; exit 1; }
-  # Durability settings are off: the cluster lives for one test run.
-  "${as_owner[@]}" "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$folder' -c port=5432 -c max_connections=300 \
-        -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null ||
+  settings="-c listen_addresses='' -c unix_socket_directories='$folder' -c port=5432 -c max_connections=300"
+  if [[ ${PG_CLUSTER_DURABLE:-0} != 1 ]]; then
+    # The cluster lives for one test run: nothing needs to survive a crash.
+    settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  fi
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 -o "$settings" start \
+    >/dev/null ||
     { cat "$folder/server.log" >&2; rm -rf "$folder"; exit 1; }
   encoded=${folder//\//%2F}
   echo "postgresql://nestara@$encoded:5432/postgres" >"$state"
