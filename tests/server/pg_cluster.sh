@@ -38,10 +38,23 @@ if [[ $(id -u) -eq 0 ]]; then
   as_owner=(runuser -u postgres --)
 fi
 
+stop_cluster() {
+  [[ -f $state.folder ]] || return 0
+  local folder
+  folder=$(cat "$state.folder")
+  "${as_owner[@]}" "$(find_bindir)/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$folder"
+  rm -f "$state" "$state.folder"
+}
+
 case $action in
 start)
+  stop_cluster # one left by an interrupted run
   bindir=$(find_bindir)
-  folder=$(mktemp -d "${TMPDIR:-/tmp}/nestara-pg.XXXXXX")
+  # Under root the cluster's user must reach the folder, which a private TMPDIR may not allow.
+  parent=${TMPDIR:-/tmp}
+  if ((${#as_owner[@]})); then parent=/tmp; fi
+  folder=$(mktemp -d "$parent/nestara-pg.XXXXXX")
   chmod 0700 "$folder"
   if ((${#as_owner[@]})); then chown postgres: "$folder"; fi
   "${as_owner[@]}" "$bindir/initdb" -D "$folder/data" -U nestara -A trust -E UTF8 --no-locale --no-sync \
@@ -60,12 +73,7 @@ start)
   echo "pg_cluster: started in $folder"
   ;;
 stop)
-  [[ -f $state.folder ]] || { echo "pg_cluster: nothing to stop"; exit 0; }
-  folder=$(cat "$state.folder")
-  bindir=$(find_bindir)
-  "${as_owner[@]}" "$bindir/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null 2>&1 || true
-  rm -rf "$folder"
-  rm -f "$state" "$state.folder"
+  stop_cluster
   echo "pg_cluster: stopped"
   ;;
 *) usage ;;
