@@ -3,17 +3,17 @@
 #include "server/api/api.h"
 #include "server/api/connection_watchdog.h"
 #include "server/api/http_policy.h"
+#include "server/api/listener.h"
 #include "server/api/request_log.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
-#include "server/storage/sqlite_store.h"
+#include "server/storage/open_store.h"
+#include "server/storage/pg_db.h"
 #include "server/story_review.h"
 
 #include <httplib.h>
 
-#include <netinet/in.h>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <signal.h>
 
 #include <atomic>
@@ -35,6 +35,8 @@ std::unique_ptr<httplib::Server> makeHttpServer(const ServerOptions &options)
 
 void prepareDatabaseFolder(const std::string &path)
 {
+    if (isPostgresUrl(path))
+        return;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty() || std::filesystem::exists(folder))
         return;
@@ -45,13 +47,13 @@ void prepareDatabaseFolder(const std::string &path)
 
 StoreSettings storeSettings(const ServerOptions &options)
 {
-    return StoreSettings{options.threads, options.sessionIdleLimit};
+    return StoreSettings{databaseConnections(options), options.sessionIdleLimit};
 }
 
 int revokeSessions(const ServerOptions &options)
 {
-    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
-    std::cout << "revoked " << store.revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
+    const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
+    std::cout << "revoked " << store->revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
               << std::endl;
     return 0;
 }
@@ -68,7 +70,7 @@ int run(const ServerOptions &options)
     signal(SIGPIPE, SIG_IGN);
 
     prepareDatabaseFolder(options.databasePath);
-    SqliteStore store(options.databasePath, seed::catalogue(), storeSettings(options));
+    const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
 
     const std::unique_ptr<httplib::Server> server = makeHttpServer(options);
     if (!server->is_valid()) {
@@ -83,34 +85,17 @@ int run(const ServerOptions &options)
     server->set_write_timeout(10);
     // Shorter than the request time, so an idle kept-alive client is let go before it is cut.
     server->set_keep_alive_timeout(std::min<time_t>(5, options.requestTimeLimit.count()));
-    // Without it Nagle's algorithm and the peer's delayed acknowledgement hold each reply after the
-    // first on a kept-alive connection for about 40 ms. Accepted sockets inherit it from the listener.
-    server->set_tcp_nodelay(true);
-    int listeningSocket = -1;
-    server->set_socket_options([&listeningSocket](int socket) {
-        const int on = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        listeningSocket = socket;
-    });
-
-    int port = options.port;
-    if (port == 0)
-        port = server->bind_to_any_port(options.host);
-    else if (!server->bind_to_port(options.host, port))
-        port = -1;
+    Listener listener(*server);
+    const int port = listener.bind(options.host, options.port);
     if (port < 0) {
         std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << '\n';
         return 1;
     }
-    // cpp-httplib listens with a backlog of 5, which drops bursts of new connections; listening again
-    // raises it to the system's limit.
-    if (listeningSocket >= 0)
-        ::listen(listeningSocket, SOMAXCONN);
 
     RequestLog log(std::cerr);
     ConnectionWatchdog watchdog(port, options.requestTimeLimit);
     installHttpPolicy(*server, log, &watchdog);
-    const Api api(*server, store, log, &watchdog, options.signInLimits);
+    const Api api(*server, *store, log, &watchdog, options.signInLimits);
     std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
               << ':' << port << "/api/v1" << std::endl;
 

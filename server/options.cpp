@@ -1,5 +1,7 @@
 #include "server/options.h"
 
+#include "server/storage/pg_db.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -7,13 +9,19 @@
 namespace nestara::server {
 
 const char *const kUsage =
-    "usage: nestara-server [--listen HOST:PORT] [--db PATH] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
+    "usage: nestara-server [--listen HOST:PORT] [--db PATH|URL] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
+    "                      [--db-connections N]\n"
     "                      [--request-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
-    "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH]\n"
+    "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
+    "  --db URL            postgresql://USER@HOST:PORT/DBNAME: a PostgreSQL database that several\n"
+    "                      instances share, migrated and seeded by the first to start\n"
+    "                      (NESTARA_DB_URL sets the default database)\n"
+    "  --db-connections N  database connections of this process (default: --threads for SQLite, 16 for\n"
+    "                      PostgreSQL)\n"
     "  --tls-cert FILE     serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE      private key of the certificate\n"
     "  --threads N         worker threads (default 64)\n"
@@ -79,6 +87,8 @@ void parseRevoke(const std::vector<std::string> &arguments, ServerOptions &optio
 
 std::string defaultDatabasePath()
 {
+    if (const char *url = std::getenv("NESTARA_DB_URL"); url && *url)
+        return url;
     const char *dataHome = std::getenv("XDG_DATA_HOME");
     std::string base;
     if (dataHome && *dataHome)
@@ -88,6 +98,15 @@ std::string defaultDatabasePath()
     else
         base = ".";
     return base + "/nestara/nestara.db";
+}
+
+std::size_t databaseConnections(const ServerOptions &options)
+{
+    // PostgreSQL allows 100 connections by default: 16 each leaves room for several instances.
+    constexpr std::size_t kPostgresDefault = 16;
+    if (options.databaseConnections)
+        return *options.databaseConnections;
+    return isPostgresUrl(options.databasePath) ? kPostgresDefault : options.threads;
 }
 
 ServerOptions parseOptions(const std::vector<std::string> &arguments)
@@ -121,6 +140,8 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.tlsKey = value;
         } else if (flag == "--threads") {
             options.threads = static_cast<std::size_t>(parseNumber(value, 1, 1024, "thread count"));
+        } else if (flag == "--db-connections") {
+            options.databaseConnections = static_cast<std::size_t>(parseNumber(value, 1, 1000, "connection count"));
         } else if (flag == "--request-time") {
             options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
         } else if (flag == "--session-idle") {

@@ -19,7 +19,11 @@ struct ServerOptions {
     Command command = Command::Serve;
     std::string host = "127.0.0.1";
     int port = 8787; // 0: any free port, printed once bound
+    // A SQLite file path, or a postgresql:// address of a database several instances share.
     std::string databasePath;
+    // Database connections per process; by default as many as workers for SQLite, and a share of
+    // PostgreSQL's connection limit that leaves room for several instances.
+    std::optional<std::size_t> databaseConnections;
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     // Enough workers that a few slow or idle kept-alive clients leave room for everyone else.
@@ -37,8 +41,12 @@ struct ServerOptions {
 // Throws std::invalid_argument with a message for the terminal.
 ServerOptions parseOptions(const std::vector<std::string> &arguments);
 
-// $XDG_DATA_HOME/nestara/nestara.db, or ~/.local/share/nestara/nestara.db.
+// $NESTARA_DB_URL when set; otherwise $XDG_DATA_HOME/nestara/nestara.db, or
+// ~/.local/share/nestara/nestara.db.
 std::string defaultDatabasePath();
+
+// How many database connections the process may hold.
+std::size_t databaseConnections(const ServerOptions &options);
 
 extern const char *const kUsage;
 

@@ -2,7 +2,8 @@
 
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
-#include "server/storage/sqlite_store.h"
+#include "server/storage/open_store.h"
+#include "server/storage/pg_db.h"
 
 #include <charconv>
 #include <filesystem>
@@ -139,18 +140,27 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
     }
     // Opening a missing file would create and seed a new database: a mistyped path must not
     // look like a database with nothing to review.
-    if (!std::filesystem::exists(command.databasePath)) {
+    if (!isPostgresUrl(command.databasePath) && !std::filesystem::exists(command.databasePath)) {
         err << "nestara-server stories: no database at " << command.databasePath << '\n';
         return 1;
     }
     try {
-        SqliteStore store(command.databasePath, seed::catalogue());
+        std::unique_ptr<Store> store;
+        try {
+            // One connection: the tool runs one statement at a time.
+            store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
+        } catch (const PgError &error) {
+            // PostgreSQL names what it could not reach; a password never reaches the message.
+            err << "nestara-server stories: no database at " << redactedUrl(command.databasePath) << ": "
+                << error.what() << '\n';
+            return 1;
+        }
         if (command.action == "pending") {
-            printPending(store, out);
+            printPending(*store, out);
             return 0;
         }
         const bool approve = command.action == "approve";
-        if (!store.reviewStory(*command.storyId,
+        if (!store->reviewStory(*command.storyId,
                                approve ? Store::StoryDecision::Approve : Store::StoryDecision::Reject)) {
             err << "nestara-server stories: no story has the id " << *command.storyId << '\n';
             return 1;

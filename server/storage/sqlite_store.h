@@ -1,22 +1,19 @@
 #pragma once
 
-#include "server/storage/sqlite_pool.h"
+#include "server/storage/connection_pool.h"
+#include "server/storage/sqlite_db.h"
 #include "server/storage/store.h"
 
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace nestara::server {
 
 namespace seed {
 struct Catalogue;
 }
-
-struct StoreSettings {
-    std::size_t connections = 8;
-    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
-};
 
 // The embedded store: one SQLite file in WAL mode. The schema is migrated on open and a fresh
 // database is filled from the seed catalogue. Reads run in parallel on a pool of connections;
@@ -65,18 +62,18 @@ private:
     auto reading(Work work)
     {
         const auto lease = _pool.acquire();
-        return work(lease.db());
+        return work(std::as_const(lease.connection()));
     }
     template <typename Work>
     auto writing(Work work)
     {
         const std::lock_guard lock(_writeMutex);
         const auto lease = _pool.acquire();
-        return work(lease.db());
+        return work(std::as_const(lease.connection()));
     }
 
     const StoreSettings _settings;
-    SqlitePool _pool;
+    ConnectionPool<Database> _pool;
     std::mutex _writeMutex;
 };
 

@@ -5,11 +5,18 @@
 
 #include "server/domain/models.h"
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace nestara::server {
+
+struct StoreSettings {
+    std::size_t connections = 8; // the most database connections open at once
+    std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
+};
 
 struct SignInResult {
     User user;

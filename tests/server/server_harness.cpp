@@ -2,7 +2,11 @@
 
 #include <httplib.h>
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <libpq-fe.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,9 +23,55 @@ namespace {
 
 constexpr int kStartTimeoutMs = 10000;
 
+// Runs one maintenance statement (our own text) on the cluster; the error, or empty.
+QString runOnCluster(const std::string &url, const std::string &sql)
+{
+    PGconn *connection = PQconnectdb(url.c_str());
+    QString error;
+    if (PQstatus(connection) != CONNECTION_OK) {
+        error = QString::fromUtf8(PQerrorMessage(connection));
+    } else {
+        PGresult *result = PQexec(connection, sql.c_str());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQerrorMessage(connection));
+        PQclear(result);
+    }
+    PQfinish(connection);
+    return error;
+}
+
 } // namespace
 
-ServerProcess::ServerProcess() = default;
+bool testingPostgres()
+{
+    return !qEnvironmentVariableIsEmpty("NESTARA_TEST_PG_STATE");
+}
+
+TestDatabase::TestDatabase()
+{
+    if (!testingPostgres()) {
+        _location = _dir.filePath(QStringLiteral("nestara.db"));
+        return;
+    }
+    QFile state(qEnvironmentVariable("NESTARA_TEST_PG_STATE"));
+    if (!state.open(QIODevice::ReadOnly)) {
+        _error = QStringLiteral("no PostgreSQL test cluster: ") + state.fileName() + QStringLiteral(" is missing");
+        return;
+    }
+    _adminUrl = state.readAll().trimmed().toStdString();
+    _name = "nestara_test_" + std::to_string(QRandomGenerator::global()->generate64());
+    _error = runOnCluster(_adminUrl, "CREATE DATABASE " + _name);
+    if (_error.isEmpty())
+        _location = QString::fromStdString(_adminUrl.substr(0, _adminUrl.rfind('/') + 1) + _name);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (isPostgres() && !_location.isEmpty())
+        runOnCluster(_adminUrl, "DROP DATABASE IF EXISTS " + _name + " WITH (FORCE)");
+}
+
+ServerProcess::ServerProcess() : _database(std::make_unique<TestDatabase>()) {}
 
 ServerProcess::~ServerProcess()
 {
@@ -29,8 +79,24 @@ ServerProcess::~ServerProcess()
         stop();
 }
 
+ServerProcess::ServerProcess(const ServerProcess &sharing) : _sharedDatabase(sharing.databasePath()) {}
+
+QString ServerProcess::databasePath() const
+{
+    return _sharedDatabase.isEmpty() ? _database->location() : _sharedDatabase;
+}
+
 bool ServerProcess::start(const QStringList &extraArguments)
 {
+    return launch(extraArguments) && waitUntilListening();
+}
+
+bool ServerProcess::launch(const QStringList &extraArguments)
+{
+    if (databasePath().isEmpty()) {
+        _lastError = _database->error();
+        return false;
+    }
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::SeparateChannels);
     _output.clear();
@@ -43,6 +109,11 @@ bool ServerProcess::start(const QStringList &extraArguments)
         _lastError = _process->errorString();
         return false;
     }
+    return true;
+}
+
+bool ServerProcess::waitUntilListening()
+{
     // The server prints its address once it listens.
     static const QRegularExpression kListening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs the real nestara-server on a free loopback port over a throwaway database, and talks to it
-// the way the client does.
+// the way the client does. The database is a SQLite file, or, when NESTARA_TEST_PG_STATE names the
+// state file of a test cluster (tests/server/pg_cluster.sh), a new PostgreSQL database in it.
 
 #include <nlohmann/json.hpp>
 
@@ -24,21 +25,51 @@ struct HttpReply {
     std::string contentType;
 };
 
+// A database of its own for each test server, dropped at the end.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // What --db gets: a file path or a postgresql:// address; empty when the database could not be made.
+    const QString &location() const { return _location; }
+    const QString &error() const { return _error; }
+    bool isPostgres() const { return !_adminUrl.empty(); }
+
+private:
+    QTemporaryDir _dir;
+    std::string _adminUrl; // the cluster's maintenance database
+    std::string _name;
+    QString _location;
+    QString _error;
+};
+
+// True when the tests run against PostgreSQL.
+bool testingPostgres();
+
 class ServerProcess {
 public:
     ServerProcess();
+    // A second server on the database of `sharing`, which must outlive it.
+    explicit ServerProcess(const ServerProcess &sharing);
     ~ServerProcess();
+    ServerProcess &operator=(const ServerProcess &) = delete;
 
     // Starts the server on the same database with these extra options; false (with the reason in
     // lastError) on failure.
     bool start(const QStringList &extraArguments = {});
+    // start() in two steps, so several servers can start at the same moment.
+    bool launch(const QStringList &extraArguments = {});
+    bool waitUntilListening();
     // SIGTERM, then waits; returns the exit code (-1 when it did not stop in time).
     int stop();
     bool isRunning() const;
 
     int port() const { return _port; }
     const QString &lastError() const { return _lastError; }
-    QString databasePath() const { return _dir.filePath("nestara.db"); }
+    QString databasePath() const;
     QByteArray output() const { return _output; }
     // Everything written to standard error so far.
     QByteArray errorOutput();
@@ -48,7 +79,8 @@ public:
     int waitForExit();
 
 private:
-    QTemporaryDir _dir;
+    std::unique_ptr<TestDatabase> _database;
+    QString _sharedDatabase;
     std::unique_ptr<QProcess> _process;
     int _port = 0;
     QString _lastError;

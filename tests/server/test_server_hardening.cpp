@@ -146,25 +146,6 @@ private slots:
         QVERIFY2(cut > 0, "no slow client was cut off");
     }
 
-    void repliesOnAKeptAliveConnectionAreNotDelayed()
-    {
-        ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.lastError()));
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_keep_alive(true);
-        constexpr int kRequests = 10;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRequests; ++i) {
-            const auto reply = client.Get("/healthz");
-            QVERIFY(reply && reply->status == 200);
-        }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        // Nagle's algorithm against delayed acknowledgement costs about 40 ms a reply; an answer from
-        // memory takes well under a millisecond. The bound leaves room for a busy machine.
-        QVERIFY2(elapsed < std::chrono::milliseconds(kRequests * 30),
-                 qPrintable(QString::number(std::chrono::duration<double, std::milli>(elapsed).count())));
-    }
-
     void listensWithTheSystemBacklog()
     {
         ServerProcess server;

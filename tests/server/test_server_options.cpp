@@ -1,6 +1,7 @@
 // The command line of nestara-server and where its database lives by default.
 
 #include "server/options.h"
+#include "server/storage/pg_db.h"
 
 #include <QtTest>
 
@@ -40,6 +41,7 @@ private slots:
         QTest::newRow("missing value") << QStringList{"--db"};
         QTest::newRow("certificate without key") << QStringList{"--tls-cert", "cert.pem"};
         QTest::newRow("unknown option") << QStringList{"--verbose", "1"};
+        QTest::newRow("no database connections") << QStringList{"--db-connections", "0"};
     }
 
     void refusals()
@@ -58,6 +60,41 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
         qputenv("HOME", "/home/family");
         QCOMPARE(defaultDatabasePath(), std::string("/home/family/.local/share/nestara/nestara.db"));
+    }
+
+    void aPostgresAddressChoosesTheSharedStore()
+    {
+        qputenv("NESTARA_DB_URL", "postgresql://nestara@db.internal/nestara");
+        const ServerOptions fromEnvironment = parseOptions({});
+        qunsetenv("NESTARA_DB_URL");
+        QCOMPARE(fromEnvironment.databasePath, std::string("postgresql://nestara@db.internal/nestara"));
+        QVERIFY(isPostgresUrl(fromEnvironment.databasePath));
+        // A few connections per instance, so several instances fit PostgreSQL's connection limit.
+        QCOMPARE(databaseConnections(fromEnvironment), std::size_t(16));
+        QCOMPARE(databaseConnections(parseOptions({"--db", "postgres://h/d", "--db-connections", "4"})),
+                 std::size_t(4));
+        // SQLite: one connection per worker, as readers run side by side.
+        const ServerOptions sqlite = parseOptions({"--db", "/tmp/x.db", "--threads", "12"});
+        QVERIFY(!isPostgresUrl(sqlite.databasePath));
+        QCOMPARE(databaseConnections(sqlite), std::size_t(12));
+    }
+
+    void passwordsNeverReachMessages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in the address") << "postgresql://app:s3cret@db:5432/nestara"
+                                        << "postgresql://app:***@db:5432/nestara";
+        QTest::newRow("as a parameter") << "postgresql://db/nestara?sslmode=require&password=s3cret"
+                                        << "postgresql://db/nestara?sslmode=require&password=***";
+        QTest::newRow("none") << "postgres://app@db/nestara" << "postgres://app@db/nestara";
+    }
+
+    void passwordsNeverReachMessages()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QCOMPARE(QString::fromStdString(redactedUrl(url.toStdString())), shown);
     }
 };
 

@@ -1,102 +1,192 @@
 #!/usr/bin/env bash
-# Benchmarks of nestara-server on loopback, bounded in time: throughput and latency of
-# GET /services and POST /solver/solve (writes), acknowledged writes read back, the cost of
-# GET /services with 10k and 100k centres in other cities, a SIGKILL during a write burst,
-# and the Express + better-sqlite3 peer on a copy of the same database.
+# Benchmarks of nestara-server on loopback, each run bounded in time:
+#  - throughput and p50/p99 latency of GET /services and POST /solver/solve (a stored plan each)
+#    for one instance on SQLite and for 1, 2 and 4 instances on one PostgreSQL database;
+#  - lost writes: every plan acknowledged during the runs is read back afterwards;
+#  - SIGKILL of an instance in the middle of a write burst, a restart, acknowledged plans lost and
+#    the database checked (PRAGMA integrity_check, pg_amcheck);
+#  - the cost of GET /services, /stories and /market with 10k and 100k rows they do not ask for;
+#  - the Express + better-sqlite3 peer on a copy of the same SQLite database.
 #
-#   tools/bench/server/run.sh [SERVER-BINARY] [SECONDS-PER-RUN]
+#   tools/bench/server/run.sh [SERVER-BINARY] [SECONDS-PER-RUN] [sqlite|postgresql|all]
 #
-# Needs wrk, python3, node (the peer: `npm ci` in tools/bench/peer). Figures on a shared machine
-# are noisy: run it when nothing else does.
+# Needs wrk, python3, curl, the PostgreSQL server programs (a throwaway cluster is started in a
+# temporary folder and removed at the end) and node for the peer (`npm ci` in tools/bench/peer).
+# Several instances share the load generator's connections: one wrk per instance, the throughputs
+# added and the worst percentile shown. Figures on a shared machine are noisy: run it when nothing
+# else does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-server=${1:-$here/../../../build/release/server/nestara-server}
+root=$here/../../..
+server=${1:-$root/build/release/server/nestara-server}
 seconds=${2:-10}
+stores=${3:-all}
 connections=8
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+pg_state=$work/pg.url
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [[ -f $pg_state ]] && "$root/tests/server/pg_cluster.sh" stop "$pg_state" >/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
+started=()
 start_server() { # DB PORT
   "$server" --listen "127.0.0.1:$2" --db "$1" --sign-ins-per-address 1000000 --sign-ins-per-phone 1000000 \
-    >"$work/server.out" 2>/dev/null &
+    >"$work/server.$2.out" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
+  started+=("$server_pid")
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$2/healthz" >/dev/null && return; sleep 0.1; done
   echo "server did not start" >&2; exit 1
+}
+stop_servers() {
+  for p in "${started[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${started[@]}"; do wait "$p" 2>/dev/null || true; done
+  started=()
 }
 sign_in() { # PORT
   curl -sf -X POST -H 'Content-Type: application/json' -d '{"phone":"09120000099"}' \
     "http://127.0.0.1:$1/api/v1/auth/login" | python3 -c 'import json,sys; print(json.load(sys.stdin)["access_token"])'
 }
-measure() { # NAME URL [LUA]
-  local script=${3:-$here/get.lua}
-  local out
-  out=$(wrk -t2 -c$connections -d"${seconds}s" --latency -s "$script" "$2")
-  local rps p50 p99
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-  p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
-  printf '| %s | %s | %s | %s |\n' "$1" "$rps" "$p50" "$p99"
-  grep -o 'acknowledged=[0-9]*' <<<"$out" | cut -d= -f2 >"$work/acknowledged" || true
+# NAME PATH SCRIPT PORT...: one wrk per instance, the connections divided between them.
+measure() {
+  local name=$1 path=$2 script=$3; shift 3
+  local each=$((connections / $#)) threads=$(($# == 1 ? 2 : 1)) port wrks=()
+  for port in "$@"; do
+    wrk -t"$threads" -c"$each" -d"${seconds}s" --latency -s "$script" "http://127.0.0.1:$port$path" \
+      >"$work/wrk.$port" &
+    wrks+=("$!")
+  done
+  wait "${wrks[@]}"
+  python3 "$here/wrk_sum.py" "$name" "${@/#/$work/wrk.}" | tee -a "$work/table"
+  cat "${@/#/$work/wrk.}" | grep -o 'acknowledged=[0-9]*' | cut -d= -f2 | paste -sd+ | bc >"$work/acknowledged" || true
 }
-rows() { python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])" "$@"; }
+sqlite_rows() { python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])" "$@"; }
+pg_rows() { psql -Atq "$1" -c "$2"; }
+# Every table and index of the database checked by PostgreSQL's amcheck.
+pg_check() { # DB
+  "$(pg_config --bindir)/pg_amcheck" --install-missing --heapallindexed "$1" && echo "pg_amcheck: no corruption"
+}
+rows() { if [[ $1 == postgresql://* ]]; then pg_rows "$@"; else sqlite_rows "$@"; fi; }
 
-echo "| run ($connections connections, ${seconds}s, wrk -t2) | req/s | p50 | p99 |"
-echo "|---|---|---|---|"
-db=$work/nestara.db
-start_server "$db" 8801
-export NESTARA_TOKEN
-NESTARA_TOKEN=$(sign_in 8801)
-measure "nestara-server GET /services (seed data)" "http://127.0.0.1:8801/api/v1/services?city_id=1&category=health"
-before=$(rows "$db" "SELECT COUNT(*) FROM plan_requests")
-measure "nestara-server POST /solver/solve" "http://127.0.0.1:8801/api/v1/solver/solve" "$here/plans.lua"
-acknowledged=$(cat "$work/acknowledged")
-kill -TERM "$server_pid"; wait "$server_pid" || true
-stored=$(( $(rows "$db" "SELECT COUNT(*) FROM plan_requests") - before ))
-# Requests still in flight when wrk stops are stored but not counted by wrk, so stored may exceed it.
-echo "lost writes: $(( acknowledged > stored ? acknowledged - stored : 0 )) (acknowledged $acknowledged, stored $stored)"
+# Plans acknowledged by wrk against plans stored, for the runs since `before`.
+lost_writes() { # DB BEFORE LABEL
+  local acknowledged stored
+  acknowledged=$(cat "$work/acknowledged")
+  stored=$(( $(rows "$1" "SELECT COUNT(*) FROM plan_requests") - $2 ))
+  # Requests in flight when wrk stops are stored but not counted by wrk, so stored may exceed it.
+  echo "$3: lost writes $(( acknowledged > stored ? acknowledged - stored : 0 )) (acknowledged $acknowledged, stored $stored)" \
+    | tee -a "$work/notes"
+}
 
-# The peer on a copy of the same database (the server stopped cleanly, so the copy is whole).
-cp "$db" "$work/peer.db"
-if [[ -f $here/../peer/node_modules/better-sqlite3/build/Release/better_sqlite3.node ]]; then
-  node "$here/../peer/server.js" "$work/peer.db" 8790 >/dev/null &
-  pids+=("$!")
-  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:8790/" && break; sleep 0.1; done
-  measure "peer (Express + better-sqlite3) GET /services" "http://127.0.0.1:8790/api/v1/services?city_id=1&category=health"
-else
-  echo "peer skipped: run npm ci in tools/bench/peer"
-fi
-
-# Growth: centres in a city the request does not ask for.
-for extra in 10000 90000; do
-  python3 "$here/grow_centers.py" "$db" "$extra"
+# SIGKILL of the first instance during a write burst of 4 clients, a restart, then the check.
+kill_during_burst() { # DB CHECK-COMMAND...
+  local db=$1; shift
+  burst() { # CLIENT
+    while true; do
+      code=$(curl -s -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' \
+        -H "Authorization: Bearer $NESTARA_TOKEN" -d '{"message": "مسکن", "barriers": ["housing"]}' \
+        http://127.0.0.1:8801/api/v1/solver/solve) || true
+      [[ $code == 200 ]] || break
+      echo ok >>"$work/acks.$1"
+    done
+  }
+  rm -f "$work"/acks.*
   start_server "$db" 8801
-  measure "nestara-server GET /services, +$(rows "$db" "SELECT COUNT(*) FROM centers") centres elsewhere" \
-    "http://127.0.0.1:8801/api/v1/services?city_id=1&category=health"
-  kill -TERM "$server_pid"; wait "$server_pid" || true
-done
+  local victim=$server_pid before bursts=()
+  before=$(rows "$db" "SELECT COUNT(*) FROM plan_requests")
+  for c in 1 2 3 4; do burst "$c" & bursts+=("$!"); done
+  sleep "$seconds"
+  kill -KILL "$victim"
+  wait "${bursts[@]}" 2>/dev/null || true
+  wait "$victim" 2>/dev/null || true
+  started=()
+  local acknowledged stored
+  acknowledged=$(cat "$work"/acks.* | wc -l)
+  start_server "$db" 8801
+  stored=$(( $(rows "$db" "SELECT COUNT(*) FROM plan_requests") - before ))
+  echo "SIGKILL during a write burst ($(basename "${db%%\?*}")): lost acknowledged writes $(( acknowledged > stored ? acknowledged - stored : 0 )) (acknowledged $acknowledged, stored $stored); check: $("$@" 2>&1 | tail -1)" \
+    | tee -a "$work/notes"
+  stop_servers
+}
 
-# SIGKILL in the middle of a write burst (4 clients writing one request after another), then a restart.
-burst() { # CLIENT
-  while true; do
-    code=$(curl -s -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' \
-      -H "Authorization: Bearer $NESTARA_TOKEN" -d '{"message": "مسکن", "barriers": ["housing"]}' \
-      http://127.0.0.1:8801/api/v1/solver/solve) || true
-    [[ $code == 200 ]] || break
-    echo ok >>"$work/acks.$1"
+growth() { # DB LABEL
+  local db=$1 label=$2 extra
+  for extra in 10000 90000; do
+    python3 "$here/grow.py" "$db" "$extra"
+    start_server "$db" 8801
+    NESTARA_TOKEN=$(sign_in 8801)
+    local n; n=$(rows "$db" "SELECT COUNT(*) FROM centers")
+    measure "$label GET /services, $n centres (+$((n - seed_centres)) elsewhere)" \
+      "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8801
+    measure "$label GET /stories?topic=economy, $(rows "$db" "SELECT COUNT(*) FROM stories") stories" \
+      "/api/v1/stories?topic=economy" "$here/get.lua" 8801
+    measure "$label GET /market?city_id=1, $(rows "$db" "SELECT COUNT(*) FROM market_items") listings" \
+      "/api/v1/market?city_id=1" "$here/get.lua" 8801
+    stop_servers
   done
 }
-start_server "$db" 8801
-before=$(rows "$db" "SELECT COUNT(*) FROM plan_requests")
-bursts=()
-for c in 1 2 3 4; do burst "$c" & bursts+=("$!"); done
-sleep "$seconds"
-kill -KILL "$server_pid"
-wait "${bursts[@]}" 2>/dev/null || true
-wait "$server_pid" 2>/dev/null || true
-acknowledged=$(cat "$work"/acks.* | wc -l)
-start_server "$db" 8801
-stored=$(( $(rows "$db" "SELECT COUNT(*) FROM plan_requests") - before ))
-echo "SIGKILL during a write burst: lost acknowledged writes: $(( acknowledged > stored ? acknowledged - stored : 0 )) (acknowledged $acknowledged, stored $stored); integrity_check: $(rows "$db" "PRAGMA integrity_check")"
-kill -TERM "$server_pid"; wait "$server_pid" || true
+
+export NESTARA_TOKEN
+echo "| run ($connections connections, ${seconds}s) | req/s | p50 | p99 |" >"$work/table"
+echo "|---|---|---|---|" >>"$work/table"
+cat "$work/table"
+
+if [[ $stores == all || $stores == sqlite ]]; then
+  db=$work/nestara.db
+  start_server "$db" 8801
+  NESTARA_TOKEN=$(sign_in 8801)
+  seed_centres=$(rows "$db" "SELECT COUNT(*) FROM centers")
+  measure "SQLite, 1 instance: GET /services (seed data)" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8801
+  measure "SQLite, 1 instance: GET /stories (seed data)" "/api/v1/stories?topic=economy" "$here/get.lua" 8801
+  measure "SQLite, 1 instance: GET /market (seed data)" "/api/v1/market?city_id=1" "$here/get.lua" 8801
+  before=$(rows "$db" "SELECT COUNT(*) FROM plan_requests")
+  measure "SQLite, 1 instance: POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" 8801
+  stop_servers
+  lost_writes "$db" "$before" "SQLite"
+
+  # The peer on a copy of the same database (the server stopped cleanly, so the copy is whole).
+  cp "$db" "$work/peer.db"
+  if [[ -f $here/../peer/node_modules/better-sqlite3/build/Release/better_sqlite3.node ]]; then
+    node "$here/../peer/server.js" "$work/peer.db" 8790 >/dev/null &
+    peer=$!
+    pids+=("$peer")
+    for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:8790/" && break; sleep 0.1; done
+    measure "peer (Express + better-sqlite3): GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8790
+    kill "$peer"; wait "$peer" 2>/dev/null || true
+  else
+    echo "peer skipped: run npm ci in tools/bench/peer" | tee -a "$work/notes"
+  fi
+
+  kill_during_burst "$db" sqlite_rows "$db" "PRAGMA integrity_check"
+  growth "$db" "SQLite"
+fi
+
+if [[ $stores == all || $stores == postgresql ]]; then
+  PG_CLUSTER_DURABLE=1 "$root/tests/server/pg_cluster.sh" start "$pg_state" >/dev/null
+  admin=$(cat "$pg_state")
+  psql -q "$admin" -c "CREATE DATABASE nestara_bench"
+  db=${admin%/postgres}/nestara_bench
+  for instances in 1 2 4; do
+    ports=()
+    for i in $(seq "$instances"); do start_server "$db" $((8800 + i)); ports+=($((8800 + i))); done
+    NESTARA_TOKEN=$(sign_in 8801)
+    seed_centres=$(rows "$db" "SELECT COUNT(*) FROM centers")
+    measure "PostgreSQL, $instances instance(s): GET /services" "/api/v1/services?city_id=1&category=health" \
+      "$here/get.lua" "${ports[@]}"
+    before=$(rows "$db" "SELECT COUNT(*) FROM plan_requests")
+    measure "PostgreSQL, $instances instance(s): POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" "${ports[@]}"
+    stop_servers
+    lost_writes "$db" "$before" "PostgreSQL, $instances instance(s)"
+  done
+  kill_during_burst "$db" pg_check "$db"
+  growth "$db" "PostgreSQL"
+fi
+
+echo
+cat "$work/table"
+echo
+cat "$work/notes"

@@ -1,0 +1,180 @@
+#include "server/storage/pg_db.h"
+
+#include <array>
+#include <regex>
+
+namespace nestara::server {
+
+namespace {
+
+std::string trimmed(const char *message)
+{
+    std::string text = message ? message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+void ignoreNotice(void *, const char *) {}
+
+} // namespace
+
+void PgParams::add(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    if (error != std::errc())
+        throw PgError("cannot write a number");
+    _values.emplace_back(std::string(buffer.data(), end));
+}
+
+std::vector<const char *> PgParams::pointers() const
+{
+    std::vector<const char *> result;
+    result.reserve(_values.size());
+    for (const auto &value : _values)
+        result.push_back(value ? value->c_str() : nullptr);
+    return result;
+}
+
+std::int64_t PgRow::integer(int column) const
+{
+    const char *text = value(column);
+    const char *end = text + length(column);
+    std::int64_t value = 0;
+    const auto [ptr, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || ptr != end)
+        throw PgError("not an integer in column " + std::to_string(column));
+    return value;
+}
+
+double PgRow::real(int column) const
+{
+    const char *text = value(column);
+    const char *end = text + length(column);
+    double value = 0;
+    const auto [ptr, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || ptr != end)
+        throw PgError("not a number in column " + std::to_string(column));
+    return value;
+}
+
+std::string PgRow::text(int column) const
+{
+    return std::string(value(column), length(column));
+}
+
+std::optional<std::int64_t> PgRow::optionalInteger(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return integer(column);
+}
+
+std::optional<std::string> PgRow::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+int PgResult::affected() const
+{
+    const std::string count = PQcmdTuples(_result.get());
+    return count.empty() ? 0 : std::stoi(count);
+}
+
+PgConnection::PgConnection(const std::string &url) : _connection(PQconnectdb(url.c_str()))
+{
+    if (!_connection)
+        throw PgError("cannot connect to PostgreSQL: out of memory");
+    if (PQstatus(_connection) != CONNECTION_OK) {
+        const std::string message = trimmed(PQerrorMessage(_connection));
+        PQfinish(_connection);
+        throw PgError("cannot connect to PostgreSQL at " + redactedUrl(url) + ": " + message);
+    }
+    PQsetNoticeProcessor(_connection, ignoreNotice, nullptr);
+    if (PQsetClientEncoding(_connection, "UTF8") != 0) {
+        PQfinish(_connection);
+        throw PgError("PostgreSQL does not accept UTF-8 from this client");
+    }
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(_connection);
+}
+
+PgResult PgConnection::run(std::string_view sql, const PgParams &params) const
+{
+    auto found = _prepared.find(std::string(sql));
+    if (found == _prepared.end()) {
+        const std::string name = "s" + std::to_string(_prepared.size() + 1);
+        const PgResult prepared(PQprepare(_connection, name.c_str(), toPgPlaceholders(sql).c_str(), 0, nullptr));
+        if (prepared.status() != PGRES_COMMAND_OK)
+            throw PgError("prepare: " + trimmed(PQerrorMessage(_connection)));
+        found = _prepared.emplace(std::string(sql), name).first;
+    }
+    const std::vector<const char *> values = params.pointers();
+    PgResult result(PQexecPrepared(_connection, found->second.c_str(), params.size(), values.data(), nullptr,
+                                   nullptr, 0));
+    const ExecStatusType status = result.status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw PgError("query: " + trimmed(PQerrorMessage(_connection)));
+    return result;
+}
+
+void PgConnection::executeScript(const char *sql) const
+{
+    const PgResult result(PQexec(_connection, sql));
+    const ExecStatusType status = result.status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw PgError("exec: " + trimmed(PQerrorMessage(_connection)));
+}
+
+PgTransaction::PgTransaction(const PgConnection &connection) : _connection(connection)
+{
+    _connection.executeScript("BEGIN");
+}
+
+PgTransaction::~PgTransaction()
+{
+    if (!_done) {
+        try {
+            _connection.executeScript("ROLLBACK");
+        } catch (...) {
+            // A broken connection is dropped by the pool; the server rolls back on its own.
+        }
+    }
+}
+
+void PgTransaction::commit()
+{
+    _connection.executeScript("COMMIT");
+    _done = true;
+}
+
+std::string toPgPlaceholders(std::string_view sql)
+{
+    std::string result(sql);
+    for (std::size_t i = 0; i + 1 < result.size(); ++i) {
+        if (result[i] == '?' && result[i + 1] >= '0' && result[i + 1] <= '9')
+            result[i] = '$';
+    }
+    return result;
+}
+
+bool isPostgresUrl(std::string_view database)
+{
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+std::string redactedUrl(std::string_view url)
+{
+    static const std::regex kUserPassword("^(postgres(ql)?://[^:@/]*):[^@/]*@");
+    static const std::regex kPasswordParameter("([?&]password=)[^&]*");
+    std::string result = std::regex_replace(std::string(url), kUserPassword, "$1:***@");
+    return std::regex_replace(result, kPasswordParameter, "$1***");
+}
+
+} // namespace nestara::server

@@ -1,0 +1,158 @@
+#pragma once
+
+// A thin RAII layer over libpq. Values only ever reach SQL as parameters, never by building
+// statement text. Statements are written with ?1, ?2, ... like the SQLite ones and are prepared
+// once per connection.
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nestara::server {
+
+class PgError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The statement values as text, as libpq sends them; none for NULL.
+class PgParams {
+public:
+    void add(std::int64_t value) { _values.emplace_back(std::to_string(value)); }
+    void add(int value) { add(static_cast<std::int64_t>(value)); }
+    void add(bool value) { add(static_cast<std::int64_t>(value)); }
+    void add(double value);
+    void add(std::string_view value) { _values.emplace_back(std::string(value)); }
+    void add(const std::string &value) { _values.emplace_back(value); }
+    void add(const char *value) { _values.emplace_back(std::string(value)); }
+    void add(std::nullopt_t) { _values.emplace_back(std::nullopt); }
+    template <typename T>
+    void add(const std::optional<T> &value)
+    {
+        if (value)
+            add(*value);
+        else
+            add(std::nullopt);
+    }
+
+    int size() const { return static_cast<int>(_values.size()); }
+    std::vector<const char *> pointers() const;
+
+private:
+    std::vector<std::optional<std::string>> _values;
+};
+
+// One row of a result, which it keeps alive; the reading interface matches the SQLite statement's.
+class PgRow {
+public:
+    PgRow(std::shared_ptr<const PGresult> result, int row) : _result(std::move(result)), _row(row) {}
+
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    bool isNull(int column) const { return PQgetisnull(_result.get(), _row, column) != 0; }
+    std::optional<std::int64_t> optionalInteger(int column) const;
+    std::optional<std::string> optionalText(int column) const;
+
+private:
+    const char *value(int column) const { return PQgetvalue(_result.get(), _row, column); }
+    std::size_t length(int column) const
+    {
+        return static_cast<std::size_t>(PQgetlength(_result.get(), _row, column));
+    }
+
+    std::shared_ptr<const PGresult> _result;
+    int _row;
+};
+
+class PgResult {
+public:
+    explicit PgResult(PGresult *result) : _result(result, &PQclear) {}
+
+    ExecStatusType status() const { return PQresultStatus(_result.get()); }
+    int rows() const { return PQntuples(_result.get()); }
+    PgRow row(int index) const { return PgRow(_result, index); }
+    std::optional<PgRow> first() const { return rows() > 0 ? std::optional<PgRow>(row(0)) : std::nullopt; }
+    // Rows written by an INSERT, UPDATE or DELETE.
+    int affected() const;
+
+    template <typename Read>
+    auto collect(Read read) const
+    {
+        std::vector<decltype(read(row(0)))> result;
+        result.reserve(static_cast<std::size_t>(rows()));
+        for (int i = 0; i < rows(); ++i)
+            result.push_back(read(row(i)));
+        return result;
+    }
+
+private:
+    std::shared_ptr<PGresult> _result;
+};
+
+// One connection, used by one thread at a time.
+class PgConnection {
+public:
+    // `url`: postgresql://user@host:port/dbname (libpq's connection string forms).
+    explicit PgConnection(const std::string &url);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    PgResult run(std::string_view sql, const PgParams &params) const;
+
+    template <typename... Args>
+    PgResult query(std::string_view sql, const Args &...args) const
+    {
+        PgParams params;
+        (params.add(args), ...);
+        return run(sql, params);
+    }
+    template <typename... Args>
+    void execute(std::string_view sql, const Args &...args) const
+    {
+        query(sql, args...);
+    }
+
+    // Runs fixed SQL text (schema, transaction control); never used with outside input.
+    void executeScript(const char *sql) const;
+
+    bool broken() const { return PQstatus(_connection) != CONNECTION_OK; }
+
+private:
+    PGconn *_connection = nullptr;
+    mutable std::unordered_map<std::string, std::string> _prepared; // statement text to its name
+};
+
+// BEGIN on construction; rolls back unless commit() was called.
+class PgTransaction {
+public:
+    explicit PgTransaction(const PgConnection &connection);
+    ~PgTransaction();
+    PgTransaction(const PgTransaction &) = delete;
+    PgTransaction &operator=(const PgTransaction &) = delete;
+    void commit();
+
+private:
+    const PgConnection &_connection;
+    bool _done = false;
+};
+
+// ?1, ?2, ... written as PostgreSQL's $1, $2, ...; statement text is our own, so no literal holds a '?'.
+std::string toPgPlaceholders(std::string_view sql);
+
+// True for a postgresql:// or postgres:// address.
+bool isPostgresUrl(std::string_view database);
+
+// The address without its password, for messages.
+std::string redactedUrl(std::string_view url);
+
+} // namespace nestara::server

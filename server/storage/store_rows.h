@@ -1,0 +1,232 @@
+#pragma once
+
+// What both stores share: how records map to table rows and back, and the seed data's inserts.
+// Row readers are templates over the connection's row type (integer, real, text, optionalText,
+// optionalInteger by column); statements use ?1, ?2, ... placeholders, which both stores accept.
+
+#include "server/domain/models.h"
+#include "server/seed/seed_catalogue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nestara::server::rows {
+
+inline std::int64_t unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A session's last use is written at most this often, so a busy session does not make every read a write.
+inline std::int64_t sessionTouchInterval(std::chrono::seconds idleLimit)
+{
+    return std::clamp<std::int64_t>(idleLimit.count() / 4, 1, 3600);
+}
+
+// Lists and rules are kept as JSON text in their row; they are only ever read whole.
+std::string encodeList(const std::vector<std::string> &values);
+std::vector<std::string> decodeList(const std::string &text);
+std::string encodeRule(const EligibilityRule &rule);
+EligibilityRule decodeRule(const std::string &text);
+
+// The columns of a story as it is listed, its likes counted.
+inline constexpr const char *kStoryColumns =
+    "s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
+    "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id)";
+inline constexpr const char *kFamilySelect =
+    "SELECT city_id, marital_status, stage, children_count, monthly_income, housing_status, monthly_housing_cost, "
+    "father_employment, mother_employment, has_insurance FROM families WHERE user_id = ?1";
+// Values: user id, then the profile in the order of FamilyProfile.
+inline constexpr const char *kFamilyUpsert =
+    "INSERT INTO families (user_id, city_id, marital_status, stage, children_count, monthly_income, "
+    "housing_status, monthly_housing_cost, father_employment, mother_employment, has_insurance) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (user_id) DO UPDATE SET "
+    "city_id = excluded.city_id, marital_status = excluded.marital_status, stage = excluded.stage, "
+    "children_count = excluded.children_count, monthly_income = excluded.monthly_income, "
+    "housing_status = excluded.housing_status, monthly_housing_cost = excluded.monthly_housing_cost, "
+    "father_employment = excluded.father_employment, mother_employment = excluded.mother_employment, "
+    "has_insurance = excluded.has_insurance, updated_at = CURRENT_TIMESTAMP";
+
+template <typename Row>
+City readCity(const Row &row)
+{
+    return City{row.integer(0), row.text(1), row.text(2), row.real(3), row.real(4), row.real(5), row.integer(6)};
+}
+
+template <typename Row>
+User readUser(const Row &row)
+{
+    return User{row.integer(0), row.text(1), row.optionalText(2), row.optionalText(3), row.text(4)};
+}
+
+template <typename Row>
+FamilyProfile readFamily(const Row &row)
+{
+    return FamilyProfile{row.optionalInteger(0), row.text(1), row.text(2), row.integer(3), row.integer(4),
+                         row.text(5),            row.integer(6), row.text(7), row.text(8), row.integer(9) != 0};
+}
+
+template <typename Row>
+Story readStory(const Row &row)
+{
+    return Story{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4),
+                 static_cast<int>(row.integer(5)), row.integer(6)};
+}
+
+template <typename Row>
+MarketItem readMarketItem(const Row &row)
+{
+    return MarketItem{row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4),
+                      row.text(5),    row.text(6),    row.integer(7), row.text(8)};
+}
+
+template <typename Row>
+ServiceCenter readCenter(const Row &row)
+{
+    return ServiceCenter{row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4),
+                         row.text(5), row.real(6), row.real(7), row.text(8),
+                         static_cast<int>(row.integer(9)), row.real(10), row.integer(11) != 0,
+                         std::nullopt};
+}
+
+template <typename Row>
+BarrierOption readBarrier(const Row &row)
+{
+    return BarrierOption{row.text(0), row.text(1), decodeList(row.text(2)), decodeList(row.text(3)),
+                         row.text(4), row.text(5), row.text(6), row.text(7), row.text(8)};
+}
+
+template <typename Row>
+Benefit readBenefit(const Row &row)
+{
+    return Benefit{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                   row.text(6), row.text(7), row.integer(8), row.integer(9), decodeList(row.text(10)),
+                   decodeRule(row.text(11))};
+}
+
+template <typename Row>
+Article readArticle(const Row &row)
+{
+    return Article{row.integer(0), row.text(1), row.optionalText(2), row.text(3), row.text(4), row.text(5),
+                   static_cast<int>(row.integer(6))};
+}
+
+template <typename Row>
+JourneyStage readJourneyStage(const Row &row)
+{
+    return JourneyStage{row.text(0), static_cast<int>(row.integer(1)), row.text(2), row.text(3),
+                        decodeList(row.text(4)), decodeList(row.text(5)), decodeList(row.text(6))};
+}
+
+template <typename Row>
+ClubOffer readClubOffer(const Row &row)
+{
+    return ClubOffer{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4),
+                     static_cast<int>(row.integer(5)), static_cast<int>(row.integer(6)), row.optionalInteger(7)};
+}
+
+inline constexpr const char *kBarriersSelect = "SELECT key, title, keywords, service_categories, story_topic, "
+                                               "learn_section, step_title, step_detail, step_target FROM barriers "
+                                               "ORDER BY position";
+inline constexpr const char *kBenefitsSelect = "SELECT id, key, title, kind, organization, description, "
+                                               "how_to_apply, link, monthly_value, one_time_value, barriers, rule "
+                                               "FROM benefits ORDER BY id";
+inline constexpr const char *kJourneySelect = "SELECT key, position, title, description, checklist, "
+                                              "service_categories, benefit_keys FROM journey_stages ORDER BY position";
+// Offers without a city hold everywhere; a city adds its own partners.
+inline constexpr const char *kClubOffersSelect =
+    "SELECT id, partner, category, title, description, discount_percent, min_children, city_id FROM club_offers "
+    "WHERE city_id IS NULL OR city_id = ?1 ORDER BY min_children, id";
+
+// Statements both stores run as they are. An INSERT that creates an id is completed by each store
+// (SQLite reads the last row id, PostgreSQL adds RETURNING id).
+inline constexpr const char *kUserByPhone = "SELECT id, phone, name, gender, verify_code FROM users WHERE phone = ?1";
+inline constexpr const char *kUserById = "SELECT id, phone, name, gender, verify_code FROM users WHERE id = ?1";
+inline constexpr const char *kInsertUser =
+    "INSERT INTO users (phone, verify_code) VALUES (?1, ?2) ON CONFLICT (phone) DO NOTHING";
+inline constexpr const char *kDeleteIdleSessions = "DELETE FROM sessions WHERE user_id = ?1 AND last_used_at < ?2";
+inline constexpr const char *kInsertSession =
+    "INSERT INTO sessions (token_hash, user_id, last_used_at) VALUES (?1, ?2, ?3)";
+// Values: token hash, the oldest last use still valid. Column 5 is the session's last use.
+inline constexpr const char *kSessionUser = "SELECT u.id, u.phone, u.name, u.gender, u.verify_code, s.last_used_at "
+                                            "FROM sessions s JOIN users u ON u.id = s.user_id "
+                                            "WHERE s.token_hash = ?1 AND s.last_used_at > ?2";
+inline constexpr const char *kTouchSession = "UPDATE sessions SET last_used_at = ?1 WHERE token_hash = ?2";
+inline constexpr const char *kRevokeSessions =
+    "DELETE FROM sessions WHERE user_id = (SELECT id FROM users WHERE phone = ?1)";
+inline constexpr const char *kUpdateUserName = "UPDATE users SET name = ?1 WHERE id = ?2";
+inline constexpr const char *kUpdateUserGender = "UPDATE users SET gender = ?1 WHERE id = ?2";
+inline constexpr const char *kInsertStory =
+    "INSERT INTO stories (user_id, author_alias, topic, title, body, children_count, status) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, COALESCE((SELECT children_count FROM families WHERE user_id = ?1), 0), 'pending')";
+inline constexpr const char *kApprovedStory =
+    "SELECT s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
+    "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id) "
+    "FROM stories s WHERE s.id = ?1 AND s.status = 'approved'";
+// The primary key keeps one like per family and story, also under concurrent likes.
+inline constexpr const char *kInsertLike =
+    "INSERT INTO story_likes (story_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING";
+inline constexpr const char *kInsertMarketItem =
+    "INSERT INTO market_items (user_id, city_id, title, description, category, condition, mode, price, contact) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+inline constexpr const char *kInsertPlanRequest =
+    "INSERT INTO plan_requests (user_id, message, barriers, plan) VALUES (?1, ?2, ?3, ?4)";
+inline constexpr const char *kOwnedPlanRequest = "SELECT 1 FROM plan_requests WHERE id = ?1 AND user_id = ?2";
+inline constexpr const char *kInsertFeedback =
+    "INSERT INTO plan_feedback (request_id, status) VALUES (?1, ?2) ON CONFLICT DO NOTHING";
+inline constexpr const char *kPendingStories =
+    "SELECT s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
+    "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id) "
+    "FROM stories s WHERE s.status = 'pending' ORDER BY s.id";
+inline constexpr const char *kReviewStory = "UPDATE stories SET status = ?2 WHERE id = ?1";
+inline constexpr const char *kCitiesSelect =
+    "SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities ORDER BY position";
+inline constexpr const char *kCitySelect =
+    "SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities WHERE id = ?1";
+
+// Fills a fresh database; `db.execute(sql, values...)` runs one statement.
+template <typename Db>
+void insertSeed(const Db &db, const seed::Catalogue &seed)
+{
+    int position = 0;
+    for (const City &c : seed.cities)
+        db.execute("INSERT INTO cities VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", c.id, ++position, c.name,
+                   c.province, c.lat, c.lng, c.costIndex, c.typicalRent);
+    position = 0;
+    for (const BarrierOption &b : seed.barriers)
+        db.execute("INSERT INTO barriers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", b.key, ++position,
+                   b.title, encodeList(b.keywords), encodeList(b.serviceCategories), b.storyTopic, b.learnSection,
+                   b.stepTitle, b.stepDetail, b.stepTarget);
+    for (const ServiceCenter &c : seed.centers)
+        db.execute("INSERT INTO centers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", c.id, c.cityId,
+                   c.category, c.name, c.address, c.phone, c.lat, c.lng, c.description, c.priceLevel, c.rating,
+                   c.verified);
+    for (const Benefit &b : seed.benefits)
+        db.execute("INSERT INTO benefits VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", b.id, b.key,
+                   b.title, b.kind, b.organization, b.description, b.howToApply, b.link, b.monthlyValue,
+                   b.oneTimeValue, encodeList(b.barriers), encodeRule(b.rule));
+    for (const Article &a : seed.articles)
+        db.execute("INSERT INTO articles VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", a.id, a.section, a.stage, a.title,
+                   a.summary, a.body, a.readMinutes);
+    for (const JourneyStage &s : seed.journeyStages)
+        db.execute("INSERT INTO journey_stages VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", s.key, s.order, s.title,
+                   s.description, encodeList(s.checklist), encodeList(s.serviceCategories),
+                   encodeList(s.benefitKeys));
+    for (const ClubOffer &o : seed.clubOffers)
+        db.execute("INSERT INTO club_offers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", o.id, o.partner, o.category,
+                   o.title, o.description, o.discountPercent, o.minChildren, o.cityId);
+    for (const Story &s : seed.stories)
+        db.execute("INSERT INTO stories (author_alias, topic, title, body, children_count, base_likes, status) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'approved')",
+                   s.authorAlias, s.topic, s.title, s.body, s.childrenCount, s.likes);
+    for (const MarketItem &m : seed.marketItems)
+        db.execute("INSERT INTO market_items (city_id, title, description, category, condition, mode, price, "
+                   "contact) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   m.cityId, m.title, m.description, m.category, m.condition, m.mode, m.price, m.contact);
+}
+
+} // namespace nestara::server::rows

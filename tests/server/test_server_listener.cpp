@@ -1,0 +1,59 @@
+// The listening socket of the service: replies are sent without Nagle's delay on every connection
+// it accepts, and bursts of connections are queued.
+
+#include "server/api/listener.h"
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nestara::test {
+
+namespace {
+
+int option(int socket, int level, int name)
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    return getsockopt(socket, level, name, &value, &size) == 0 ? value : -1;
+}
+
+} // namespace
+
+class ServerListenerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptedConnectionsSendWithoutDelay()
+    {
+        httplib::Server server;
+        server::Listener listener(server);
+        const int port = listener.bind("127.0.0.1", 0);
+        QVERIFY(port > 0);
+        QVERIFY(listener.socket() >= 0);
+        QVERIFY(option(listener.socket(), IPPROTO_TCP, TCP_NODELAY) != 0);
+        QVERIFY(option(listener.socket(), SOL_SOCKET, SO_REUSEADDR) != 0);
+
+        // What the server's workers get: a connection accepted on that socket.
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int accepted = ::accept(listener.socket(), nullptr, nullptr);
+        QVERIFY(accepted >= 0);
+        QVERIFY(option(accepted, IPPROTO_TCP, TCP_NODELAY) != 0);
+        ::close(accepted);
+        ::close(client);
+    }
+};
+
+} // namespace nestara::test
+
+QTEST_GUILESS_MAIN(nestara::test::ServerListenerTest)
+#include "test_server_listener.moc"
