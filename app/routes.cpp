@@ -37,13 +37,9 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     config.redirect = [signedIn](const Location &location) { return signInRedirect(signedIn(), location.path); };
     config.routes = {
         pageRoute<LoginPage>(routes::kLogin, container),
-        {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-             return new FamilyFormPage(container, true, parent);
-         }},
+        pageRoute<FamilyFormPage>(routes::kOnboarding, container),
         comingSoon(routes::kPlan, QStringLiteral("برنامه")),
-        {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-             return new FamilyFormPage(container, false, parent);
-         }},
+        pageRoute<FamilyFormPage>(routes::kFamilyEdit, container),
         comingSoon(routes::kCalculator, QStringLiteral("ماشین‌حساب حمایت")),
         pageRoute<ThemePage>(routes::kTheme, container),
         comingSoon(routes::kBenefits, QStringLiteral("مزایا و حمایت‌ها")),
@@ -63,9 +59,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kSolver, comingSoon(routes::kSolver, QStringLiteral("حل مسئله"))},
         {routes::kServices, comingSoon(routes::kServices, QStringLiteral("خدمات"))},
         {routes::kClub, comingSoon(routes::kClub, QStringLiteral("مزایا"))},
-        {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-                               return new FamilyPage(container, parent);
-                           }}},
+        {routes::kFamily, pageRoute<FamilyPage>(routes::kFamily, container)},
     };
     platform::router::ShellRoute shell;
     for (const ShellBranch &branch : shellBranches())

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -88,6 +89,26 @@ private slots:
         block->show();
         QVERIFY(!block->isRunning());
         QCOMPARE(block->progress(), 1.0);
+    }
+
+    void fadeSlideInFollowsAChildThatGrows()
+    {
+        auto window = themedWindow("firoozeh");
+        auto *column = new QVBoxLayout(window.get());
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        rows->addWidget(new QLabel(QStringLiteral("در حال بارگذاری")));
+        auto *block = new FadeSlideIn(content, 0);
+        column->addWidget(block);
+        column->addStretch(1);
+        // Laid out at the loading text's height first.
+        QTRY_VERIFY(block->height() > 0 && block->height() < 100);
+        const int before = block->height();
+        auto *grown = new QWidget;
+        grown->setFixedHeight(200);
+        rows->addWidget(grown);
+        QTRY_VERIFY(block->height() >= before + 200);
+        QCOMPARE(content->geometry(), block->rect());
     }
 
     void iconBadgeMapsStandardColours()

@@ -97,6 +97,15 @@ void FadeSlideIn::showEvent(QShowEvent *)
 
 void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }
 
+// Without a layout of our own, a section that changes size (a spinner replaced by its data) only
+// tells us: pass it on, or the page keeps the section at its first size and clips the rest.
+bool FadeSlideIn::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 // ---- IconBadge ----
 
 IconBadge::IconBadge(const QString &icon, const Color &color, qreal size, bool filled, QWidget *parent)

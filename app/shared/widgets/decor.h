@@ -51,6 +51,7 @@ public:
     int heightForWidth(int width) const override { return _child->hasHeightForWidth() ? _child->heightForWidth(width) : -1; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 
