@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else lives in CMake presets and scripts/.
-.PHONY: run test bootstrap windows test-windows
+.PHONY: run test bootstrap package windows test-windows
 
 bootstrap:
 	@scripts/bootstrap
@@ -13,6 +13,12 @@ test: bootstrap
 	cmake --preset ci
 	cmake --build --preset ci
 	ctest --preset ci
+
+# The Debian packages nestara and nestara-server, written to build/release/.
+package: bootstrap
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack
 
 # The Windows installer and zip, cross-built with mingw-w64 against the Windows builds of Qt, QCoro
 # and QtKeychain that scripts/windows-deps makes once per machine (hours: not part of `test`).
