@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else lives in CMake presets and scripts/.
-.PHONY: run test bootstrap pictures windows test-windows
+.PHONY: run test bootstrap pictures package windows test-windows
 
 bootstrap:
 	@scripts/bootstrap
@@ -19,6 +19,12 @@ pictures: bootstrap
 	cmake --preset release
 	cmake --build --preset release --target nestara-server nestara-snap
 	scripts/pictures build/release
+
+# The Debian packages nestara and nestara-server, written to build/release/.
+package: bootstrap
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack
 
 # The Windows installer and zip, cross-built with mingw-w64 against the Windows builds of Qt, QCoro
 # and QtKeychain that scripts/windows-deps makes once per machine (hours: not part of `test`).

@@ -52,13 +52,9 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     config.redirect = [signedIn](const Location &location) { return signInRedirect(signedIn(), location.path); };
     config.routes = {
         pageRoute<LoginPage>(routes::kLogin, container),
-        {routes::kOnboarding, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-             return new FamilyFormPage(container, true, parent);
-         }},
+        pageRoute<FamilyFormPage>(routes::kOnboarding, container),
         pageRoute<PlanPage>(routes::kPlan, container),
-        {routes::kFamilyEdit, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-             return new FamilyFormPage(container, false, parent);
-         }},
+        pageRoute<FamilyFormPage>(routes::kFamilyEdit, container),
         pageRoute<CalculatorPage>(routes::kCalculator, container),
         pageRoute<ThemePage>(routes::kTheme, container),
         pageRoute<BenefitsPage>(routes::kBenefits, container),
@@ -78,9 +74,7 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         {routes::kSolver, pageRoute<SolverPage>(routes::kSolver, container)},
         {routes::kServices, pageRoute<ServicesPage>(routes::kServices, container)},
         {routes::kClub, pageRoute<ClubPage>(routes::kClub, container)},
-        {routes::kFamily, {routes::kFamily, [&container](const RouteMatch &, QWidget *parent) -> QWidget * {
-                               return new FamilyPage(container, parent);
-                           }}},
+        {routes::kFamily, pageRoute<FamilyPage>(routes::kFamily, container)},
     };
     platform::router::ShellRoute shell;
     for (const ShellBranch &branch : shellBranches())

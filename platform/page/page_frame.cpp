@@ -34,6 +34,7 @@ PageFrame::PageFrame(const PageFrameOptions &options, QWidget *parent) : QWidget
         _scroll = new QScrollArea(this);
         _scroll->setObjectName(QStringLiteral("pageScroll"));
         _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls; the view follows the focus
         _scroll->setWidgetResizable(true);
         _scroll->viewport()->setAutoFillBackground(false);
         _scroll->setWidget(centred);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -107,6 +108,27 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
         const QImage picture = window->grab().toImage();
         QCOMPARE(picture.pixelColor(50, 50).rgb(), QColor(0x12, 0x34, 0x56).rgb());
+    }
+
+    // A section whose content grows after loading makes room for it.
+    void fadeSlideInFollowsAChildThatGrows()
+    {
+        auto window = themedWindow("firoozeh");
+        auto *column = new QVBoxLayout(window.get());
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        rows->addWidget(new QLabel(QStringLiteral("در حال بارگذاری")));
+        auto *block = new FadeSlideIn(content, 0);
+        column->addWidget(block);
+        column->addStretch(1);
+        // Laid out at the loading text's height first.
+        QTRY_VERIFY(block->height() > 0 && block->height() < 100);
+        const int before = block->height();
+        auto *grown = new QWidget;
+        grown->setFixedHeight(200);
+        rows->addWidget(grown);
+        QTRY_VERIFY(block->height() >= before + 200);
+        QCOMPARE(content->geometry(), block->rect());
     }
 
     void iconBadgeMapsStandardColours()

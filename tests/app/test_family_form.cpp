@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 Q_DECLARE_METATYPE(nestara::test::ScriptedReply)
 
@@ -27,7 +29,7 @@ namespace nestara::test {
 
 namespace {
 
-// Opens `location` and waits for the form.
+// Opens `location` and waits for the form, laid out and ready to be clicked.
 FamilyForm *openForm(FamilyFixture &f, const QString &location)
 {
     if (location == routes::kFamilyEdit) {
@@ -37,7 +39,12 @@ FamilyForm *openForm(FamilyFixture &f, const QString &location)
         f.router().go(location);
     }
     FamilyForm *form = nullptr;
-    (void)QTest::qWaitFor([&] { return (form = f.find<FamilyForm>("familyForm")) != nullptr; }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+            form = f.find<FamilyForm>("familyForm");
+            return form && form->height() >= form->sizeHint().height();
+        },
+        5000);
     return form;
 }
 
@@ -340,6 +347,34 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.find<FamilyForm>("familyForm"), form);
         QCOMPARE(f.find<TextField>("housingCostField")->text(), QString("123"));
+    }
+
+    // A short window scrolls the form instead of squeezing its fields.
+    void shortWindowsScrollAndKeepTheFieldsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide and short") << QSize(1280, 720);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+
+    void shortWindowsScrollAndKeepTheFieldsWhole()
+    {
+        QFETCH(QSize, size);
+        FamilyFixture f;
+        f.root->resize(size);
+        FamilyForm *form = openForm(f, routes::kOnboarding);
+        QVERIFY(form);
+        QTRY_VERIFY(f.page()->findChild<QScrollArea *>()->verticalScrollBar()->maximum() > 0);
+        for (const char *name : {"nameField", "genderSegments", "cityChoice", "stageChoice", "childrenRow", "incomeField",
+                                 "housingCostField", "motherJobChoice", "insuranceSwitch", "saveButton", "laterButton"}) {
+            auto *control = f.find<QWidget>(name);
+            QTRY_VERIFY2(control->height() >= control->sizeHint().height(), name);
+        }
+        // Tab to the last control scrolls it into view.
+        form->saveButton()->setFocus();
+        QTest::keyClick(form->saveButton(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), form->laterButton());
+        QTRY_VERIFY(!form->laterButton()->visibleRegion().isEmpty());
     }
 
     void keyboardReachesEveryControlInReadingOrder()

@@ -82,6 +82,7 @@ private slots:
 
             QTRY_VERIFY_WITH_TIMEOUT(app.find<FamilyForm>("familyForm"), 10000);
             auto *form = app.find<FamilyForm>("familyForm");
+            QTRY_VERIFY(form->height() >= form->sizeHint().height()); // laid out before the first click
             retype(app.find<TextField>("nameField"), QStringLiteral("نگار"));
             QTest::mouseClick(app.find<SegmentedButton>("genderSegments")->segment(0), Qt::LeftButton);
             auto *cities = app.find<Dropdown>("cityChoice");

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include "tests/support/gate.h"
@@ -142,6 +144,27 @@ private slots:
         section->setMinimumHeight(2000);
         QTRY_VERIFY(bar->maximum() > 1000);
         QCOMPARE(bar->value(), 900);
+    }
+
+    // Tab moves between the controls only, and the body scrolls to the one that takes the focus.
+    void tabSkipsTheScrollAreaAndRevealsTheFocusedControl()
+    {
+        PageFrame frame({});
+        frame.resize(400, 300);
+        auto *first = new QPushButton(QStringLiteral("یک"));
+        auto *spacer = new QWidget;
+        spacer->setMinimumHeight(2000);
+        auto *last = new QPushButton(QStringLiteral("دو"));
+        for (QWidget *section : {static_cast<QWidget *>(first), spacer, static_cast<QWidget *>(last)})
+            frame.addBodyWidget(section);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), last);
+        QTRY_VERIFY(!last->visibleRegion().isEmpty());
+        QTest::keyClick(last, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
     }
 
     void backIsOfferedOnlyWhenAsked()

@@ -113,15 +113,6 @@ void FadeSlideIn::showEvent(QShowEvent *)
 
 void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }
 
-// Without a layout of its own, a change of the child's size (a list replacing its spinner) would
-// stop here: pass it on so that the page makes room.
-bool FadeSlideIn::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return QWidget::event(event);
-}
-
 // ---- IconBadge ----
 
 IconBadge::IconBadge(const QString &icon, const Color &color, qreal size, bool filled, QWidget *parent)

@@ -1,8 +1,6 @@
 #include "app/features/family/presentation/family_cards.h"
 
-#include "app/core/router/app_router.h"
 #include "app/core/utils/format.h"
-#include "app/shared/widgets/decor.h"
 #include "app/features/family/presentation/family_options.h"
 
 #include "platform/widgets/button.h"
@@ -10,11 +8,9 @@
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
-#include "platform/widgets/top_bar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -45,34 +41,6 @@ protected:
 } // namespace
 
 QWidget *familyDivider() { return new Divider; }
-
-QVBoxLayout *familyPageFrame(QWidget *page, platform::state::Container &container, const QString &title, bool back)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *topBar = new TopBar(title, QStringLiteral("بازگشت"), page);
-    topBar->setBackVisible(back);
-    QObject::connect(topBar, &TopBar::backRequested, page, [&container] {
-        auto router = container.read(routerProvider);
-        if (!router->pop())
-            router->go(routes::kFamily);
-    });
-    layout->addWidget(topBar);
-
-    const Spacing space = ThemeScope::of(page).spacing;
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(space.l, space.l, space.l, space.l);
-    column->setSpacing(0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls; the view follows the focus
-    scroll->setWidget(new ContentWidth(content, 760));
-    layout->addWidget(scroll, 1);
-    return column;
-}
 
 FamilyProfileCard::FamilyProfileCard(const std::optional<FamilyProfile> &profile, std::function<void()> onEdit, QWidget *parent)
     : Card(parent)
@@ -109,7 +77,7 @@ void FamilyProfileCard::addSummary(const FamilyProfile &profile, const std::func
     auto *icon = new Icon(QStringLiteral("family_restroom"), 24);
     icon->setColor([](const ThemeData &t) { return t.scheme.primary; });
     heading->addWidget(icon);
-    heading->addWidget(new Text(QStringLiteral("پروفایل خانواده"), &TextTheme::titleMedium), 1);
+    heading->addWidget(new Text(QStringLiteral("پروفایل خانواده"), &TextTheme::titleMedium), 1, Qt::AlignVCenter);
     auto *edit = new Button(Button::Variant::Text, QStringLiteral("ویرایش"));
     edit->setObjectName(QStringLiteral("editProfileButton"));
     edit->setAccessibleName(QStringLiteral("ویرایش پروفایل خانواده"));

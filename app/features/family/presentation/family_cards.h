@@ -12,18 +12,7 @@ class ListTile;
 class Text;
 } // namespace platform::widgets
 
-namespace platform::state {
-class Container;
-}
-
-class QVBoxLayout;
-
 namespace nestara {
-
-// Lays out a family screen on `page`: the top bar with `title` (and, with `back`, a back button
-// that pops, else opens the family page), then a scrolling column at most 760 wide with a margin
-// of 16, whose layout is returned for the sections.
-QVBoxLayout *familyPageFrame(QWidget *page, platform::state::Container &container, const QString &title, bool back);
 
 // The family page's profile card: with no profile, the prompt to complete it; otherwise the
 // city, stage, children, housing and (when given) income, with "ویرایش".

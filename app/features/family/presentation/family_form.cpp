@@ -106,7 +106,7 @@ QWidget *FamilyForm::childrenRow()
     row->setObjectName(QStringLiteral("childrenRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Text(QStringLiteral("تعداد فرزندان"), &TextTheme::bodyLarge), 1);
+    layout->addWidget(new Text(QStringLiteral("تعداد فرزندان"), &TextTheme::bodyLarge), 1, Qt::AlignVCenter);
     _fewer = new IconButton(QStringLiteral("remove"), QStringLiteral("یک فرزند کمتر"));
     _fewer->setObjectName(QStringLiteral("fewerChildren"));
     _childrenCount = new Text(QString(), &TextTheme::titleLarge);
@@ -115,7 +115,7 @@ QWidget *FamilyForm::childrenRow()
     auto *more = new IconButton(QStringLiteral("add"), QStringLiteral("یک فرزند بیشتر"));
     more->setObjectName(QStringLiteral("moreChildren"));
     layout->addWidget(_fewer);
-    layout->addWidget(_childrenCount);
+    layout->addWidget(_childrenCount, 0, Qt::AlignVCenter);
     layout->addWidget(more);
     connect(_fewer, &QAbstractButton::clicked, this, [this] { setChildren(_children - 1); });
     connect(more, &QAbstractButton::clicked, this, [this] { setChildren(_children + 1); });

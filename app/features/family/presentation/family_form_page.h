@@ -1,14 +1,10 @@
 #pragma once
 
+#include "app/core/page/page.h"
 #include "app/shared/models/city.h"
 #include "app/shared/models/family_profile.h"
 
-#include "platform/state/container.h"
-
-#include <qcoro/qcorotask.h>
-
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 #include <vector>
@@ -19,22 +15,21 @@ class FamilyForm;
 
 // The family's profile entered for the first time (/onboarding, which also asks for the user's
 // name) or edited later (/family/edit). The form shows once the cities and the profile are in.
-class FamilyFormPage : public QWidget {
+class FamilyFormPage : public Page {
     Q_OBJECT
 public:
-    FamilyFormPage(platform::state::Container &container, bool onboarding, QWidget *parent = nullptr);
+    explicit FamilyFormPage(const PageContext &context, QWidget *parent = nullptr);
 
-    bool isBusy() const { return _busy; }
+    bool isOnboarding() const { return _onboarding; }
+    bool isBusy() const { return _save->isRunning(); }
 
 private:
     QWidget *profileView(const std::vector<City> &cities);
     FamilyForm *buildForm(const std::optional<FamilyProfile> &profile, const std::vector<City> &cities);
-    QCoro::Task<> save();
-    void setBusy(bool busy);
+    QCoro::Task<> save(ActionScope &scope);
 
-    platform::state::Container &_container;
-    bool _onboarding;
-    bool _busy = false;
+    const bool _onboarding;
+    Action *_save;
     QPointer<FamilyForm> _form;
 };
 

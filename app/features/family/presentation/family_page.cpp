@@ -1,6 +1,5 @@
 #include "app/features/family/presentation/family_page.h"
 
-#include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
 #include "app/features/auth/data/auth_controller.h"
 #include "app/features/family/data/family_repository.h"
@@ -8,15 +7,12 @@
 #include "app/shared/widgets/async_view.h"
 
 #include "platform/widgets/list_tile.h"
-#include "platform/widgets/snack_bar.h"
-#include "platform/widgets/theme_scope.h"
 
 #include <QVBoxLayout>
 
 namespace nestara {
 
 using platform::state::AsyncValue;
-using platform::widgets::ThemeScope;
 
 namespace {
 
@@ -48,23 +44,28 @@ QVBoxLayout *rows(QWidget *section)
 
 } // namespace
 
-FamilyPage::FamilyPage(platform::state::Container &container, QWidget *parent) : QWidget(parent), _container(container)
+FamilyPage::FamilyPage(const PageContext &context, QWidget *parent)
+    : Page(context, {.title = QStringLiteral("خانواده من")}, parent),
+      _signOut(action([this](ActionScope &scope) -> QCoro::Task<> {
+          // The redirect to /login replaces this page once the signed-in state turns false.
+          auto signingOut = container().act(authControllerProvider, [](AuthController &auth) { return auth.logout(); });
+          co_await scope(std::move(signingOut));
+      }))
 {
     setObjectName(QStringLiteral("familyPage"));
-    QVBoxLayout *body = familyPageFrame(this, container, QStringLiteral("خانواده من"), false);
-    container.listen(currentCityProvider, this, [this](const AsyncValue<std::optional<City>> &value) {
+    watch(currentCityProvider, [this](const AsyncValue<std::optional<City>> &value) {
         const City *city = value.hasValue() && value.value() ? &*value.value() : nullptr;
         _city = city ? std::optional(city->name()) : std::nullopt;
         if (_card)
             _card->setCity(_city);
     });
-    body->addWidget(profileSection());
-    body->addWidget(linksSection());
-    body->addWidget(signOutSection());
-    body->addStretch(1);
+    addSection(profileSection());
+    addSection(linksSection());
+    addSection(signOutSection());
+    addBodyStretch();
 }
 
-void FamilyPage::push(const QString &location) { _container.read(routerProvider)->push(location); }
+void FamilyPage::push(const QString &location) { router().push(location); }
 
 QWidget *FamilyPage::profileSection()
 {
@@ -75,8 +76,8 @@ QWidget *FamilyPage::profileSection()
             _card = card;
             return card;
         },
-        [this] { _container.invalidate(familyProfileProvider); });
-    view->bind(_container, familyProfileProvider);
+        [this] { container().invalidate(familyProfileProvider); });
+    view->bind(container(), familyProfileProvider);
     return view;
 }
 
@@ -84,7 +85,6 @@ QWidget *FamilyPage::linksSection()
 {
     auto *section = new QWidget;
     QVBoxLayout *column = rows(section);
-    column->addSpacing(ThemeScope::of(this).spacing.s);
     auto *palette = navigationRow(QStringLiteral("palette"), QStringLiteral("ظاهر و تم برنامه"),
                                   [this] { push(routes::kTheme); });
     palette->setObjectName(QStringLiteral("themeRow"));
@@ -104,31 +104,12 @@ QWidget *FamilyPage::signOutSection()
     auto *section = new QWidget;
     QVBoxLayout *column = rows(section);
     column->addWidget(familyDivider());
-    auto *row = navigationRow(QStringLiteral("logout"), QStringLiteral("خروج از حساب"), [this] { signOut(); }, false);
+    auto *row = navigationRow(QStringLiteral("logout"), QStringLiteral("خروج از حساب"), {}, false);
     row->setObjectName(QStringLiteral("signOutRow"));
+    _signOut->bindBusy(row);
+    connect(row, &QAbstractButton::clicked, _signOut, &Action::trigger);
     column->addWidget(row);
     return section;
-}
-
-QCoro::Task<> FamilyPage::signOut()
-{
-    if (_signingOut)
-        co_return;
-    _signingOut = true;
-    const QPointer<FamilyPage> self(this);
-    std::exception_ptr failure;
-    try {
-        // The redirect to /login replaces this page once the state turns false.
-        auto signingOut = _container.act(authControllerProvider, [](AuthController &auth) { return auth.logout(); });
-        co_await std::move(signingOut);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    _signingOut = false;
-    if (failure)
-        platform::widgets::SnackBarHost::of(this)->show(errorMessage(failure));
 }
 
 } // namespace nestara

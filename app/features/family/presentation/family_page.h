@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/state/container.h"
-
-#include <qcoro/qcorotask.h>
+#include "app/core/page/page.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -15,22 +12,20 @@ class FamilyProfileCard;
 
 // The root of the Family branch: the profile summary (or the prompt to fill it in), the palette
 // page, eight frequent screens and the sign-out.
-class FamilyPage : public QWidget {
+class FamilyPage : public Page {
     Q_OBJECT
 public:
-    explicit FamilyPage(platform::state::Container &container, QWidget *parent = nullptr);
+    explicit FamilyPage(const PageContext &context, QWidget *parent = nullptr);
 
 private:
     QWidget *profileSection();
     QWidget *linksSection();
     QWidget *signOutSection();
     void push(const QString &location);
-    QCoro::Task<> signOut();
 
-    platform::state::Container &_container;
     QPointer<FamilyProfileCard> _card;
     std::optional<QString> _city;
-    bool _signingOut = false;
+    Action *_signOut;
 };
 
 } // namespace nestara
