@@ -2,7 +2,7 @@
 
 #include "app/core/page/page.h"
 #include "app/core/router/app_router.h"
-#include "app/core/router/placeholder_page.h"
+#include "app/core/router/message_page.h"
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/presentation/login_page.h"
 #include "app/features/content/presentation/article_page.h"
@@ -31,18 +31,6 @@ namespace nestara {
 using platform::router::Location;
 using platform::router::Route;
 using platform::router::RouteMatch;
-
-namespace {
-
-// A screen still being built: say so plainly rather than show an empty window.
-Route comingSoon(const QString &pattern, const QString &title)
-{
-    return {pattern, [title](const RouteMatch &, QWidget *parent) -> QWidget * {
-                return new PlaceholderPage(title, QStringLiteral("این بخش به‌زودی آماده می‌شود."), parent);
-            }};
-}
-
-} // namespace
 
 platform::router::RouterConfig appRouterConfig(platform::state::Container &container, std::function<bool()> signedIn)
 {
@@ -85,10 +73,10 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
     config.shell = std::move(shell);
 
     config.notFoundPage = [](const Location &, QWidget *parent) -> QWidget * {
-        return new PlaceholderPage(QStringLiteral("صفحه پیدا نشد"), QStringLiteral("نشانی این صفحه در برنامه وجود ندارد."), parent);
+        return new MessagePage(QStringLiteral("صفحه پیدا نشد"), QStringLiteral("نشانی این صفحه در برنامه وجود ندارد."), parent);
     };
     config.redirectLoopPage = [](const QString &, QWidget *parent) -> QWidget * {
-        return new PlaceholderPage(QStringLiteral("خطای مسیر"), QStringLiteral("مسیریابی این صفحه به چرخه افتاد."), parent);
+        return new MessagePage(QStringLiteral("خطای مسیر"), QStringLiteral("مسیریابی این صفحه به چرخه افتاد."), parent);
     };
     return config;
 }

@@ -1,11 +1,11 @@
-#include "app/core/router/placeholder_page.h"
+#include "app/core/router/message_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace nestara {
 
-PlaceholderPage::PlaceholderPage(const QString &title, const QString &message, QWidget *parent) : QWidget(parent)
+MessagePage::MessagePage(const QString &title, const QString &message, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("placeholderPage"));
     auto *layout = new QVBoxLayout(this);
