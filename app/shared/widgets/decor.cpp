@@ -95,10 +95,8 @@ bool FadeSlideIn::event(QEvent *event)
     // Without a layout of its own, the section passes on its content's new size (an async view
     // that turned from a spinner into a form): otherwise the page keeps the old height and
     // squeezes the content into it.
-    if (event->type() == QEvent::LayoutRequest) {
+    if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
-        _child->setGeometry(rect());
-    }
     return QWidget::event(event);
 }
 
