@@ -23,6 +23,8 @@ CardStyle CardSurface::style(const ThemeData &theme) const
     CardStyle s = cardStyle(theme);
     if (_radius)
         s.radius = *_radius;
+    if (_color)
+        s.color = _color(theme);
     return s;
 }
 
@@ -63,6 +65,12 @@ void Card::setPadding(const QMargins &padding)
 void Card::setRadius(qreal radius)
 {
     _surface.setRadius(radius);
+    update();
+}
+
+void Card::setColor(ColorPicker color)
+{
+    _surface.setColor(std::move(color));
     update();
 }
 

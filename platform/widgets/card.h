@@ -5,6 +5,7 @@
 // to the shape and a press scale of 0.97 over 120 ms.
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/icon.h"
 #include "platform/widgets/paint.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -30,6 +31,8 @@ CardStyle cardStyle(const ThemeData &theme);
 class CardSurface {
 public:
     void setRadius(std::optional<qreal> radius) { _radius = radius; }
+    // Empty: the theme's card colour.
+    void setColor(ColorPicker color) { _color = std::move(color); }
     CardStyle style(const ThemeData &theme) const;
     QMargins room(const ThemeData &theme) const { return shadowRoom(style(theme).shadows); }
     QRectF surface(const QWidget *widget, const ThemeData &theme) const;
@@ -38,6 +41,7 @@ public:
 
 private:
     std::optional<qreal> _radius;
+    ColorPicker _color;
     SoftShadow _shadow;
 };
 
@@ -49,6 +53,8 @@ public:
     // Inner margin between the card's edge and its layout.
     void setPadding(const QMargins &padding);
     void setRadius(qreal radius);
+    // A surface in another colour of the theme (a highlighted card); empty restores the card colour.
+    void setColor(ColorPicker color);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
 

@@ -105,8 +105,10 @@ private slots:
         QCOMPARE(page->findChild<Text *>("card_name")->text(), QStringLiteral("خانواده شما"));
         QCOMPARE(page->findChild<Text *>("card_children")->text(), QStringLiteral("۲ فرزند · سطح: platinum"));
         QCOMPARE(page->findChild<Text *>("card_member_id")->text(), QStringLiteral("۱۰۲۴"));
-        // At most 440 wide on a wide window, and centred in the page.
-        QTRY_VERIFY(face->faceRect().width() > 0);
+        // At most 440 wide on a wide window, 1.7 times as wide as it is tall, and centred.
+        // Laid out at its ratio, the whole face inside the page.
+        QTRY_VERIFY(face->height() > 0 && face->height() >= face->faceRect().bottom());
+        QCOMPARE(qRound(face->faceRect().width() / face->faceRect().height() * 10), 17);
         QVERIFY(face->faceRect().width() <= FamilyCard::kMaxWidth + 0.5);
         const QRect onPage(face->mapTo(page, face->faceRect().toRect().topLeft()), face->faceRect().toRect().size());
         QVERIFY(qAbs(onPage.center().x() - page->width() / 2) <= 2);
@@ -134,15 +136,18 @@ private slots:
             app.service.route("GET", "/cities", ScriptedReply::json(200, QByteArray::fromStdString(cities.dump())));
         }
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));
+        const auto sent = [&app] {
+            QStringList queries;
+            for (const RecordedRequest &r : app.requestsTo("GET", "/club/offers"))
+                queries << r.rawQuery;
+            return queries;
+        };
         QTRY_COMPARE(offerCards(page).size(), std::size_t(3));
-        QTest::qWait(50);
-        QStringList sent;
-        for (const RecordedRequest &r : app.requestsTo("GET", "/club/offers"))
-            sent << r.rawQuery;
         // Before the city is known the first list may go out without it; the last one carries it.
-        QCOMPARE(sent.last(), queries.last());
+        QTRY_COMPARE(sent().last(), queries.last());
+        QTest::qWait(50);
         if (!hasCity)
-            QCOMPARE(sent, queries);
+            QCOMPARE(sent(), queries);
     }
 
     void pullAndF5ReloadCardAndOffers()

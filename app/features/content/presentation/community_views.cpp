@@ -240,9 +240,12 @@ ClubView::ClubView(platform::state::Container &container, QWidget *parent) : QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *card = new AsyncView<ClubCard>([](const ClubCard &c) -> QWidget * {
-        return new FamilyCard({c.name().value_or(QStringLiteral("خانواده شما")), toPersianDigits(c.childrenCount()),
-                               labelOf(membershipLevels, c.level()), toPersianDigits(c.memberId()),
-                               toPersianDigits(c.verifyCode())});
+        auto *face = new FamilyCard({c.name().value_or(QStringLiteral("خانواده شما")), toPersianDigits(c.childrenCount()),
+                                     labelOf(membershipLevels, c.level()), toPersianDigits(c.memberId()),
+                                     toPersianDigits(c.verifyCode())});
+        // A layout asks a widget that has a layout of its own for that layout's height; the
+        // holder asks the card itself, so that its ratio decides.
+        return new ContentWidth(face, QWIDGETSIZE_MAX);
     });
     card->setObjectName(QStringLiteral("club_card"));
     layout->addWidget(card);

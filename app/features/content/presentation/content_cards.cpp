@@ -114,23 +114,13 @@ JourneyStageCard::JourneyStageCard(const QString &order, const QString &title, c
     holder->addWidget(list);
     _tile = addTileCard(list, title, description, 2, std::move(onTap));
     _tile->setLeading(new CircleBadge(order));
-    if (current)
+    if (current) {
+        // The present stage lies on the primary container instead of the card colour.
+        static_cast<Card *>(_tile->parentWidget())->setColor([](const ThemeData &t) { return t.scheme.primaryContainer; });
         _tile->setTrailing(new TagLabel(QStringLiteral("مرحله شما")));
-    else
+    } else {
         _tile->setTrailing(glyph(QStringLiteral("chevron_left"), 24, variantColor));
-}
-
-void JourneyStageCard::paintEvent(QPaintEvent *)
-{
-    if (!_current)
-        return;
-    // The present stage lies on the primary container instead of the card colour.
-    const ThemeData &t = ThemeScope::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QWidget *card = _tile->parentWidget();
-    const QRectF face = QRectF(card->geometry()).marginsRemoved(card->contentsMargins().toMarginsF());
-    painter.fillPath(roundedRect(face.translated(card->parentWidget()->pos()), t.radius), t.scheme.primaryContainer);
+    }
 }
 
 // ---- Checklist ----

@@ -64,9 +64,6 @@ public:
     bool isCurrent() const { return _current; }
     platform::widgets::ListTile *tile() const { return _tile; }
 
-protected:
-    void paintEvent(QPaintEvent *) override;
-
 private:
     bool _current;
     platform::widgets::ListTile *_tile;

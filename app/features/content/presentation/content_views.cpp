@@ -22,12 +22,14 @@ namespace {
 
 constexpr qreal kContentWidth = 760;
 
-// A column limited to the content width and centred; the page frame around it gives the inset.
-QWidget *contentColumn(QWidget *&column)
+// A column limited to the content width and centred. Inside a page's body the frame gives the
+// inset; a list that scrolls on its own (a learn tab) brings its own.
+QWidget *contentColumn(QWidget *&column, bool inset = false)
 {
     column = new QWidget;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const int margin = inset ? ThemeScope::of(column).spacing.l : 0;
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(ThemeScope::of(column).spacing.s);
     return new ContentWidth(column, kContentWidth);
 }
@@ -147,7 +149,7 @@ ArticleListView::ArticleListView(platform::state::Container &container, const QS
     auto *view = new AsyncView<std::vector<Article>>(
         [table, known, openArticle, openCounselling](const std::vector<Article> &articles) -> QWidget * {
             QWidget *column = nullptr;
-            QWidget *content = contentColumn(column);
+            QWidget *content = contentColumn(column, true);
             auto *layout = static_cast<QVBoxLayout *>(column->layout());
             if (known) {
                 layout->addWidget(

@@ -9,10 +9,15 @@
 
 namespace nestara {
 
+namespace {
+// The tabs and their scrolling lists span the page; each list centres its own column.
+constexpr int kFullWidth = QWIDGETSIZE_MAX;
+} // namespace
+
 LearnPage::LearnPage(const PageContext &context, QWidget *parent)
     : Page(context,
            PageOptions{.title = QStringLiteral("آموزش و مشاوره"), .back = Back::Pop, .backFallback = routes::kHome,
-                       .scrolls = false},
+                       .contentWidth = kFullWidth, .scrolls = false},
            parent),
       _tabs(new platform::widgets::TabView)
 {
