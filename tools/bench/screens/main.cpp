@@ -4,12 +4,17 @@
 
 #include "app/core/theme/app_palette.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/page/page.h"
 #include "app/features/services/presentation/card_column.h"
+#include "app/features/solver/presentation/plan_page.h"
+#include "app/features/solver/presentation/solved_plan.h"
 #include "app/main.h"
+#include "app/shared/models/family_plan.h"
 #include "app/shared/models/service_center.h"
 #include "app/shared/widgets/service_tile.h"
 
 #include "platform/json/strict_json.h"
+#include "platform/state/container.h"
 #include "platform/widgets/animations.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -50,6 +55,27 @@ std::string centersReply()
                            {"verified", i % 3 == 0},
                            {"distance_km", (i % 50) * 0.37}});
     return centers.dump();
+}
+
+constexpr int kSteps = 500;
+
+std::string planReply()
+{
+    platform::json::Json steps = platform::json::Json::array();
+    for (int i = 0; i < kSteps; ++i)
+        steps.push_back({{"title", "گام " + std::to_string(i + 1) + ": پرونده را در دفتر خدمات تکمیل کنید"},
+                         {"detail", "مدارک شناسایی و اجاره‌نامه را همراه داشته باشید؛ پیش از رفتن نوبت بگیرید."},
+                         {"target", i % 3 == 0 ? platform::json::Json("/services?category=legal") : platform::json::Json(nullptr)}});
+    return platform::json::Json{{"request_id", 1},
+                                {"barriers", {{{"title", "مسکن"}}, {{"title", "هزینه‌های زندگی"}}}},
+                                {"benefits", platform::json::Json::array()},
+                                {"services", platform::json::Json::array()},
+                                {"offers", platform::json::Json::array()},
+                                {"stories", platform::json::Json::array()},
+                                {"articles", platform::json::Json::array()},
+                                {"actions", steps},
+                                {"disclaimer", "این برنامه جای مشاورهٔ تخصصی را نمی‌گیرد."}}
+        .dump();
 }
 
 // A themed window, as the application's root gives every page.
@@ -116,8 +142,23 @@ int main(int argc, char **argv)
         }));
     }
 
+    const std::string planJson = planReply();
+    std::vector<double> plans;
+    for (int run = 0; run < runs; ++run) {
+        platform::state::Container container;
+        auto window = themedWindow();
+        plans.push_back(timedToFrame(*window, [&] {
+            nestara::SolvedPlan solved{nestara::FamilyPlan::fromJson(platform::json::Json::parse(planJson)),
+                                       QStringLiteral("اجاره خانه از درآمد ما بیشتر شده است")};
+            platform::router::RouteMatch match;
+            match.extra = std::move(solved);
+            window->layout()->addWidget(new nestara::PlanPage(nestara::PageContext{container, std::move(match)}));
+        }));
+    }
+
     QTextStream out(stdout);
     out << "median of " << runs << " runs, reply text to first painted frame\n";
     out << QStringLiteral("services list, %1 centres: %2 ms (target <= 100)\n").arg(kCenters).arg(median(services), 0, 'f', 1);
+    out << QStringLiteral("plan of %1 steps: %2 ms\n").arg(kSteps).arg(median(plans), 0, 'f', 1);
     return 0;
 }
