@@ -54,7 +54,8 @@ public:
                 if (!page)
                     return false;
                 for (T *candidate : page->findChildren<T *>(name))
-                    if (candidate->isVisibleTo(page)) {
+                    // Shown and laid out: what a person could see and press.
+                    if (candidate->isVisibleTo(page) && !candidate->size().isEmpty()) {
                         found = candidate;
                         return true;
                     }

@@ -1,6 +1,7 @@
 // Faults as a family meets them, against the real reference service: the service stops in the
-// middle of a session, every screen that loads says so in a sentence with "تلاش دوباره", and
-// that button recovers the screen once the service is back, without a restart of the application.
+// middle of a session, every screen that loads says so in a sentence, and once the service is back
+// the screen recovers without a restart of the application: by "تلاش دوباره", or on the club
+// screen (which has no retry button) by F5, as by pulling the list down.
 
 #include "tests/e2e/journey_app.h"
 
@@ -43,13 +44,16 @@ private slots:
     void aStoppedServiceIsToldAndRetryRecovers_data()
     {
         QTest::addColumn<QString>("location");
-        for (const char *location : {"/solver", "/services", "/benefits", "/journey", "/learn", "/stories", "/market", "/club"})
-            QTest::newRow(location) << QString::fromLatin1(location);
+        QTest::addColumn<bool>("hasRetry");
+        for (const char *location : {"/solver", "/services", "/benefits", "/journey", "/learn", "/stories", "/market"})
+            QTest::newRow(location) << QString::fromLatin1(location) << true;
+        QTest::newRow("/club") << QStringLiteral("/club") << false;
     }
 
     void aStoppedServiceIsToldAndRetryRecovers()
     {
         QFETCH(QString, location);
+        QFETCH(bool, hasRetry);
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.lastError()));
         const int port = server.port();
@@ -66,13 +70,21 @@ private slots:
         const QString connectionSentence =
             errorMessage(std::make_exception_ptr(RequestFailure(RequestFailure::Kind::ConnectionError)));
         QTRY_COMPARE_WITH_TIMEOUT(shownError(app), connectionSentence, 15000);
-        auto *retry = app.find<QAbstractButton>(QStringLiteral("async_retry"));
-        QVERIFY(retry);
-        QCOMPARE(retry->text(), QStringLiteral("تلاش دوباره"));
+        if (hasRetry) {
+            auto *retry = app.find<QAbstractButton>(QStringLiteral("async_retry"));
+            QVERIFY(retry);
+            QCOMPARE(retry->text(), QStringLiteral("تلاش دوباره"));
+        }
 
         QVERIFY2(server.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)}),
                  qPrintable(server.lastError()));
         QCOMPARE(server.port(), port);
+        if (!hasRetry) {
+            app.router().currentPage()->setFocus();
+            QTest::keyClick(app.router().currentPage(), Qt::Key_F5);
+            QTRY_VERIFY_WITH_TIMEOUT(shownError(app).isEmpty(), 15000);
+            return;
+        }
         // Every failed view of the screen is retried, as the family would press each one it sees.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

@@ -38,8 +38,9 @@ for size in 16 32 48 64 128 256; do
     [ -f "$icon" ] || fail "missing icon ${size}x${size}"
 done
 grep -q "^Name\[fa\]=نستارا$" "$usr/share/applications/ir.nestara.Nestara.desktop" || fail "no Persian name"
-grep -q "^ExecStart=/usr/bin/nestara-server .*--db /var/lib/nestara/" "$usr/lib/systemd/system/nestara-server@.service" ||
-    fail "the unit does not start the packaged binary on /var/lib/nestara"
+unit=$usr/lib/systemd/system/nestara-server@.service
+grep -q "^ExecStart=/usr/bin/nestara-server " "$unit" || fail "the unit does not start the packaged binary"
+grep -q "^Environment=NESTARA_DB_URL=/var/lib/nestara/" "$unit" || fail "the unit does not keep its database in /var/lib/nestara"
 grep -q "^u nestara " "$usr/lib/sysusers.d/nestara-server.conf" || fail "no system user"
 
 if command -v desktop-file-validate >/dev/null; then
