@@ -9,6 +9,8 @@
 #include "platform/json/strict_json.h"
 #include "platform/widgets/theme_scope.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QWidget>
 
 #include <map>
@@ -34,6 +36,15 @@ inline std::unique_ptr<QWidget> themedWindow(const QString &id = QStringLiteral(
     window->resize(size);
     window->show();
     return window;
+}
+
+// GET /stories with one housing story (id 42) liked `likes` times.
+inline QByteArray storyListReply(int likes)
+{
+    return QStringLiteral(R"([{"id": 42, "author_alias": "خانواده الف", "topic": "housing", "title": "اجاره",
+        "body": "متن", "children_count": 2, "likes": %1}])")
+        .arg(likes)
+        .toUtf8();
 }
 
 template <typename Model>

@@ -95,6 +95,21 @@ Json calculationResult()
     return r;
 }
 
+Json calculationResultWith(std::int64_t gross, std::int64_t support)
+{
+    Json r = Json::object();
+    r["gross_monthly_cost"] = gross;
+    r["support_monthly_value"] = support;
+    r["net_monthly_cost"] = gross - support;
+    r["share_of_income_percent"] = 12.5;
+    r["lines"] = Json::array({Json{{"title", "پوشک و شیر"}, {"monthly", 2500000}}});
+    r["one_time_costs"] = 15000000;
+    r["one_time_support"] = 0;
+    r["tips"] = Json::array({"از وام ودیعه استفاده کنید."});
+    r["benefits"] = Json::array({benefit()});
+    return r;
+}
+
 Json journey()
 {
     return Json::parse(R"({"stages": [

@@ -4,6 +4,8 @@
 
 #include "platform/json/strict_json.h"
 
+#include <cstdint>
+
 namespace nestara::test::samples {
 
 using platform::json::Json;
@@ -21,6 +23,8 @@ Json actionStep();
 Json plan();
 Json userRecord();
 Json calculationResult();
+// A calculation with these monthly costs: one cost line, one tip and one entitled benefit.
+Json calculationResultWith(std::int64_t gross, std::int64_t support);
 Json journey();
 Json journeyStage();
 Json clubCard();

@@ -27,21 +27,6 @@ namespace {
 
 using samples::Json;
 
-Json result(std::int64_t gross, std::int64_t support)
-{
-    Json r = Json::object();
-    r["gross_monthly_cost"] = gross;
-    r["support_monthly_value"] = support;
-    r["net_monthly_cost"] = gross - support;
-    r["share_of_income_percent"] = 12.5;
-    r["lines"] = Json::array({Json{{"title", "پوشک و شیر"}, {"monthly", 2500000}}});
-    r["one_time_costs"] = 15000000;
-    r["one_time_support"] = 0;
-    r["tips"] = Json::array({"از وام ودیعه استفاده کنید."});
-    r["benefits"] = Json::array({samples::benefit()});
-    return r;
-}
-
 QByteArray bytes(const Json &json) { return QByteArray::fromStdString(json.dump()); }
 
 struct CalculatorFixture : ServedContext {
@@ -52,7 +37,7 @@ struct CalculatorFixture : ServedContext {
     {
         service.route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(1, "تهران"), samples::city(2, "اصفهان")}))));
         service.route("GET", "/me/family", ScriptedReply::json(200, bytes(profile)));
-        service.route("POST", "/calculator", ScriptedReply::json(200, bytes(result(4000000, 1000000))));
+        service.route("POST", "/calculator", ScriptedReply::json(200, bytes(samples::calculationResultWith(4000000, 1000000))));
         root = std::make_unique<NestaraApp>(context.container());
         root->resize(1000, 760);
         root->show();
@@ -118,9 +103,9 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        Json missing = result(4000000, 1000000);
+        Json missing = samples::calculationResultWith(4000000, 1000000);
         missing.erase("tips");
-        Json wrongType = result(4000000, 1000000);
+        Json wrongType = samples::calculationResultWith(4000000, 1000000);
         wrongType["gross_monthly_cost"] = "زیاد";
         QTest::newRow("a key missing") << bytes(missing) << 200 << "خطایی رخ داد. دوباره تلاش کنید.";
         QTest::newRow("a wrong type") << bytes(wrongType) << 200 << "خطایی رخ داد. دوباره تلاش کنید.";
@@ -161,7 +146,7 @@ private slots:
     void onlyOneCalculationWhileBusy()
     {
         CalculatorFixture f(Json(nullptr));
-        f.service.route("POST", "/calculator", ScriptedReply::delayed(300, 200, bytes(result(4000000, 1000000))));
+        f.service.route("POST", "/calculator", ScriptedReply::delayed(300, 200, bytes(samples::calculationResultWith(4000000, 1000000))));
         QTRY_VERIFY(f.form());
         f.calculate();
         QVERIFY(!f.button()->isEnabled());

@@ -33,21 +33,6 @@ struct Window : test::ThemedWindow {
 
 std::vector<City> cities() { return {City::fromJson(samples::city(1, "تهران")), City::fromJson(samples::city(2, "اصفهان"))}; }
 
-Json result(std::int64_t gross, std::int64_t support)
-{
-    Json r = Json::object();
-    r["gross_monthly_cost"] = gross;
-    r["support_monthly_value"] = support;
-    r["net_monthly_cost"] = gross - support;
-    r["share_of_income_percent"] = 12.5;
-    r["lines"] = Json::array({Json{{"title", "پوشک و شیر"}, {"monthly", 2500000}}});
-    r["one_time_costs"] = 15000000;
-    r["one_time_support"] = 0;
-    r["tips"] = Json::array({"از وام ودیعه استفاده کنید."});
-    r["benefits"] = Json::array({samples::benefit()});
-    return r;
-}
-
 QString textOf(const QWidget *root, const char *name)
 {
     const auto *text = root->findChild<Text *>(QString::fromLatin1(name));
@@ -163,7 +148,7 @@ private slots:
         QFETCH(qint64, gross);
         QFETCH(qint64, support);
         QFETCH(qreal, fraction);
-        auto *view = new CalculationResultView(CalculationResult::fromJson(result(gross, support)));
+        auto *view = new CalculationResultView(CalculationResult::fromJson(samples::calculationResultWith(gross, support)));
         Window w(view);
         auto *bar = view->findChild<CoverageBar *>();
         if (fraction < 0) {
@@ -176,7 +161,7 @@ private slots:
 
     void whatAResultShows()
     {
-        auto *view = new CalculationResultView(CalculationResult::fromJson(result(4000000, 1000000)));
+        auto *view = new CalculationResultView(CalculationResult::fromJson(samples::calculationResultWith(4000000, 1000000)));
         Window w(view);
         QCOMPARE(textOf(view, "netMonthlyCost"), QString("۳,۰۰۰,۰۰۰ تومان"));
         QCOMPARE(textOf(view, "shareOfIncome"), QString("حدود ۱۲.۵٪ درآمد خانوار"));
@@ -188,7 +173,7 @@ private slots:
 
     void anEmptyResultShowsItsFrame()
     {
-        Json empty = result(4000000, 1000000);
+        Json empty = samples::calculationResultWith(4000000, 1000000);
         empty["lines"] = Json::array();
         empty["tips"] = Json::array();
         empty["benefits"] = Json::array();
@@ -203,8 +188,8 @@ private slots:
     {
         auto *form = new CalculatorForm(cities(), std::nullopt);
         Window w(form);
-        form->showResult(new CalculationResultView(CalculationResult::fromJson(result(4000000, 1000000))));
-        form->showResult(new CalculationResultView(CalculationResult::fromJson(result(2000000, 0))));
+        form->showResult(new CalculationResultView(CalculationResult::fromJson(samples::calculationResultWith(4000000, 1000000))));
+        form->showResult(new CalculationResultView(CalculationResult::fromJson(samples::calculationResultWith(2000000, 0))));
         QTRY_COMPARE(form->findChildren<CalculationResultView *>().size(), 1);
         QCOMPARE(textOf(form->result(), "netMonthlyCost"), QString("۲,۰۰۰,۰۰۰ تومان"));
     }

@@ -6,6 +6,7 @@
 #include "app/features/content/presentation/stories_page.h"
 #include "app/features/content/presentation/story_new_page.h"
 #include "app/shared/widgets/story_card.h"
+#include "tests/app/community_fixtures.h"
 #include "tests/app/community_screen.h"
 
 #include "platform/widgets/button.h"
@@ -23,14 +24,6 @@ using namespace platform::widgets;
 namespace nestara::test {
 
 namespace {
-
-QByteArray storyList(int likes)
-{
-    return QStringLiteral(R"([{"id": 42, "author_alias": "خانواده الف", "topic": "housing", "title": "اجاره",
-        "body": "متن", "children_count": 2, "likes": %1}])")
-        .arg(likes)
-        .toUtf8();
-}
 
 const QString kThanks = QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود.");
 
@@ -85,7 +78,7 @@ private slots:
     void likeSendsOneAndShowsTheServicesCount()
     {
         CommunityScreen screen;
-        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(4)));
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
         screen.service.route("POST", "/stories/42/like", ScriptedReply::delayed(150, 200, R"({"id": 42, "likes": 5})"));
         screen.open(QStringLiteral("/stories?topic=housing"));
         QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());
@@ -93,7 +86,7 @@ private slots:
         openCard(card);
         Button *like = card->likeButton();
         QCOMPARE(like->text(), QStringLiteral("مفید بود (۴)"));
-        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(5)));
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(5)));
         QTest::mouseClick(like, Qt::LeftButton);
         QTest::keyClick(like, Qt::Key_Space);
         QTRY_COMPARE(screen.queries("/stories").size(), 2);
@@ -108,7 +101,7 @@ private slots:
     void aFailedLikeShowsNothingAndReloadsNothing()
     {
         CommunityScreen screen;
-        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyList(4)));
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
         screen.service.route("POST", "/stories/42/like", ScriptedReply::json(500, R"({"detail": "خطا"})"));
         screen.open(QStringLiteral("/stories"));
         QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());

@@ -20,14 +20,6 @@ namespace nestara::test {
 
 namespace {
 
-QByteArray storyList(int likes)
-{
-    return QStringLiteral(R"([{"id": 42, "author_alias": "خانواده الف", "topic": "housing", "title": "اجاره",
-        "body": "متن", "children_count": 2, "likes": %1}])")
-        .arg(likes)
-        .toUtf8();
-}
-
 QStringList queriesOf(const FakeService &service, const QString &path)
 {
     QStringList queries;
@@ -72,9 +64,9 @@ private slots:
     void likeSendsOneAndShowsTheServicesCount()
     {
         ServedContext served(QStringLiteral("token"));
-        served.service.enqueue(ScriptedReply::json(200, storyList(4)));
+        served.service.enqueue(ScriptedReply::json(200, storyListReply(4)));
         served.service.route("POST", "/stories/42/like", ScriptedReply::delayed(150, 200, R"({"id": 42, "likes": 5})"));
-        served.service.route("GET", "/stories", ScriptedReply::json(200, storyList(5)));
+        served.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(5)));
         auto window = themedWindow();
         auto *view = new StoriesView(served.context.container(), std::nullopt, window.get());
         QTRY_VERIFY(view->findChild<StoryCard *>() != nullptr);

@@ -93,10 +93,10 @@ private slots:
         QVERIFY(family.login("09125556677").contains("access_token"));
         QCOMPARE(family.put("/me/family", sampleProfile(kCityId)).status, 200); // one child
         _context = std::make_unique<TestContext>(TestContext::Options{
-            QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()),
+            _server.baseUrl(),
             QString::fromStdString(*family.token()), std::nullopt, {}, {}});
         _content = _context->container().read(contentRepositoryProvider);
-        _baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port());
+        _baseUrl = _server.baseUrl();
         _token = QString::fromStdString(*family.token());
     }
 

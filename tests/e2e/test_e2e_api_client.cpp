@@ -24,7 +24,7 @@ private slots:
         ApiSession session(_server.port());
         QVERIFY(!session.login("09120000071").is_null());
         const QString token = QString::fromStdString(*session.token());
-        _client = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()),
+        _client = std::make_shared<ApiClient>(_server.baseUrl(),
                                               [token] { return std::optional(token); }, [] {});
     }
 

@@ -70,7 +70,7 @@ private slots:
     {
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.lastError()));
-        const QString baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.port());
+        const QString baseUrl = server.baseUrl();
         std::optional<QString> token;
         QString city;
         {

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(family.login("09127778899").contains("access_token"));
         QCOMPARE(family.put("/me/family", sampleProfile(kCityId)).status, 200); // one child
         _context = std::make_unique<TestContext>(TestContext::Options{
-            QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()),
+            _server.baseUrl(),
             QString::fromStdString(*family.token()), std::nullopt, {}, {}});
         _root = std::make_unique<NestaraApp>(_context->container());
         _root->resize(1100, 800);

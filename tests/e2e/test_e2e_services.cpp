@@ -37,7 +37,7 @@ private slots:
         auto tiles = std::make_shared<platform::map::TileSource>(
             platform::map::TileSourceOptions{QUrl(QStringLiteral("http://127.0.0.1:9")), "e2e", {}});
         _context = std::make_unique<TestContext>(TestContext::Options{
-            .baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port()), .token = _token,
+            .baseUrl = _server.baseUrl(), .token = _token,
             .overrides = {tileSourceProvider.overrideWithValue(tiles)}});
         _root = std::make_unique<NestaraApp>(_context->container());
         _root->resize(1100, 760);

@@ -67,7 +67,7 @@ private slots:
     {
         QVERIFY2(_server.start(), qPrintable(_server.lastError()));
         _context = std::make_unique<TestContext>(
-            TestContext::Options{.baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_server.port())});
+            TestContext::Options{.baseUrl = _server.baseUrl()});
         _root = std::make_unique<NestaraApp>(_context->container());
         _root->resize(1100, 800);
         _root->show();

@@ -20,11 +20,6 @@ namespace {
 const QString kHome = QStringLiteral("خانه");
 const QString kFamily = QStringLiteral("خانواده");
 
-QString baseUrlOf(const ServerProcess &server)
-{
-    return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.port());
-}
-
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -59,7 +54,7 @@ private slots:
         QTemporaryDir home;
         const QString preferences = home.filePath(QStringLiteral("preferences.ini"));
         {
-            JourneyApp app(baseUrlOf(server), preferences);
+            JourneyApp app(server.baseUrl(), preferences);
             QVERIFY(signIn(app, QStringLiteral("09121110001")));
             QVERIFY(app.reached(routes::kOnboarding));
             auto *name = app.find<TextField>(QStringLiteral("nameField"));
@@ -74,7 +69,7 @@ private slots:
         QVERIFY(!contentsOf(preferences).isEmpty());
 
         {
-            JourneyApp app(baseUrlOf(server), preferences);
+            JourneyApp app(server.baseUrl(), preferences);
             QVERIFY(app.reached(routes::kHome)); // no second sign-in
             QVERIFY(app.goTo(kFamily));
             QVERIFY(app.reached(routes::kFamily));

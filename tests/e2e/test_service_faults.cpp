@@ -17,8 +17,6 @@ namespace nestara::test {
 
 namespace {
 
-QString baseUrlOf(int port) { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port); }
-
 // A family with a name and a profile, signed in over the wire; its token.
 QString knownFamily(int port)
 {
@@ -62,7 +60,7 @@ private slots:
         {
             TestContext seed(TestContext::Options{.token = knownFamily(port), .preferencesPath = preferences});
         }
-        JourneyApp app(baseUrlOf(port), preferences);
+        JourneyApp app(server.baseUrl(), preferences);
         QVERIFY(app.reached(routes::kHome));
 
         QCOMPARE(server.stop(), 0);
