@@ -84,43 +84,63 @@ constexpr qreal kMaxBottomRoom = 22;
 
 qreal shadowExtent(const Shadow &s) { return std::min(s.blur * 0.45 + s.spread, kMaxSideRoom); }
 
-// Three box-blur passes approximate a Gaussian; runs over premultiplied ARGB in place.
-void boxBlur(QImage &image, int radius)
+int boxRadius(const Shadow &s, qreal ratio)
+{
+    return int(std::lround(std::min(s.blur * 0.5, shadowExtent(s)) * ratio * 0.5));
+}
+
+// Three box-blur passes approximate a Gaussian; runs over an 8-bit alpha mask in place.
+void boxBlur(QImage &mask, int radius)
 {
     if (radius < 1)
         return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(size_t(std::max(w, h)) * 4);
+    const int w = mask.width(), h = mask.height();
+    uchar *const bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    std::vector<int> line(size_t(std::max(w, h)));
+    const int window = 2 * radius + 1;
     const auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w, inner = horizontal ? w : h;
+        const qsizetype step = horizontal ? 1 : stride;
         for (int o = 0; o < outer; ++o) {
-            const auto pixel = [&](int i) -> uchar * {
-                return horizontal ? image.scanLine(o) + i * 4 : image.scanLine(i) + o * 4;
-            };
+            uchar *const first = horizontal ? bits + o * stride : bits + o;
             for (int i = 0; i < inner; ++i)
-                for (int c = 0; c < 4; ++c)
-                    line[size_t(i) * 4 + c] = pixel(i)[c];
-            int sum[4] = {0, 0, 0, 0};
-            const int window = 2 * radius + 1;
-            for (int i = -radius - 1; i < radius; ++i)
-                if (i >= 0 && i < inner)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += line[size_t(i) * 4 + c];
+                line[size_t(i)] = first[i * step];
+            int sum = 0;
+            for (int i = 0; i < std::min(radius, inner); ++i)
+                sum += line[size_t(i)];
             for (int i = 0; i < inner; ++i) {
                 const int add = i + radius, drop = i - radius - 1;
-                for (int c = 0; c < 4; ++c) {
-                    if (add < inner)
-                        sum[c] += line[size_t(add) * 4 + c];
-                    if (drop >= 0)
-                        sum[c] -= line[size_t(drop) * 4 + c];
-                    pixel(i)[c] = uchar(sum[c] / window);
-                }
+                if (add < inner)
+                    sum += line[size_t(add)];
+                if (drop >= 0)
+                    sum -= line[size_t(drop)];
+                first[i * step] = uchar(sum / window);
             }
         }
     };
     for (int i = 0; i < 3; ++i) {
         pass(true);
         pass(false);
+    }
+}
+
+// Lays `colour` through `mask` over `image` (premultiplied), as source-over would.
+void composite(QImage &image, const QImage &mask, const QColor &colour)
+{
+    const int alpha = colour.alpha();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const uchar *from = mask.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = from[x] * alpha / 255;
+            if (a == 0)
+                continue;
+            const QRgb d = to[x];
+            const int keep = 255 - a;
+            to[x] = qRgba(colour.red() * a / 255 + qRed(d) * keep / 255, colour.green() * a / 255 + qGreen(d) * keep / 255,
+                          colour.blue() * a / 255 + qBlue(d) * keep / 255, a + qAlpha(d) * keep / 255);
+        }
     }
 }
 
@@ -145,6 +165,39 @@ void fadeEdges(QImage &image, int fade)
     }
 }
 
+// How far inside the shape's straight sides the blurred corners still reach: past it, every
+// column (row) of the picture along a side is the same.
+qreal cornerReach(qreal radius, const std::vector<Shadow> &shadows, qreal ratio)
+{
+    qreal reach = 0;
+    for (const Shadow &s : shadows)
+        reach = std::max(reach, s.spread + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) +
+                                    3.0 * boxRadius(s, ratio) / ratio);
+    return std::ceil(radius + reach) + 2;
+}
+
+// Where a pixel of the wide picture comes from in the narrow one: the part before `middle` as it
+// is, the part after shifted by `extra`, everything between repeats the middle.
+int sourceIndex(int index, int middle, int extra) { return index <= middle ? index : std::max(middle, index - extra); }
+
+// Widens `narrow` to `size` by repeating its middle column and row.
+QImage stretched(const QImage &narrow, QSize size, QPoint middle)
+{
+    QImage wide(size, narrow.format());
+    wide.setDevicePixelRatio(narrow.devicePixelRatio());
+    const int extraX = size.width() - narrow.width(), extraY = size.height() - narrow.height();
+    const auto *const source = reinterpret_cast<const QRgb *>(narrow.constBits());
+    const qsizetype sourceStride = narrow.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb *from = source + sourceIndex(y, middle.y(), extraY) * sourceStride;
+        auto *to = reinterpret_cast<QRgb *>(wide.scanLine(y));
+        std::copy_n(from, middle.x(), to);
+        std::fill_n(to + middle.x(), extraX + 1, from[middle.x()]);
+        std::copy(from + middle.x() + 1, from + narrow.width(), to + middle.x() + extraX + 1);
+    }
+    return wide;
+}
+
 bool sameShadows(const std::vector<Shadow> &a, const std::vector<Shadow> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Shadow &x, const Shadow &y) {
@@ -152,34 +205,53 @@ bool sameShadows(const std::vector<Shadow> &a, const std::vector<Shadow> &b)
     });
 }
 
-QImage blurredShadows(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows, const QRectF &bounds,
-                      qreal ratio)
+} // namespace
+
+QImage SoftShadow::directPicture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                                 const QRectF &bounds, qreal ratio)
 {
     QImage image((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     for (const Shadow &s : shadows) {
-        QImage layer(image.size(), QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(ratio);
-        layer.fill(Qt::transparent);
+        // Each shadow is one colour, so only its coverage is blurred.
+        QImage mask(image.size(), QImage::Format_Alpha8);
+        mask.setDevicePixelRatio(ratio);
+        mask.fill(0);
         {
-            QPainter p(&layer);
+            QPainter p(&mask);
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(-bounds.topLeft());
             const QRectF r = shape.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
-            p.fillPath(roundedRect(r, radius + s.spread), QColor(s.color.red(), s.color.green(), s.color.blue()));
+            p.fillPath(roundedRect(r, radius + s.spread), Qt::black);
         }
-        boxBlur(layer, int(std::lround(std::min(s.blur * 0.5, shadowExtent(s)) * ratio * 0.5)));
-        QPainter p(&image);
-        p.setOpacity(s.color.alphaF());
-        p.drawImage(QPointF(0, 0), layer);
+        boxBlur(mask, boxRadius(s, ratio));
+        composite(image, mask, s.color);
     }
     // Nothing shows under the shape itself, which is painted over it.
     fadeEdges(image, int(std::lround(4 * ratio)));
     return image;
 }
 
-} // namespace
+QImage SoftShadow::picture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                           const QRectF &bounds, qreal ratio)
+{
+    // Blurring costs by area, so a shape with long straight sides is blurred narrow, with the
+    // same margins and corners, and then widened.
+    const qreal straight = 2 * cornerReach(radius, shadows, ratio) + 2;
+    const QRectF local = shape.translated(-bounds.topLeft());
+    const QSizeF narrowShape(std::min(local.width(), straight), std::min(local.height(), straight));
+    const QSizeF cut = local.size() - narrowShape;
+    const QSize size = (bounds.size() * ratio).toSize();
+    const QImage narrow = directPicture(QRectF(local.topLeft(), narrowShape), radius, shadows,
+                                        QRectF(QPointF(0, 0), bounds.size() - cut), ratio);
+    if (narrow.width() > size.width() || narrow.height() > size.height())
+        return directPicture(shape, radius, shadows, bounds, ratio);
+    const QPoint middle =
+        ((local.topLeft() + QPointF(narrowShape.width(), narrowShape.height()) / 2) * ratio).toPoint();
+    return stretched(narrow, size,
+                     QPoint(std::clamp(middle.x(), 0, narrow.width() - 1), std::clamp(middle.y(), 0, narrow.height() - 1)));
+}
 
 QMargins shadowRoom(const std::vector<Shadow> &shadows)
 {
@@ -233,7 +305,7 @@ void SoftShadow::paint(QPainter &painter, const QRectF &shape, qreal radius, con
         _shadows = shadows;
         const QString key = cacheKey(shape, radius, shadows, bounds, ratio);
         if (!QPixmapCache::find(key, &_pixmap)) {
-            _pixmap = QPixmap::fromImage(blurredShadows(shape, radius, shadows, bounds, ratio));
+            _pixmap = QPixmap::fromImage(picture(shape, radius, shadows, bounds, ratio));
             QPixmapCache::insert(key, _pixmap);
         }
     }

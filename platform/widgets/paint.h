@@ -46,6 +46,13 @@ public:
     void paint(QPainter &painter, const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                const QRectF &bounds);
 
+    // The picture painted for these shadows: every pixel of `bounds`, at the given pixel ratio.
+    static QImage picture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                          const QRectF &bounds, qreal ratio);
+    // The same picture blurred at full size: what `picture` must match, and what small shapes use.
+    static QImage directPicture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
+                                const QRectF &bounds, qreal ratio);
+
     // The cache key of a picture: everything the blurred pixels depend on.
     static QString cacheKey(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                             const QRectF &bounds, qreal ratio);

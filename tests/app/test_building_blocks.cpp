@@ -92,6 +92,26 @@ private slots:
         QCOMPARE(block->progress(), 1.0);
     }
 
+    // A section that has not begun to show is not painted at all; as it fades in, it is.
+    void aSectionNotYetShowingIsNotPainted()
+    {
+        struct Counting : QWidget {
+            int paints = 0;
+            void paintEvent(QPaintEvent *) override { ++paints; }
+        };
+        auto window = themedWindow("firoozeh", {120, 120});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *content = new Counting;
+        auto *block = new FadeSlideIn(content, 0, window.get());
+        block->setGeometry(0, 0, 100, 100);
+        block->show();
+        // Painted at once, before the entrance has had a tick: the page's first frame.
+        window->repaint();
+        QCOMPARE(block->progress(), 0.0);
+        QCOMPARE(content->paints, 0);
+        QTRY_VERIFY(content->paints > 0);
+    }
+
     // Page transitions grab the outgoing page: sections nested in sections must be in the picture.
     void finishedNestedEntrancesAreGrabbed()
     {

@@ -590,6 +590,45 @@ private slots:
                                    &cached));
     }
 
+    void wideShadowsMatchTheFullBlur_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("wide card") << QSizeF(640, 120) << 16.0 << 1.0;
+        QTest::newRow("tall card, square corners") << QSizeF(90, 400) << 0.0 << 1.0;
+        QTest::newRow("large card at 2x") << QSizeF(300, 260) << 24.0 << 2.0;
+        QTest::newRow("fractional ratio") << QSizeF(333, 141) << 12.0 << 1.25;
+        QTest::newRow("small chip, nothing to stretch") << QSizeF(40, 30) << 15.0 << 1.0;
+    }
+
+    // Long shapes are blurred narrow and widened; the widened picture must be the one a full blur
+    // gives, or cards would show seams or lose their shadow's corners.
+    void wideShadowsMatchTheFullBlur()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, ratio);
+        const std::vector<Shadow> shadows = {{QColor(10, 20, 60, 50), {0, 6}, 24, 0}, {QColor(0, 0, 0, 30), {2, 1}, 4, 1}};
+        const QMargins room = shadowRoom(shadows);
+        const QRectF bounds(QPointF(7, 3), size + QSizeF(room.left() + room.right(), room.top() + room.bottom()));
+        const QRectF shape = bounds.marginsRemoved(room.toMarginsF());
+        const QImage widened = SoftShadow::picture(shape, radius, shadows, bounds, ratio);
+        const QImage full = SoftShadow::directPicture(shape, radius, shadows, bounds, ratio);
+        QCOMPARE(widened.size(), full.size());
+        QCOMPARE(widened.devicePixelRatio(), ratio);
+        int worst = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = widened.pixel(x, y), b = full.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Blending a layer rounds by one step depending on the image's width; at a fractional
+        // ratio an edge may also move by a part of a pixel. A seam or a cut corner is far more.
+        QVERIFY2(worst <= (ratio == std::floor(ratio) ? 1 : 4), qPrintable(QString::number(worst)));
+    }
+
     void aspectGridKeepsCellRatio()
     {
         auto host = window();

@@ -47,6 +47,10 @@ protected:
             drawSource(painter);
             return;
         }
+        // Not yet showing: rendering the section to see nothing would cost a whole offscreen
+        // paint, which on a page's first frame is most of the frame.
+        if (_v <= 0)
+            return;
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
         painter->save();
