@@ -24,6 +24,9 @@ public:
         return *_value;
     }
 
+    // Whether the value is there and was computed from these inputs.
+    bool holds(const std::tuple<Inputs...> &inputs) const { return _value && inputs == _inputs; }
+
     void reset() { _value.reset(); }
 
 private:

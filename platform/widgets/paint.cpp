@@ -68,12 +68,15 @@ void paintInsideBorder(QPainter &painter, const QRectF &rect, qreal radius, cons
 {
     if (side.width <= 0 || side.color.alpha() == 0)
         return;
-    const qreal half = side.width / 2;
+    // Filled as a ring between two rounded rectangles: the same pixels as a stroke along the
+    // middle, at a fraction of a stroke's cost.
+    const qreal w = side.width;
+    QPainterPath ring = roundedRect(rect, radius);
+    ring.addPath(roundedRect(rect.adjusted(w, w, -w, -w), std::max(0.0, radius - w)));
+    ring.setFillRule(Qt::OddEvenFill);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(side.color, side.width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+    painter.fillPath(ring, side.color);
     painter.restore();
 }
 

@@ -136,12 +136,12 @@ std::vector<Text::Line> Text::lines(qreal width) const
 
 const std::vector<Text::Line> &Text::linesFor(int width) const
 {
-    return _lines.get({&_theme.of(this), width, layoutDirection()}, [&] { return lines(width); });
+    return _lines.get({font(), width, layoutDirection()}, [&] { return lines(width); });
 }
 
 QSize Text::sizeHint() const
 {
-    return _sizeHint.get({&_theme.of(this), layoutDirection()}, [this] {
+    return _sizeHint.get({font(), lineAdvance(), layoutDirection()}, [this] {
         const QFontMetricsF metrics(font());
         qreal widest = 0;
         const QStringList paragraphs = _text.split(QLatin1Char('\n'));
@@ -193,8 +193,14 @@ void Text::paintEvent(QPaintEvent *)
 
 void Text::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
-        changed();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
+        // A new theme may bring other fonts; one that keeps them only recolours, and the window
+        // is not laid out again for it.
+        if (_sizeHint.holds({font(), lineAdvance(), layoutDirection()}))
+            update();
+        else
+            changed();
+    }
     if (event->type() == QEvent::LayoutDirectionChange)
         update();
     QWidget::changeEvent(event);

@@ -66,9 +66,10 @@ private:
     Qt::Alignment _alignment = Qt::AlignLeading;
     int _maxLines = 0;
     // Wrapping is the costly part of layout and painting: the lines of the last width asked for,
-    // and the size hint, are kept until the text, its style, the theme or the direction change.
-    CachedValue<std::vector<Line>, const ThemeData *, int, Qt::LayoutDirection> _lines;
-    CachedValue<QSize, const ThemeData *, Qt::LayoutDirection> _sizeHint;
+    // and the size hint, are kept until the text, its font or the direction change. A palette
+    // that keeps the fonts only recolours.
+    CachedValue<std::vector<Line>, QFont, int, Qt::LayoutDirection> _lines;
+    CachedValue<QSize, QFont, qreal, Qt::LayoutDirection> _sizeHint;
 };
 
 } // namespace platform::widgets

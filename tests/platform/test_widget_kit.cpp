@@ -590,6 +590,47 @@ private slots:
                                    &cached));
     }
 
+    // A palette that keeps the fonts only recolours text: the window is not laid out again. One
+    // that brings another size is.
+    void aNewPaletteRelaysOutTextOnlyForNewFonts()
+    {
+        auto host = window();
+        auto theme = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        ThemeScope::apply(host.get(), theme);
+        auto *column = new QVBoxLayout(host.get());
+        auto *text = new Text(QStringLiteral("سلام، خانواده"), &TextTheme::bodyMedium);
+        column->addWidget(text);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        const QSize before = text->sizeHint();
+        struct LayoutRequests : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        host->installEventFilter(&requests);
+        // What showing the window left to do is done before counting.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        requests.count = 0;
+
+        auto recoloured = std::make_shared<ThemeData>(*theme);
+        recoloured->scheme.onSurface = QColor(0x80, 0x10, 0x10);
+        ThemeScope::apply(host.get(), recoloured);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(requests.count, 0);
+
+        auto larger = std::make_shared<ThemeData>(*recoloured);
+        larger->text.bodyMedium.size = 20;
+        ThemeScope::apply(host.get(), larger);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(requests.count > 0);
+        QVERIFY(text->sizeHint().width() > before.width());
+    }
+
     void wideShadowsMatchTheFullBlur_data()
     {
         QTest::addColumn<QSizeF>("size");
