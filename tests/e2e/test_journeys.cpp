@@ -270,16 +270,14 @@ bool articleOpens(JourneyApp &app)
            && app.reached(routes::kLearn) && app.back();
 }
 
-// The like button of the first story, its card opened first.
-QAbstractButton *firstStoryLike(JourneyApp &app)
+// The first story opened from its header; its like button.
+QAbstractButton *openFirstStory(JourneyApp &app)
 {
     auto *card = app.find(QStringLiteral("storyCard"));
     auto *header = card ? card->findChild<ListTile *>(QStringLiteral("expansion_header")) : nullptr;
     if (!header)
         return nullptr;
-    auto *like = card->findChild<QAbstractButton *>(QStringLiteral("likeButton"));
-    if (!like->isVisibleTo(card))
-        JourneyApp::scrollToAndClick(header);
+    JourneyApp::scrollToAndClick(header);
     return app.find<QAbstractButton>(QStringLiteral("likeButton"));
 }
 
@@ -291,15 +289,16 @@ bool storyLiked(JourneyApp &app, ApiSession &service)
     if (!openFromHome(app, QStringLiteral("یک خانواده، یک تجربه، تجربه‌های واقعی"), routes::kStories))
         return false;
     const std::int64_t before = service.get("/stories").body.at(0)["likes"].get<std::int64_t>();
-    QAbstractButton *like = firstStoryLike(app);
+    QAbstractButton *like = openFirstStory(app);
     if (!like || like->text() != likesLabel(before))
         return false;
     JourneyApp::scrollToAndClick(like);
     if (!QTest::qWaitFor([&] { return service.get("/stories").body.at(0)["likes"] == before + 1; }, 10'000))
         return false;
+    // The list reloads with the new count, the card still open.
     return QTest::qWaitFor(
         [&] {
-            QAbstractButton *shown = firstStoryLike(app);
+            auto *shown = app.find<QAbstractButton>(QStringLiteral("likeButton"));
             return shown && shown->text() == likesLabel(before + 1);
         },
         10'000);
