@@ -95,6 +95,16 @@ bool introduceFamily(JourneyApp &app)
     return app.reached(routes::kHome);
 }
 
+// What onboarding stored on the service: the figures as typed, Persian digits read as numbers.
+bool profileStored(const ApiSession &service)
+{
+    const Json me = service.get("/me").body;
+    const Json profile = service.get("/me/family").body;
+    return me.value("name", Json()) == kFamilyName.toStdString() && profile.is_object()
+           && profile["monthly_income"] == 25000000 && profile["monthly_housing_cost"] == 9000000
+           && profile["children_count"] == 1;
+}
+
 bool greetsByName(JourneyApp &app)
 {
     auto *greeting = app.find<Text>(QStringLiteral("greeting"));
@@ -418,9 +428,10 @@ private slots:
 
         QVERIFY(signIn(app, kNewPhone));
         QVERIFY(introduceFamily(app));
-        QVERIFY(greetsByName(app));
         ApiSession service(server.port()); // the service's own word, for what the screens claim
         QVERIFY(!service.login(kNewPhone.toStdString()).is_null());
+        QVERIFY(profileStored(service));
+        QVERIFY(greetsByName(app));
 
         QVERIFY(concernBecomesPlan(app));
         QVERIFY(stepOpensItsTargetAndBack(app));
