@@ -7,6 +7,7 @@
 #include "app/core/router/app_router.h"
 #include "tests/support/test_helpers.h"
 
+#include "platform/widgets/dropdown.h"
 #include "platform/widgets/snack_bar.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -162,6 +164,28 @@ public:
             if (bar->isVisible())
                 return bar->message();
         return {};
+    }
+
+    // Opens the drop-down with a click (scrolled to first), rolls the wheel until the item is in sight and clicks it.
+    static bool choose(platform::widgets::Dropdown *dropdown, const QString &item)
+    {
+        int index = 0;
+        while (index < dropdown->count() && dropdown->itemText(index) != item)
+            ++index;
+        if (index == dropdown->count())
+            return false;
+        scrollToAndClick(dropdown);
+        auto *menu = dropdown->findChild<platform::widgets::DropdownMenu *>();
+        if (!menu || !QTest::qWaitForWindowExposed(menu))
+            return false;
+        const QPointF middle = QRectF(menu->rect()).center();
+        for (int notch = 0; notch < dropdown->count() && !menu->rect().contains(menu->itemRect(index)); ++notch) {
+            const QPoint towards(0, menu->itemRect(index).top() < 0 ? 120 : -120);
+            QWheelEvent wheel(middle, menu->mapToGlobal(middle), {}, towards, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(menu, &wheel);
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(index).center());
+        return dropdown->currentIndex() == index;
     }
 
     // Presses the top bar's back action of the current page.

@@ -50,6 +50,7 @@ bool signIn(JourneyApp &app, const QString &phone)
 
 const QString kNewPhone = QStringLiteral("09121110003");
 const QString kFamilyName = QStringLiteral("نرگس");
+const QString kCity = QStringLiteral("اصفهان");
 
 bool isInPersianDigits(const QString &text)
 {
@@ -79,7 +80,7 @@ bool openFromHome(JourneyApp &app, const QString &tile, const QString &path)
     return app.reached(path);
 }
 
-// Onboarding: the name, the income, the rent and one child, saved.
+// Onboarding: the name, the income, the rent, the city and one child, saved.
 bool introduceFamily(JourneyApp &app)
 {
     if (!app.reached(routes::kOnboarding))
@@ -87,12 +88,23 @@ bool introduceFamily(JourneyApp &app)
     if (!fill(app, QStringLiteral("nameField"), kFamilyName) || !fill(app, QStringLiteral("incomeField"), QStringLiteral("۲۵۰۰۰۰۰۰"))
         || !fill(app, QStringLiteral("housingCostField"), QStringLiteral("9000000")))
         return false;
+    auto *city = app.find<platform::widgets::Dropdown>(QStringLiteral("cityChoice"));
     auto *more = app.find(QStringLiteral("moreChildren"));
-    if (!more)
+    if (!city || !more)
+        return false;
+    if (!JourneyApp::choose(city, kCity))
         return false;
     JourneyApp::scrollToAndClick(more);
     JourneyApp::scrollToAndClick(app.find(QStringLiteral("saveButton")));
     return app.reached(routes::kHome);
+}
+
+std::string cityName(const ApiSession &service, const Json &id)
+{
+    for (const Json &city : service.get("/cities").body)
+        if (city["id"] == id)
+            return city["name"].get<std::string>();
+    return {};
 }
 
 // What onboarding stored on the service: the figures as typed, Persian digits read as numbers.
@@ -102,7 +114,7 @@ bool profileStored(const ApiSession &service)
     const Json profile = service.get("/me/family").body;
     return me.value("name", Json()) == kFamilyName.toStdString() && profile.is_object()
            && profile["monthly_income"] == 25000000 && profile["monthly_housing_cost"] == 9000000
-           && profile["children_count"] == 1;
+           && profile["children_count"] == 1 && cityName(service, profile["city_id"]) == kCity.toStdString();
 }
 
 bool greetsByName(JourneyApp &app)
