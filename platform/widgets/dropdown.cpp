@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::widgets {
@@ -241,14 +243,51 @@ void DropdownMenu::popup(const QRect &anchor)
             geometry.moveBottom(anchor.top() - 4);
     }
     setGeometry(geometry);
+    scrollToHighlighted(); // the current item is in sight when the menu opens
     show();
     setFocus(Qt::PopupFocusReason);
 }
 
 int DropdownMenu::itemAt(const QPoint &pos) const
 {
-    const int index = (pos.y() - kPadding) / kRowHeight;
-    return pos.y() >= kPadding && index >= 0 && index < _items.size() ? index : -1;
+    const int y = pos.y() + _scroll;
+    const int index = (y - kPadding) / kRowHeight;
+    return y >= kPadding && index >= 0 && index < _items.size() ? index : -1;
+}
+
+QRect DropdownMenu::itemRect(int index) const
+{
+    return {0, kPadding + index * kRowHeight - _scroll, width(), kRowHeight};
+}
+
+int DropdownMenu::maxScroll() const
+{
+    return std::max(0, int(_items.size()) * kRowHeight + 2 * kPadding - height());
+}
+
+void DropdownMenu::scrollTo(int offset)
+{
+    const int clamped = std::clamp(offset, 0, maxScroll());
+    if (clamped != _scroll) {
+        _scroll = clamped;
+        update();
+    }
+}
+
+void DropdownMenu::scrollToHighlighted()
+{
+    const int top = kPadding + _highlighted * kRowHeight;
+    if (top - kPadding < _scroll)
+        scrollTo(top - kPadding);
+    else if (top + kRowHeight + kPadding > _scroll + height())
+        scrollTo(top + kRowHeight + kPadding - height());
+}
+
+void DropdownMenu::wheelEvent(QWheelEvent *event)
+{
+    // One notch of a wheel moves one row.
+    scrollTo(_scroll - event->angleDelta().y() * kRowHeight / 120);
+    event->accept();
 }
 
 void DropdownMenu::paintEvent(QPaintEvent *)
@@ -259,11 +298,13 @@ void DropdownMenu::paintEvent(QPaintEvent *)
     const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(t.scheme.outlineVariant, 1));
     painter.setBrush(t.scheme.surfaceContainerHigh.isValid() ? mixColors(t.cardColor, t.scheme.surfaceContainerHigh, 0.6) : t.cardColor);
-    painter.drawPath(roundedRect(panel, std::min<qreal>(t.controlRadius, 16)));
+    const QPainterPath outline = roundedRect(panel, std::min<qreal>(t.controlRadius, 16));
+    painter.drawPath(outline);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     painter.setFont(fontFor(t, t.text.bodyLarge.size, 400));
+    painter.setClipPath(outline); // rows scrolled partly out stay inside the rounded panel
     for (int i = 0; i < _items.size(); ++i) {
-        const QRectF row(0, kPadding + i * kRowHeight, width(), kRowHeight);
+        const QRectF row(itemRect(i));
         if (i == _current)
             painter.fillRect(row, withAlpha(t.scheme.primary, 0.12));
         if (i == _highlighted)
@@ -297,10 +338,12 @@ void DropdownMenu::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Up:
         _highlighted = std::max(0, _highlighted - 1);
+        scrollToHighlighted();
         update();
         break;
     case Qt::Key_Down:
         _highlighted = std::min(int(_items.size()) - 1, _highlighted + 1);
+        scrollToHighlighted();
         update();
         break;
     case Qt::Key_Return:

@@ -84,6 +84,8 @@ public:
     DropdownMenu(Dropdown *owner, QStringList items, int current);
     void popup(const QRect &anchorGlobal);
     int highlighted() const { return _highlighted; }
+    // Where the item's row is drawn now, in the menu's coordinates (outside rect() when scrolled away).
+    QRect itemRect(int index) const;
 
 signals:
     void chosen(int index);
@@ -93,9 +95,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     int itemAt(const QPoint &pos) const;
+    // A list taller than the menu scrolls; `_scroll` is how far, in pixels.
+    int maxScroll() const;
+    void scrollTo(int offset);
+    void scrollToHighlighted();
     ThemeLookup _theme;
     static constexpr int kRowHeight = 44;
     static constexpr int kPadding = 8;
@@ -104,6 +111,7 @@ private:
     QStringList _items;
     int _current;
     int _highlighted;
+    int _scroll = 0;
 };
 
 } // namespace platform::widgets

@@ -16,6 +16,7 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 using namespace nestara;
@@ -141,6 +142,23 @@ private slots:
         QTRY_VERIFY(f.resultView()->height() >= f.resultView()->sizeHint().height());
         for (QWidget *input : f.form()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             QVERIFY2(input->height() >= input->sizeHint().height(), input->metaObject()->className());
+    }
+
+    void theResultIsBroughtIntoSight()
+    {
+        // Under the button, the result would land below the window's edge: the page scrolls to it,
+        // so pressing "محاسبه" visibly gives an answer.
+        CalculatorFixture f(Json(nullptr));
+        f.root->resize(1000, 560);
+        QTRY_VERIFY(f.form());
+        f.calculate();
+        QTRY_VERIFY(f.resultView());
+        auto *summary = f.resultView()->findChild<QWidget *>(QStringLiteral("resultSummary"));
+        QVERIFY(summary);
+        auto *viewport = f.page()->findChild<QScrollArea *>(QStringLiteral("pageScroll"))->viewport();
+        const auto inSight = [&] { return viewport->rect().contains(QRect(summary->mapTo(viewport, QPoint()), summary->size())); };
+        QTRY_VERIFY(summary->isVisible() && summary->height() >= summary->minimumSizeHint().height());
+        QTRY_VERIFY(inSight());
     }
 
     void onlyOneCalculationWhileBusy()

@@ -17,6 +17,8 @@
 #include "platform/widgets/top_bar.h"
 
 #include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace platform::widgets;
@@ -34,6 +36,34 @@ StoryNewPage *openForm(CommunityScreen &screen)
     screen.open(QStringLiteral("/stories"));
     QTest::mouseClick(screen.page<StoriesPage>()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
     return screen.page<StoryNewPage>();
+}
+
+// Twelve stories, ids 1 to 12, the tenth with `likes`.
+QByteArray twelveStories(int likes)
+{
+    QStringList stories;
+    for (int id = 1; id <= 12; ++id)
+        stories << QStringLiteral(R"({"id": %1, "author_alias": "خانواده %1", "topic": "housing", "title": "تجربه %1",
+            "body": "متن", "children_count": 1, "likes": %2})")
+                       .arg(id)
+                       .arg(id == 10 ? likes : 0);
+    return (u'[' + stories.join(u',') + u']').toUtf8();
+}
+
+QScrollArea *listAround(QWidget *card)
+{
+    for (QWidget *parent = card->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            return area;
+    return nullptr;
+}
+
+StoryCard *cardTitled(const QWidget *page, const QString &title)
+{
+    for (StoryCard *card : page->findChildren<StoryCard *>())
+        if (card->tile()->header()->titleText()->text() == title)
+            return card;
+    return nullptr;
 }
 
 } // namespace
@@ -96,6 +126,32 @@ private slots:
         QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>() &&
                     screen.page<StoriesPage>()->findChild<StoryCard *>()->likeButton()->text() ==
                         QStringLiteral("مفید بود (۵)"));
+    }
+
+    // The reload after a like keeps the reader where they were: the same card open, at the same
+    // place in the list, with the new count.
+    void aLikeKeepsTheReadersPlace()
+    {
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, twelveStories(3)));
+        screen.service.route("POST", "/stories/10/like", ScriptedReply::json(200, R"({"id": 10, "likes": 4})"));
+        screen.open(QStringLiteral("/stories"));
+        QTRY_VERIFY(screen.page<StoriesPage>() && cardTitled(screen.page<StoriesPage>(), QStringLiteral("تجربه 10")));
+        auto *page = screen.page<StoriesPage>();
+        StoryCard *card = cardTitled(page, QStringLiteral("تجربه 10"));
+        openCard(card);
+        QScrollArea *list = listAround(card);
+        list->ensureWidgetVisible(card->likeButton());
+        const int position = list->verticalScrollBar()->value();
+        QVERIFY(position > 0);
+
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, twelveStories(4)));
+        QTest::mouseClick(card->likeButton(), Qt::LeftButton);
+        QTRY_VERIFY(cardTitled(page, QStringLiteral("تجربه 10")) != card);
+        StoryCard *reloaded = cardTitled(page, QStringLiteral("تجربه 10"));
+        QTRY_COMPARE(reloaded->likeButton()->text(), QStringLiteral("مفید بود (۴)"));
+        QVERIFY(reloaded->tile()->isExpanded());
+        QTRY_COMPARE(listAround(reloaded)->verticalScrollBar()->value(), position);
     }
 
     void aFailedLikeShowsNothingAndReloadsNothing()

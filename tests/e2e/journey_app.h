@@ -7,10 +7,15 @@
 #include "app/core/router/app_router.h"
 #include "tests/support/test_helpers.h"
 
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/snack_bar.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -47,22 +52,7 @@ public:
     template <typename T = QWidget>
     T *find(const QString &name)
     {
-        T *found = nullptr;
-        [[maybe_unused]] const bool shown = QTest::qWaitFor(
-            [&] {
-                QWidget *page = router().currentPage();
-                if (!page)
-                    return false;
-                for (T *candidate : page->findChildren<T *>(name))
-                    // Shown and laid out: what a person could see and press.
-                    if (candidate->isVisibleTo(page) && !candidate->size().isEmpty()) {
-                        found = candidate;
-                        return true;
-                    }
-                return false;
-            },
-            10'000);
-        return found;
+        return findShown<T>([&](const T *candidate) { return candidate->objectName() == name; });
     }
 
     // The shell's destination of this label, as a person would press it.
@@ -99,6 +89,113 @@ public:
     static void key(Qt::Key key)
     {
         QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    // The visible widget on the current page whose accessible name (what a screen reader says and
+    // a person reads on it) is `label`, once it is there (10 s at most).
+    template <typename T = QWidget>
+    T *findLabelled(const QString &label)
+    {
+        return findShown<T>([&](const T *candidate) { return candidate->accessibleName() == label; });
+    }
+
+    // The first widget of the current page that `matches` and is shown and laid out, what a person
+    // could see and press, once it is there (10 s at most).
+    template <typename T, typename Matches>
+    T *findShown(Matches matches)
+    {
+        T *found = nullptr;
+        [[maybe_unused]] const bool shown = QTest::qWaitFor(
+            [&] {
+                QWidget *page = router().currentPage();
+                if (!page)
+                    return false;
+                for (T *candidate : page->findChildren<T *>())
+                    if (matches(candidate) && candidate->isVisibleTo(page) && !candidate->size().isEmpty()) {
+                        found = candidate;
+                        return true;
+                    }
+                return false;
+            },
+            10'000);
+        return found;
+    }
+
+    // Scrolls every scrolling area around `widget` until it is in sight, as a person scrolls to
+    // what they want to press, then clicks it.
+    static void scrollToAndClick(QWidget *widget)
+    {
+        QWidget *inner = widget;
+        for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(parent); area && area->widget()
+                && area->widget()->isAncestorOf(inner)) {
+                area->ensureWidgetVisible(inner, 0, 0);
+                inner = area;
+            }
+        click(widget);
+    }
+
+    // True when the whole widget lies inside every scrolling area around it: a person sees it
+    // without scrolling.
+    static bool inSight(QWidget *widget)
+    {
+        for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(parent)) {
+                const QRect place(widget->mapTo(area->viewport(), QPoint()), widget->size());
+                if (!area->viewport()->rect().contains(place))
+                    return false;
+            }
+        return widget->isVisible();
+    }
+
+    // Replaces a field's text: everything selected with Ctrl+A and typed over.
+    static void retype(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        type(field, text);
+    }
+
+    // The message of the snack-bar now shown over the window, empty when none is.
+    QString snackMessage() const
+    {
+        for (const platform::widgets::SnackBar *bar : _root->findChildren<platform::widgets::SnackBar *>())
+            if (bar->isVisible())
+                return bar->message();
+        return {};
+    }
+
+    // Opens the drop-down with a click (scrolled to first), rolls the wheel until the item is in sight and clicks it.
+    static bool choose(platform::widgets::Dropdown *dropdown, const QString &item)
+    {
+        int index = 0;
+        while (index < dropdown->count() && dropdown->itemText(index) != item)
+            ++index;
+        if (index == dropdown->count())
+            return false;
+        scrollToAndClick(dropdown);
+        auto *menu = dropdown->findChild<platform::widgets::DropdownMenu *>();
+        if (!menu || !QTest::qWaitForWindowExposed(menu))
+            return false;
+        const QPointF middle = QRectF(menu->rect()).center();
+        for (int notch = 0; notch < dropdown->count() && !menu->rect().contains(menu->itemRect(index)); ++notch) {
+            const QPoint towards(0, menu->itemRect(index).top() < 0 ? 120 : -120);
+            QWheelEvent wheel(middle, menu->mapToGlobal(middle), {}, towards, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(menu, &wheel);
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(index).center());
+        return dropdown->currentIndex() == index;
+    }
+
+    // Presses the top bar's back action of the current page.
+    bool back()
+    {
+        auto *button = find<QAbstractButton>(QStringLiteral("back_button"));
+        if (!button)
+            return false;
+        click(button);
+        return true;
     }
 
 private:

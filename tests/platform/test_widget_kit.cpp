@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <memory>
@@ -239,6 +240,47 @@ private slots:
 
         city->setCurrentData(QStringLiteral("نامعلوم"));
         QCOMPARE(city->currentIndex(), -1);
+    }
+
+    // A list longer than the menu scrolls: by the wheel, by the keys that move the highlight, and
+    // to the current item when the menu opens; every item can then be pressed with the mouse.
+    void dropdownMenuReachesEveryItem_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("wheel") << "wheel";
+        QTest::newRow("keys") << "keys";
+        QTest::newRow("opened on the last") << "current";
+    }
+
+    void dropdownMenuReachesEveryItem()
+    {
+        QFETCH(QString, how);
+        auto host = window({480, 900});
+        auto *city = new Dropdown(QStringLiteral("شهر"), host.get());
+        for (int i = 1; i <= 12; ++i)
+            city->addItem(QStringLiteral("شهر %1").arg(i), i);
+        city->setGeometry(10, 10, 300, city->sizeHint().height());
+        city->show();
+        if (how == "current")
+            city->setCurrentIndex(11);
+        QTest::mouseClick(city, Qt::LeftButton, {}, city->rect().center());
+        auto *menu = city->findChild<DropdownMenu *>();
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(menu->height() < 12 * 44); // shorter than its list
+        if (how == "wheel") {
+            for (int notch = 0; notch < 12; ++notch) {
+                QWheelEvent wheel(QPointF(menu->rect().center()), menu->mapToGlobal(QPointF(menu->rect().center())), {},
+                                  {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(menu, &wheel);
+            }
+        } else if (how == "keys") {
+            for (int step = 0; step < 11; ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+        }
+        // The bottom row of the menu is now the last item.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() / 2, menu->height() - 8 - 22));
+        QCOMPARE(city->currentIndex(), 11);
+        QCOMPARE(city->currentData().toInt(), 12);
     }
 
     void tabsFollowClicksAndSwipes()

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -67,7 +68,7 @@ QWidget *listColumn(QWidget *&column, int bottom)
     return new ContentWidth(column, kContentWidth);
 }
 
-QWidget *scrolled(QWidget *content)
+QScrollArea *scrolled(QWidget *content)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidget(content);
@@ -106,6 +107,9 @@ StoriesView::StoriesView(platform::state::Container &container, std::optional<QS
 
 void StoriesView::showTopic(std::optional<QString> topic)
 {
+    // Another topic is another list: read from its top, every card closed.
+    _openStories.clear();
+    _scrollValue = 0;
     _topic = std::move(topic);
     for (auto &[key, chip] : _chips)
         chip->setChecked(key == _topic);
@@ -117,14 +121,48 @@ void StoriesView::showTopic(std::optional<QString> topic)
             QWidget *column = nullptr;
             QWidget *content = listColumn(column, kFabRoom);
             for (const Story &story : stories)
-                column->layout()->addWidget(new StoryCard(story, [this, id = story.id()] { like(id); }));
+                column->layout()->addWidget(storyCard(story));
             static_cast<QVBoxLayout *>(column->layout())->addStretch(1);
-            return scrolled(content);
+            return keepingPosition(scrolled(content));
         },
         [this, topic = _topic] { _container.invalidate(storiesProvider(topic)); }, this);
     _list = view;
     _body->addWidget(view, 1);
     view->bind(_container, storiesProvider(_topic));
+}
+
+// A reload (after a like) rebuilds the list: the cards the family had opened open again.
+QWidget *StoriesView::storyCard(const Story &story)
+{
+    auto *card = new StoryCard(story, [this, id = story.id()] { like(id); });
+    if (_openStories.contains(story.id()))
+        card->tile()->setExpanded(true, false);
+    connect(card->tile(), &ExpansionTile::expandedChanged, this, [this, id = story.id()](bool open) {
+        if (open)
+            _openStories.insert(id);
+        else
+            _openStories.erase(id);
+    });
+    return card;
+}
+
+// The new list scrolls to where the reader was in the one it replaces, as its height grows.
+QScrollArea *StoriesView::keepingPosition(QScrollArea *list)
+{
+    _scroll = list;
+    QScrollBar *bar = list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, list](int value) {
+        if (!_restoringScroll && _scroll == list)
+            _scrollValue = value;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, list, bar] {
+        if (_scroll != list)
+            return;
+        _restoringScroll = true;
+        bar->setValue(_scrollValue);
+        _restoringScroll = false;
+    });
+    return list;
 }
 
 void StoriesView::like(std::int64_t storyId)

@@ -14,6 +14,7 @@
 #include <set>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace platform::widgets {
@@ -39,6 +40,8 @@ public:
 
 private:
     void showTopic(std::optional<QString> topic);
+    QWidget *storyCard(const Story &story);
+    QScrollArea *keepingPosition(QScrollArea *list);
     QCoro::Task<> sendLike(std::int64_t storyId);
 
     platform::state::Container &_container;
@@ -47,6 +50,11 @@ private:
     QVBoxLayout *_body;
     QPointer<AsyncViewBase> _list;
     std::set<std::int64_t> _liking;
+    // The reader's place in the list, kept across reloads of the same topic.
+    std::set<std::int64_t> _openStories;
+    QPointer<QScrollArea> _scroll;
+    int _scrollValue = 0;
+    bool _restoringScroll = false;
 };
 
 // The market of the family's city: mode and category chips, each cleared by a second press.

@@ -8,6 +8,13 @@
 #include "app/shared/widgets/async_view.h"
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <memory>
 
 namespace nestara {
 
@@ -28,14 +35,41 @@ CalculatorPage::CalculatorPage(const PageContext &context, QWidget *parent)
             co_return;
         auto calculating = container().read(solverRepositoryProvider)->calculate(_form->request());
         CalculationResult result = co_await scope(std::move(calculating));
-        if (_form)
-            _form->showResult(new CalculationResultView(result));
+        if (!_form)
+            co_return;
+        auto *view = new CalculationResultView(result);
+        _form->showResult(view);
+        revealResult(view);
     });
 
     auto *cities = new AsyncView<std::vector<City>>([this](const std::vector<City> &list) { return buildForm(list); },
                                                     [this] { container().invalidate(citiesProvider); });
     cities->bind(container(), citiesProvider);
     addSection(cities);
+}
+
+// The result sits under the button, often below the window's edge: the page scrolls until its
+// summary is in sight. The page grows in steps while the result is laid out, so each step scrolls
+// again, until the summary has been seen whole.
+void CalculatorPage::revealResult(QWidget *result)
+{
+    auto *summary = result->findChild<QWidget *>(QStringLiteral("resultSummary"));
+    if (!summary)
+        return;
+    QScrollArea *area = scrollArea();
+    const int margin = platform::widgets::ThemeScope::of(this).spacing.l;
+    auto following = std::make_shared<QMetaObject::Connection>();
+    const auto reveal = [area, summary, margin, following] {
+        area->ensureWidgetVisible(summary, 0, margin);
+        // Before its first layout the summary has no real place or size yet.
+        const bool laidOut = summary->isVisible() && summary->height() >= summary->minimumSizeHint().height();
+        const QRect shown(summary->mapTo(area->viewport(), QPoint()), summary->size());
+        if (laidOut && area->viewport()->rect().contains(shown))
+            QObject::disconnect(*following);
+    };
+    // Queued: by then the summary has its size for the new range as well.
+    *following = connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, summary, reveal, Qt::QueuedConnection);
+    QTimer::singleShot(0, summary, reveal);
 }
 
 QWidget *CalculatorPage::buildForm(const std::vector<City> &cities)

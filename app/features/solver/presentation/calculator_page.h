@@ -22,6 +22,7 @@ public:
 
 private:
     QWidget *buildForm(const std::vector<City> &cities);
+    void revealResult(QWidget *result);
 
     // The profile as it stands when the form is first built; later arrivals change nothing.
     std::optional<FamilyProfile> _profile;
