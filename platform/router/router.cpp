@@ -20,7 +20,9 @@ public:
     {
         setObjectName(QStringLiteral("routerView"));
         _layout->setContentsMargins(0, 0, 0, 0);
-        setFocusPolicy(Qt::StrongFocus);
+        // Holds the focus (so Escape still goes back) while a page has nothing to focus, without
+        // being an invisible stop in the Tab order.
+        setFocusPolicy(Qt::ClickFocus);
         qApp->installEventFilter(this);
     }
 
@@ -38,6 +40,28 @@ public:
             _fade->raise();
     }
 
+    // After a navigation the focus stays where it is when it is on the shown entry (the destination
+    // just chosen, say). Otherwise it returns to where it was on the page in front, or goes to the
+    // page's first control, so Tab always continues from the page the family sees.
+    void settleFocus(QWidget *entry, QWidget *page)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && focused != this && focused != entry && entry && entry->isAncestorOf(focused)
+            && focused->isVisibleTo(entry) && focused->isEnabled())
+            return;
+        QWidget *target = page ? page->focusWidget() : nullptr;
+        if (!target || !isTabStop(target, page))
+            target = firstTabStop(page);
+        if (target) {
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Nothing to focus yet (the page is loading): the view holds the focus until the page shows
+        // a control.
+        setFocus(Qt::OtherFocusReason);
+        _waitingPage = page;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -49,8 +73,20 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        _waitingPage = nullptr;
+        QWidget::focusOutEvent(event);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show && _waitingPage && hasFocus()) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && _waitingPage->isAncestorOf(widget))
+                if (QWidget *target = firstTabStop(_waitingPage))
+                    target->setFocus(Qt::OtherFocusReason);
+        }
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && (widget == this || isAncestorOf(widget)) && _router.pop())
@@ -60,6 +96,22 @@ protected:
     }
 
 private:
+    static bool isTabStop(const QWidget *widget, const QWidget *page)
+    {
+        return widget != page && page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
+               && !widget->focusProxy() && widget->isEnabled() && widget->isVisibleTo(page);
+    }
+
+    static QWidget *firstTabStop(QWidget *page)
+    {
+        if (!page)
+            return nullptr;
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+            if (isTabStop(w, page))
+                return w;
+        return nullptr;
+    }
+
     void fadeFrom(const QPixmap &snapshot)
     {
         delete _fade;
@@ -82,6 +134,7 @@ private:
     Router &_router;
     QStackedLayout *_layout;
     QPointer<QLabel> _fade;
+    QPointer<QWidget> _waitingPage; // the page whose first control takes the focus once shown
 };
 
 namespace {
@@ -361,6 +414,7 @@ void Router::showTop()
     if (_entries.empty())
         return;
     _stack->show(_entries.back().widget);
+    _stack->settleFocus(_entries.back().widget, currentPage());
     emit locationChanged(currentLocation());
 }
 

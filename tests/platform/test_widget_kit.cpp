@@ -9,6 +9,7 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/list_tile.h"
+#include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
@@ -239,6 +240,33 @@ private slots:
 
         city->setCurrentData(QStringLiteral("نامعلوم"));
         QCOMPARE(city->currentIndex(), -1);
+    }
+
+    // Each destination is a Tab stop of its own (not only the selected one, as in a radio group),
+    // and Enter chooses it as Space and a click do.
+    void navigationDestinationsAreTabStopsChosenByEnter()
+    {
+        auto host = window();
+        const std::vector<NavigationDestination> destinations = {
+            {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home")},
+            {QStringLiteral("خدمات"), QStringLiteral("map"), QStringLiteral("map")},
+            {QStringLiteral("خانواده"), QStringLiteral("group"), QStringLiteral("group")}};
+        auto *rail = new NavigationRail(destinations, host.get());
+        rail->setGeometry(0, 0, 88, 400);
+        rail->show();
+        rail->setSelectedIndex(0);
+        QSignalSpy chosen(rail, &NavigationDestinations::destinationSelected);
+        rail->item(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rail->item(0), Qt::Key_Tab);
+        QVERIFY(rail->item(1)->hasFocus());
+        QTest::keyClick(rail->item(1), Qt::Key_Tab);
+        QVERIFY(rail->item(2)->hasFocus());
+
+        QTest::keyClick(rail->item(2), Qt::Key_Return);
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 2);
+        QTest::keyClick(rail->item(2), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(rail->item(1)->hasFocus());
     }
 
     void tabsFollowClicksAndSwipes()
