@@ -80,6 +80,19 @@ public:
         return tabUntil([&](QWidget *w) { return w->objectName() == objectName; }, maxPresses, backwards);
     }
 
+    // tabUntil for a control inside the widget of this object name (a switch row's switch, say).
+    QWidget *tabInto(const QString &objectName, int maxPresses = 80, bool backwards = false)
+    {
+        return tabUntil(
+            [&](QWidget *w) {
+                for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+                    if (a->objectName() == objectName)
+                        return true;
+                return false;
+            },
+            maxPresses, backwards);
+    }
+
     // tabUntil for a button showing this text.
     QWidget *tabToText(const QString &text, int maxPresses = 80, bool backwards = false)
     {

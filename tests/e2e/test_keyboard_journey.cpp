@@ -153,6 +153,60 @@ private slots:
         keys.press(Qt::Key_Return);
         QVERIFY(app.reached(routes::kServices));
         FOCUS_LANDED(app);
+
+        // Services: the list instead of the map by Enter on the top bar's switch.
+        auto *mode = app.find<QAbstractButton>(QStringLiteral("modeToggle"));
+        QVERIFY(mode);
+        TAB_TO(keys, QStringLiteral("modeToggle"));
+        QCOMPARE(KeyboardDriver::focusedAccessibleName(), QStringLiteral("نمایش فهرست"));
+        keys.press(Qt::Key_Return);
+        QTRY_COMPARE(KeyboardDriver::focusedAccessibleName(), QStringLiteral("نمایش نقشه"));
+        QVERIFY(app.find(QStringLiteral("serviceTile")));
+
+        // The category chips: Tab to the first, arrows along the row, Space chooses.
+        QVERIFY(app.find(QStringLiteral("allChip")));
+        TAB_TO(keys, QStringLiteral("allChip"));
+        keys.press(Qt::Key_Left);
+        auto *category = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(category && category->objectName().startsWith(QLatin1String("categoryChip_")));
+        keys.press(Qt::Key_Left);
+        QVERIFY(QApplication::focusWidget() != category);
+        keys.press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), category);
+        keys.press(Qt::Key_Space);
+        QTRY_VERIFY(category->isChecked());
+        QVERIFY(!app.find<QAbstractButton>(QStringLiteral("allChip"))->isChecked());
+
+        // A centre's details open by Enter and close by Escape.
+        QVERIFY(app.find(QStringLiteral("serviceTile")));
+        TAB_TO(keys, QStringLiteral("serviceTile"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() && QApplication::focusWidget()->window()->findChild<QWidget *>(QStringLiteral("serviceDetails")); }, 5000));
+        auto *details = app.window()->findChild<QWidget *>(QStringLiteral("serviceDetails"));
+        QVERIFY(details && details->isVisible());
+        keys.press(Qt::Key_Escape);
+        QTRY_VERIFY(!details || !details->isVisible());
+        QCOMPARE(app.location().section(QLatin1Char('?'), 0, 0), routes::kServices);
+
+        // Benefits from the top bar; the eligible-only switch by Space; Escape back.
+        TAB_TO(keys, QStringLiteral("benefitsAction"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kBenefits));
+        FOCUS_LANDED(app);
+        QVERIFY(app.find(QStringLiteral("benefitCard")));
+        const int allBenefits = int(app.router().currentPage()->findChildren<QWidget *>(QStringLiteral("benefitCard")).size());
+        QVERIFY2(keys.tabInto(QStringLiteral("eligibleSwitch")), qPrintable(keys.lastWalk()));
+        QVERIFY(!KeyboardDriver::focusedAccessibleName().isEmpty());
+        auto *eligible = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(eligible);
+        keys.press(Qt::Key_Space);
+        QVERIFY(eligible->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(app.router().currentPage()->findChild<QWidget *>(QStringLiteral("benefitCard"))
+                                     && int(app.router().currentPage()->findChildren<QWidget *>(QStringLiteral("benefitCard")).size()) < allBenefits,
+                                 10'000);
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kServices));
+        FOCUS_LANDED(app);
     }
 };
 

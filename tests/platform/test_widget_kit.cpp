@@ -22,6 +22,7 @@
 #include "platform/widgets/top_bar.h"
 
 #include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
@@ -163,6 +164,56 @@ private slots:
         QVERIFY(!first->isChecked());
         QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
         QVERIFY(second->isChecked());
+    }
+
+    // Arrows move along a row of independent chips in reading order (Left is forward in
+    // right-to-left) without changing what is chosen; Space chooses.
+    void arrowKeysMoveAlongARowOfChips()
+    {
+        auto host = window();
+        auto *row = new QWidget(host.get());
+        row->setGeometry(0, 0, 480, 60);
+        std::vector<FilterChip *> chips;
+        for (const char *label : {"همه", "سلامت", "آموزش"}) {
+            chips.push_back(new FilterChip(QString::fromUtf8(label), row));
+            chips.back()->setGeometry(QRect(QPoint(int(360 - 150 * (chips.size() - 1)), 0), chips.back()->sizeHint()));
+        }
+        row->show();
+        chips[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chips[0], Qt::Key_Left);
+        QVERIFY(chips[1]->hasFocus());
+        QTest::keyClick(chips[1], Qt::Key_Left);
+        QVERIFY(chips[2]->hasFocus());
+        QTest::keyClick(chips[2], Qt::Key_Left); // the row's end: stays
+        QVERIFY(chips[2]->hasFocus());
+        QTest::keyClick(chips[2], Qt::Key_Right);
+        QVERIFY(chips[1]->hasFocus());
+        QVERIFY(!chips[1]->isChecked());
+        QTest::keyClick(chips[1], Qt::Key_Space);
+        QVERIFY(chips[1]->isChecked());
+    }
+
+    // A list's entrance fade replaces a card's press effect for a moment (a widget has one effect):
+    // pressing the card afterwards, by key or pointer, still scales it instead of using a deleted one.
+    void inkCardPressesAfterAnotherEffectReplacedItsOwn()
+    {
+        auto host = window();
+        auto *card = new InkCard(host.get());
+        card->setGeometry(10, 10, 200, 80);
+        card->show();
+        card->setGraphicsEffect(new QGraphicsOpacityEffect);
+        card->setGraphicsEffect(nullptr);
+        card->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(card, &QAbstractButton::clicked);
+        QTest::keyPress(card, Qt::Key_Space);
+        QTRY_COMPARE(card->pressScale(), 0.97);
+        QTest::keyRelease(card, Qt::Key_Space);
+        QTRY_COMPARE(card->pressScale(), 1.0);
+        QCOMPARE(clicked.count(), 1);
+        // Enter presses for a moment; the card does not stay pressed once the click is done.
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_COMPARE(clicked.count(), 2);
+        QTRY_COMPARE(card->pressScale(), 1.0);
     }
 
     void segmentedButtonSelection_data()
