@@ -1,5 +1,7 @@
 #include "platform/router/router.h"
 
+#include "platform/widgets/focus_path.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -11,6 +13,8 @@
 #include <QVBoxLayout>
 
 namespace platform::router {
+
+using platform::widgets::FocusPath;
 
 // Shows the top entry, fades new pages in over a snapshot of the old one, and turns Escape,
 // Alt+Left and the mouse's back button into pop().
@@ -50,8 +54,8 @@ public:
             && focused->isVisibleTo(entry) && focused->isEnabled())
             return;
         QWidget *target = page ? page->focusWidget() : nullptr;
-        if (!target || !isTabStop(target, page))
-            target = firstTabStop(page);
+        if (!target || !FocusPath::isTabStop(target, page))
+            target = FocusPath::firstTabStop(page);
         if (target) {
             target->setFocus(Qt::OtherFocusReason);
             return;
@@ -84,7 +88,7 @@ protected:
         if (event->type() == QEvent::Show && _waitingPage && hasFocus()) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && _waitingPage->isAncestorOf(widget))
-                if (QWidget *target = firstTabStop(_waitingPage))
+                if (QWidget *target = FocusPath::firstTabStop(_waitingPage))
                     target->setFocus(Qt::OtherFocusReason);
         }
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
@@ -96,22 +100,6 @@ protected:
     }
 
 private:
-    static bool isTabStop(const QWidget *widget, const QWidget *page)
-    {
-        return widget != page && page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
-               && !widget->focusProxy() && widget->isEnabled() && widget->isVisibleTo(page);
-    }
-
-    static QWidget *firstTabStop(QWidget *page)
-    {
-        if (!page)
-            return nullptr;
-        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
-            if (isTabStop(w, page))
-                return w;
-        return nullptr;
-    }
-
     void fadeFrom(const QPixmap &snapshot)
     {
         delete _fade;

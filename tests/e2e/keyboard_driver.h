@@ -93,6 +93,12 @@ public:
             maxPresses, backwards);
     }
 
+    // tabUntil for a control whose Persian accessible name starts with `name`.
+    QWidget *tabToNamed(const QString &name, int maxPresses = 80, bool backwards = false)
+    {
+        return tabUntil([&](QWidget *w) { return accessibleName(w).startsWith(name); }, maxPresses, backwards);
+    }
+
     // tabUntil for a button showing this text.
     QWidget *tabToText(const QString &text, int maxPresses = 80, bool backwards = false)
     {
@@ -120,15 +126,13 @@ public:
         return QStringLiteral("%1[%2]").arg(QString::fromLatin1(widget->metaObject()->className()), name);
     }
 
-    // The Persian name a screen reader announces for the focused control.
-    static QString focusedAccessibleName()
+    // The name a screen reader announces for a control.
+    static QString accessibleName(QWidget *widget)
     {
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused)
-            return {};
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+        QAccessibleInterface *accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
         return accessible ? accessible->text(QAccessible::Name) : QString();
     }
+    static QString focusedAccessibleName() { return accessibleName(QApplication::focusWidget()); }
 
 private:
     // The focused widget, or the widget that handed its focus to it, when `wanted` holds for it.

@@ -10,6 +10,7 @@
 #include "app/features/solver/presentation/plan_page.h"
 
 #include "platform/widgets/list_tile.h"
+#include "platform/widgets/tab_view.h"
 #include "platform/widgets/text.h"
 
 #include <QTemporaryDir>
@@ -40,6 +41,9 @@ bool focusOnPage(JourneyApp &app)
         },
         3000);
 }
+
+#define TAB_TO_NAMED(keys, name)                                                                                        \
+    QVERIFY2((keys).tabToNamed(name), qPrintable(QStringLiteral("Tab never reached %1: %2").arg(name, (keys).lastWalk())))
 
 #define FOCUS_LANDED(app)                                                                                               \
     QVERIFY2(focusOnPage(app), qPrintable(QStringLiteral("focus on %1 at %2")                                       \
@@ -207,6 +211,148 @@ private slots:
         keys.press(Qt::Key_Escape);
         QVERIFY(app.reached(routes::kServices));
         FOCUS_LANDED(app);
+
+        // Home again, and the family's journey from its tools.
+        TAB_TO(keys, QStringLiteral("navigationItem0"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kHome));
+        FOCUS_LANDED(app);
+        QVERIFY(app.find(QStringLiteral("toolGrid")));
+        TAB_TO_NAMED(keys, QStringLiteral("مسیر خانواده، "));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kJourney));
+        FOCUS_LANDED(app);
+
+        // A stage opened by Enter; a checklist item ticked by Space.
+        QVERIFY(app.find(QStringLiteral("journey_stage")));
+        QVERIFY2(keys.tabInto(QStringLiteral("journey_stage")), qPrintable(keys.lastWalk()));
+        keys.press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return app.location().startsWith(QLatin1String("/journey/")); }, 10'000));
+        FOCUS_LANDED(app);
+        auto *item = app.find<QAbstractButton>(QStringLiteral("checklist_item"));
+        QVERIFY(item);
+        TAB_TO(keys, QStringLiteral("checklist_item"));
+        auto *ticked = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(ticked && !ticked->isChecked());
+        keys.press(Qt::Key_Space);
+        QVERIFY(ticked->isChecked());
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kJourney));
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kHome));
+        FOCUS_LANDED(app);
+
+        // Learn: the tabs switched by arrows, an article opened by Enter.
+        TAB_TO_NAMED(keys, QStringLiteral("ازدواج و ارتباط، "));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kLearn));
+        FOCUS_LANDED(app);
+        auto *tabs = app.find<TabView>(QStringLiteral("learnTabs"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY2(keys.tabUntil([&](QWidget *w) { return tabs->bar()->isAncestorOf(w) || w == tabs->bar(); }),
+                 qPrintable(keys.lastWalk()));
+        keys.press(Qt::Key_Left); // the next tab in right-to-left
+        QTRY_COMPARE(tabs->currentIndex(), 1);
+        QVERIFY(app.find(QStringLiteral("articleCard")));
+        TAB_TO(keys, QStringLiteral("articleCard"));
+        const QString article = KeyboardDriver::focusedAccessibleName();
+        QVERIFY(!article.isEmpty());
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kArticle));
+        FOCUS_LANDED(app);
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kLearn));
+        QCOMPARE(tabs->currentIndex(), 1);
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kHome));
+        FOCUS_LANDED(app);
+
+        // Stories: one liked by Space, one written through the form.
+        TAB_TO_NAMED(keys, QStringLiteral("یک خانواده، یک تجربه"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kStories));
+        FOCUS_LANDED(app);
+        QVERIFY(app.find(QStringLiteral("storyCard")));
+        QVERIFY2(keys.tabInto(QStringLiteral("storyCard")), qPrintable(keys.lastWalk()));
+        const QString story = KeyboardDriver::focusedAccessibleName();
+        QVERIFY(!story.isEmpty());
+        keys.press(Qt::Key_Return); // opens the story
+        QVERIFY(app.find(QStringLiteral("likeButton")));
+        TAB_TO(keys, QStringLiteral("likeButton"));
+        const QString likesBefore = qobject_cast<QAbstractButton *>(QApplication::focusWidget())->text();
+        keys.press(Qt::Key_Space);
+        // The list reloads with the new count, and the focus stays on that story.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QWidget *focused = QApplication::focusWidget();
+                         QWidget *card = focused;
+                         while (card && card->objectName() != QLatin1String("storyCard"))
+                             card = card->parentWidget();
+                         auto *like = card ? card->findChild<QAbstractButton *>(QStringLiteral("likeButton")) : nullptr;
+                         if (!like || like->text() == likesBefore)
+                             return false;
+                         const auto parts = card->findChildren<QWidget *>();
+                         return std::any_of(parts.begin(), parts.end(),
+                                            [&](QWidget *w) { return KeyboardDriver::accessibleName(w) == story; });
+                     },
+                     10'000),
+                 qPrintable(KeyboardDriver::describe(QApplication::focusWidget())));
+        TAB_TO(keys, QStringLiteral("writeStory"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kStoryNew));
+        FOCUS_LANDED(app);
+        TAB_TO(keys, QStringLiteral("alias"));
+        keys.type(QStringLiteral("خانواده میم"));
+        TAB_TO(keys, QStringLiteral("title"));
+        keys.type(QStringLiteral("اجاره و بچه دوم"));
+        TAB_TO(keys, QStringLiteral("body"));
+        keys.type(QStringLiteral("با هم حساب کردیم و از وام ودیعه کمک گرفتیم."));
+        TAB_TO(keys, QStringLiteral("submit"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kStories));
+        FOCUS_LANDED(app);
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kHome));
+
+        // Market: a listing posted through the form shows in the list.
+        TAB_TO_NAMED(keys, QStringLiteral("بازارچه خانواده"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kMarket));
+        FOCUS_LANDED(app);
+        TAB_TO(keys, QStringLiteral("postListing"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kMarketNew));
+        FOCUS_LANDED(app);
+        const QString listing = QStringLiteral("کالسکه سالم دوقلو");
+        TAB_TO(keys, QStringLiteral("title"));
+        keys.type(listing);
+        TAB_TO(keys, QStringLiteral("price"));
+        keys.type(QStringLiteral("2500000"));
+        TAB_TO(keys, QStringLiteral("contact"));
+        keys.type(QStringLiteral("09123330044"));
+        TAB_TO(keys, QStringLiteral("submit"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kMarket));
+        FOCUS_LANDED(app);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (auto *tile : app.router().currentPage()->findChildren<ListTile *>())
+                    if (tile->titleText()->text() == listing)
+                        return true;
+                return false;
+            },
+            10'000));
+        keys.press(Qt::Key_Escape);
+        QVERIFY(app.reached(routes::kHome));
+        FOCUS_LANDED(app);
+
+        // The club, last destination of the shell.
+        TAB_TO(keys, QStringLiteral("navigationItem3"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(app.reached(routes::kClub));
+        FOCUS_LANDED(app);
+        QVERIFY(app.find(QStringLiteral("family_card")));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/focus_path.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
@@ -214,6 +215,44 @@ private slots:
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_COMPARE(clicked.count(), 2);
         QTRY_COMPARE(card->pressScale(), 1.0);
+    }
+
+    // A rebuilt tree gives the focus back to the control at the same place, or to the nearest one
+    // when that control is hidden in the new tree.
+    void focusPathSurvivesARebuild()
+    {
+        auto host = window();
+        const auto build = [&host](bool likesShown) {
+            auto *list = new QWidget(host.get());
+            auto *column = new QVBoxLayout(list);
+            for (int i = 0; i < 3; ++i) {
+                auto *card = new QWidget(list);
+                card->setObjectName(QStringLiteral("card"));
+                auto *row = new QVBoxLayout(card);
+                auto *header = new Button(Button::Variant::Text, QStringLiteral("داستان"), card);
+                header->setObjectName(QStringLiteral("header"));
+                auto *like = new Button(Button::Variant::Text, QStringLiteral("مفید بود"), card);
+                like->setObjectName(QStringLiteral("like"));
+                like->setVisible(likesShown);
+                row->addWidget(header);
+                row->addWidget(like);
+                column->addWidget(card);
+            }
+            list->show();
+            return list;
+        };
+        QWidget *old = build(true);
+        QVERIFY(FocusPath::of(old).isEmpty());
+        old->findChildren<QWidget *>(QStringLiteral("like")).at(1)->setFocus(Qt::TabFocusReason);
+        const FocusPath path = FocusPath::of(old);
+        QVERIFY(!path.isEmpty());
+
+        QWidget *same = build(true);
+        QVERIFY(path.restoreIn(same));
+        QCOMPARE(QApplication::focusWidget(), same->findChildren<QWidget *>(QStringLiteral("like")).at(1));
+        QWidget *collapsed = build(false);
+        QVERIFY(path.restoreIn(collapsed));
+        QCOMPARE(QApplication::focusWidget(), collapsed->findChildren<QWidget *>(QStringLiteral("header")).at(1));
     }
 
     void segmentedButtonSelection_data()
