@@ -8,7 +8,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -69,7 +72,10 @@ public:
             if (presses == maxPresses)
                 break;
             press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-            _visited << describe(QApplication::focusWidget());
+            QWidget *focused = QApplication::focusWidget();
+            _visited << describe(focused);
+            if (focused && !isPersian(accessibleName(focused)))
+                _unnamed.insert(describe(focused) + QLatin1Char(' ') + accessibleName(focused));
         }
         return nullptr;
     }
@@ -110,6 +116,9 @@ public:
             maxPresses, backwards);
     }
 
+    // Every control Tab reached whose accessible name is not Persian (or is missing).
+    QStringList unnamedControls() const { return QStringList(_unnamed.begin(), _unnamed.end()); }
+
     // Where each Tab of the last search landed, for a failure message.
     QString lastWalk() const { return _visited.join(QStringLiteral(" → ")); }
 
@@ -135,6 +144,11 @@ public:
     static QString focusedAccessibleName() { return accessibleName(QApplication::focusWidget()); }
 
 private:
+    static bool isPersian(const QString &text)
+    {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+    }
+
     // The focused widget, or the widget that handed its focus to it, when `wanted` holds for it.
     static QWidget *focusedMatch(const std::function<bool(QWidget *)> &wanted)
     {
@@ -150,6 +164,7 @@ private:
 
     QWidget *_window;
     QStringList _visited;
+    QSet<QString> _unnamed;
 };
 
 } // namespace nestara::test

@@ -353,6 +353,9 @@ private slots:
         QVERIFY(app.reached(routes::kClub));
         FOCUS_LANDED(app);
         QVERIFY(app.find(QStringLiteral("family_card")));
+
+        // Every control the journey tabbed through told a screen reader its Persian name.
+        QVERIFY2(keys.unnamedControls().isEmpty(), qPrintable(keys.unnamedControls().join(QStringLiteral("\n"))));
     }
 };
 

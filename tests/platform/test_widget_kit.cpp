@@ -142,6 +142,22 @@ private slots:
         QCOMPARE(field->sizeHint().height(), plain);
     }
 
+    // A field without a label still names its editor (what has the focus): by the name given to the
+    // field, else by its hint.
+    void unlabelledFieldNamesItsEditor()
+    {
+        auto host = window();
+        auto *field = new TextField({}, 4, 8, host.get());
+        field->setHint(QStringLiteral("مثلاً: مسکن نداریم"));
+        field->show();
+        auto *editor = field->findChild<QPlainTextEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), QStringLiteral("مثلاً: مسکن نداریم"));
+        field->setAccessibleName(QStringLiteral("مشکل خانواده"));
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), QStringLiteral("مشکل خانواده"));
+    }
+
     void filterChipTogglesAndChoiceChipsExcludeEachOther()
     {
         auto host = window();

@@ -159,7 +159,7 @@ QWidget *ServicesPage::buildCenters(const std::vector<ServiceCenter> &centers)
     if (_mapMode)
         return buildMap(*selectedCity(), centers);
 
-    return scrollingCardColumn(this, QStringLiteral("centersList"), int(centers.size()),
+    return scrollingCardColumn(this, QStringLiteral("centersList"), QStringLiteral("فهرست مراکز خدمات"), int(centers.size()),
                                [centers](int i) { return new ServiceTile(centers[std::size_t(i)]); });
 }
 
