@@ -9,6 +9,7 @@
 
 #include "app/features/solver/presentation/plan_page.h"
 
+#include "platform/widgets/dropdown.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/tab_view.h"
 #include "platform/widgets/text.h"
@@ -22,10 +23,6 @@ namespace nestara::test {
 namespace {
 
 const QString kName = QStringLiteral("مریم");
-
-// Fails the test with the walk that missed the widget.
-#define TAB_TO(keys, name)                                                                                              \
-    QVERIFY2((keys).tabTo(name), qPrintable(QStringLiteral("Tab never reached %1: %2").arg(name, (keys).lastWalk())))
 
 // After a page changes the focus is on that page (or on the shell's destination just chosen), so
 // Tab continues from what the family sees.
@@ -42,12 +39,14 @@ bool focusOnPage(JourneyApp &app)
         3000);
 }
 
+// Each fails the test with what Tab visited instead, or where the focus was.
+#define TAB_TO(keys, name)                                                                                              \
+    QVERIFY2((keys).tabTo(name), qPrintable(QStringLiteral("Tab never reached %1: %2").arg(name, (keys).lastWalk())))
 #define TAB_TO_NAMED(keys, name)                                                                                        \
     QVERIFY2((keys).tabToNamed(name), qPrintable(QStringLiteral("Tab never reached %1: %2").arg(name, (keys).lastWalk())))
-
 #define FOCUS_LANDED(app)                                                                                               \
     QVERIFY2(focusOnPage(app), qPrintable(QStringLiteral("focus on %1 at %2")                                       \
-                                              .arg(KeyboardDriver::describe(QApplication::focusWidget()), (app).location())));
+                                              .arg(KeyboardDriver::describe(QApplication::focusWidget()), (app).location())))
 
 } // namespace
 
@@ -66,6 +65,7 @@ private slots:
         // Sign-in: the number typed, Enter.
         QVERIFY(app.reached(routes::kLogin));
         QVERIFY(app.find(QStringLiteral("phoneField")));
+        FOCUS_LANDED(app);
         TAB_TO(keys, QStringLiteral("phoneField"));
         keys.type(QStringLiteral("09123330044"));
         keys.press(Qt::Key_Return);
@@ -76,6 +76,18 @@ private slots:
         FOCUS_LANDED(app);
         TAB_TO(keys, QStringLiteral("nameField"));
         keys.type(kName);
+        // A choice from a dropdown: Space opens it, an arrow moves, Enter chooses.
+        auto *stage = app.find<Dropdown>(QStringLiteral("stageChoice"));
+        QVERIFY(stage);
+        const int stageBefore = stage->currentIndex();
+        TAB_TO(keys, QStringLiteral("stageChoice"));
+        keys.press(Qt::Key_Space);
+        QTRY_VERIFY(stage->isMenuVisible());
+        keys.press(Qt::Key_Down);
+        keys.press(Qt::Key_Return);
+        QTRY_VERIFY(!stage->isMenuVisible());
+        QCOMPARE(stage->currentIndex(), stageBefore + 1);
+        QVERIFY(KeyboardDriver::focuses(stage));
         TAB_TO(keys, QStringLiteral("incomeField"));
         keys.clearField();
         keys.type(QStringLiteral("25000000"));
@@ -261,7 +273,7 @@ private slots:
         keys.press(Qt::Key_Return);
         QVERIFY(app.reached(routes::kArticle));
         FOCUS_LANDED(app);
-        keys.press(Qt::Key_Escape);
+        keys.press(Qt::Key_Left, Qt::AltModifier);
         QVERIFY(app.reached(routes::kLearn));
         QCOMPARE(tabs->currentIndex(), 1);
         keys.press(Qt::Key_Escape);

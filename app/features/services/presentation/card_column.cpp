@@ -7,13 +7,12 @@
 
 namespace nestara {
 
-QWidget *scrollingCardColumn(const QWidget *themed, const QString &objectName, const QString &accessibleName, int count,
+QWidget *scrollingCardColumn(const QWidget *themed, const QString &objectName, int count,
                              std::function<QWidget *(int index)> card)
 {
     const int inset = platform::widgets::ThemeScope::of(themed).spacing.m;
     auto *list = new platform::widgets::KeyedListView;
     list->setObjectName(objectName);
-    list->setAccessibleName(accessibleName);
     list->setSpacing(inset);
     list->setRowMargins(QMargins(inset, inset, inset, inset));
     // The replies hold no identifiers; a list is replaced as a whole, so positions serve as keys.
