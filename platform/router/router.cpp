@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,11 @@ public:
         // being an invisible stop in the Tab order.
         setFocusPolicy(Qt::ClickFocus);
         qApp->installEventFilter(this);
+        // A shortcut, so a focused button (which takes the arrows for moving the focus, Alt or not)
+        // does not swallow it.
+        auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+        back->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(back, &QShortcut::activated, this, [this] { _router.pop(); });
     }
 
     void show(QWidget *widget)

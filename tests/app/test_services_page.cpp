@@ -251,13 +251,13 @@ private slots:
         QTRY_VERIFY(screen.page<ServicesPage>() && screen.filters());
         screen.page<ServicesPage>()->findChild<QAbstractButton *>("modeToggle")->click();
         QTRY_COMPARE(screen.page<ServicesPage>()->findChildren<ServiceTile *>().size(), 2);
-        QCOMPARE(tabbableScrollRegions(screen.page<ServicesPage>()), QStringList{QStringLiteral("فهرست مراکز خدمات")});
+        QTRY_COMPARE(tabbableScrollRegions(screen.page<ServicesPage>()), QStringList{QStringLiteral("فهرست مراکز خدمات")});
 
         screen.service.route("GET", "/benefits",
                              ScriptedReply::json(200, QByteArray::fromStdString(samples::Json::array({samples::benefit()}).dump())));
         screen.router().push("/benefits");
         QTRY_VERIFY(screen.page<BenefitsPage>() && screen.page<BenefitsPage>()->findChild<QWidget *>("closingNote"));
-        QCOMPARE(tabbableScrollRegions(screen.page<BenefitsPage>()), QStringList{QStringLiteral("فهرست حمایت‌ها")});
+        QTRY_COMPARE(tabbableScrollRegions(screen.page<BenefitsPage>()), QStringList{QStringLiteral("فهرست حمایت‌ها")});
     }
 
     void newRouteCategoryReplacesTheChosenOne()

@@ -21,9 +21,20 @@ class KeyboardDriver {
 public:
     explicit KeyboardDriver(QWidget *window) : _window(window) {}
 
+    // The offscreen platform leaves no window active once a popup that took the activation (a
+    // dropdown's menu) is gone, where a desktop returns it to the window below: do that.
+    static void returnActivation(QWidget *window)
+    {
+        if (QApplication::activeWindow() || !window->isVisible())
+            return;
+        window->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window);
+    }
+
     // Where the next key goes, as on a real keyboard.
     QWidget *target() const
     {
+        returnActivation(_window);
         if (QWidget *focused = QApplication::focusWidget())
             return focused;
         return QApplication::activeWindow() ? QApplication::activeWindow() : _window;

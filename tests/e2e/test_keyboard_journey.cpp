@@ -28,6 +28,7 @@ const QString kName = QStringLiteral("مریم");
 // Tab continues from what the family sees.
 bool focusOnPage(JourneyApp &app)
 {
+    KeyboardDriver::returnActivation(app.window());
     return QTest::qWaitFor(
         [&] {
             QWidget *focused = QApplication::focusWidget();

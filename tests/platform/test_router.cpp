@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +180,16 @@ private slots:
         f.host.show();
         f.router->push("/top");
         QTest::keyClick(f.router->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
+
+        // Also from a focused button, which keeps the arrow keys for moving the focus.
+        f.router->push("/top");
+        auto *button = new QPushButton(QStringLiteral("ذخیره"), f.router->currentPage());
+        button->show();
+        f.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.router->currentLocation(), QString("/a"));
     }
 
