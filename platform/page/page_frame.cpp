@@ -6,6 +6,7 @@
 #include "platform/widgets/top_bar.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -110,6 +111,24 @@ bool PageFrame::event(QEvent *event)
     if (event->type() == QEvent::LayoutDirectionChange)
         placeFloatingAction();
     return QWidget::event(event);
+}
+
+// The body takes no focus (Tab goes to the controls), so Page Up and Page Down that no control used
+// scroll it: a long text with nothing to focus is read with the keyboard too. (Arrows stay with
+// the controls, which move the focus with them.)
+void PageFrame::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *bar = _scroll ? _scroll->verticalScrollBar() : nullptr;
+    if (!bar || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void PageFrame::applySpacing()

@@ -1,16 +1,21 @@
 #include "platform/router/router.h"
 
+#include "platform/widgets/focus_path.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace platform::router {
+
+using platform::widgets::FocusPath;
 
 // Shows the top entry, fades new pages in over a snapshot of the old one, and turns Escape,
 // Alt+Left and the mouse's back button into pop().
@@ -20,8 +25,15 @@ public:
     {
         setObjectName(QStringLiteral("routerView"));
         _layout->setContentsMargins(0, 0, 0, 0);
-        setFocusPolicy(Qt::StrongFocus);
+        // Holds the focus (so Escape still goes back) while a page has nothing to focus, without
+        // being an invisible stop in the Tab order.
+        setFocusPolicy(Qt::ClickFocus);
         qApp->installEventFilter(this);
+        // A shortcut, so a focused button (which takes the arrows for moving the focus, Alt or not)
+        // does not swallow it.
+        auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+        back->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(back, &QShortcut::activated, this, [this] { _router.pop(); });
     }
 
     void show(QWidget *widget)
@@ -38,6 +50,28 @@ public:
             _fade->raise();
     }
 
+    // After a navigation the focus stays where it is when it is on the shown entry (the destination
+    // just chosen, say). Otherwise it returns to where it was on the page in front, or goes to the
+    // page's first control, so Tab always continues from the page the family sees.
+    void settleFocus(QWidget *entry, QWidget *page)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && focused != this && focused != entry && entry && entry->isAncestorOf(focused)
+            && focused->isVisibleTo(entry) && focused->isEnabled())
+            return;
+        QWidget *target = page ? page->focusWidget() : nullptr;
+        if (!target || !FocusPath::isTabStop(target, page))
+            target = FocusPath::firstTabStop(page);
+        if (target) {
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Nothing to focus yet (the page is loading): the view holds the focus until the page shows
+        // a control.
+        setFocus(Qt::OtherFocusReason);
+        _waitingPage = page;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -49,8 +83,20 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        _waitingPage = nullptr;
+        QWidget::focusOutEvent(event);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show && _waitingPage && hasFocus()) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && _waitingPage->isAncestorOf(widget))
+                if (QWidget *target = FocusPath::firstTabStop(_waitingPage))
+                    target->setFocus(Qt::OtherFocusReason);
+        }
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && (widget == this || isAncestorOf(widget)) && _router.pop())
@@ -82,6 +128,7 @@ private:
     Router &_router;
     QStackedLayout *_layout;
     QPointer<QLabel> _fade;
+    QPointer<QWidget> _waitingPage; // the page whose first control takes the focus once shown
 };
 
 namespace {
@@ -361,6 +408,7 @@ void Router::showTop()
     if (_entries.empty())
         return;
     _stack->show(_entries.back().widget);
+    _stack->settleFocus(_entries.back().widget, currentPage());
     emit locationChanged(currentLocation());
 }
 

@@ -121,14 +121,17 @@ void ScaleEffect::draw(QPainter *painter)
 
 // ---- InkCard ----
 
-InkCard::InkCard(QWidget *parent) : ButtonBase(parent), _effect(new ScaleEffect(this))
+InkCard::InkCard(QWidget *parent) : ButtonBase(parent)
 {
-    setGraphicsEffect(_effect);
+    pressEffect();
+    // Keys press too (Space held, Enter's short press), and the press may end after the key is up.
+    connect(this, &QAbstractButton::pressed, this, &InkCard::followPress);
+    connect(this, &QAbstractButton::released, this, &InkCard::followPress);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _scale.setDuration(120);
     _scale.setEasingCurve(QEasingCurve::Linear);
-    connect(&_scale, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _effect->setScale(v.toReal()); });
+    connect(&_scale, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { pressEffect().setScale(v.toReal()); });
     updateMargins();
 }
 
@@ -144,7 +147,16 @@ void InkCard::setRadius(qreal radius)
     update();
 }
 
-qreal InkCard::pressScale() const { return _effect->scale(); }
+qreal InkCard::pressScale() const { return _effect ? _effect->scale() : 1.0; }
+
+ScaleEffect &InkCard::pressEffect()
+{
+    if (!_effect) {
+        _effect = new ScaleEffect(this);
+        setGraphicsEffect(_effect);
+    }
+    return *_effect;
+}
 
 void InkCard::updateMargins() { setContentsMargins(_surface.room(theme()) + _padding); }
 
@@ -173,7 +185,7 @@ void InkCard::followPress()
         return;
     _pressedLook = pressed;
     _scale.stop();
-    _scale.setStartValue(_effect->scale());
+    _scale.setStartValue(pressScale());
     _scale.setEndValue(pressed ? 0.97 : 1.0);
     Animations::start(_scale);
 }
@@ -193,12 +205,6 @@ void InkCard::mouseMoveEvent(QMouseEvent *event)
 void InkCard::mouseReleaseEvent(QMouseEvent *event)
 {
     ButtonBase::mouseReleaseEvent(event);
-    followPress();
-}
-
-void InkCard::keyReleaseEvent(QKeyEvent *event)
-{
-    ButtonBase::keyReleaseEvent(event);
     followPress();
 }
 

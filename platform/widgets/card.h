@@ -10,6 +10,7 @@
 #include "platform/widgets/theme_scope.h"
 
 #include <QGraphicsEffect>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -106,16 +107,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
     void updateMargins();
     void followPress();
+    ScaleEffect &pressEffect();
 
     CardSurface _surface;
     QMargins _padding;
-    ScaleEffect *_effect;
+    // A widget has one graphics effect: another installed over it (a list's entrance fade) deletes
+    // this one, which is then made again on the next press.
+    QPointer<ScaleEffect> _effect;
     QVariantAnimation _scale;
     bool _pressedLook = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/widgets/theme_scope.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -25,6 +26,34 @@ void Chip::setIconName(const QString &name)
     _icon = name;
     updateGeometry();
     update();
+}
+
+void Chip::keyPressEvent(QKeyEvent *event)
+{
+    // Chips that exclude each other move and choose with the arrows as radio buttons do; the others
+    // only move the focus along their row, in reading order.
+    const bool horizontal = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (!horizontal || autoExclusive() || event->modifiers() != Qt::NoModifier) {
+        ButtonBase::keyPressEvent(event);
+        return;
+    }
+    const bool forward = (event->key() == Qt::Key_Left) == (layoutDirection() == Qt::RightToLeft);
+    if (Chip *next = neighbour(forward))
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    event->accept();
+}
+
+// The next (or previous) chip of the same parent that can take the focus.
+Chip *Chip::neighbour(bool forward) const
+{
+    if (!parentWidget())
+        return nullptr;
+    QList<Chip *> row;
+    for (Chip *chip : parentWidget()->findChildren<Chip *>(QString(), Qt::FindDirectChildrenOnly))
+        if (chip == this || (chip->isVisibleTo(parentWidget()) && chip->isEnabled() && (chip->focusPolicy() & Qt::TabFocus)))
+            row << chip;
+    const qsizetype at = row.indexOf(const_cast<Chip *>(this)) + (forward ? 1 : -1);
+    return at >= 0 && at < row.size() ? row[at] : nullptr;
 }
 
 QString Chip::leadingGlyph() const

@@ -17,8 +17,10 @@ public:
 protected:
     Chip(const QString &text, bool showsCheckMark, QWidget *parent);
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    Chip *neighbour(bool forward) const;
     QString leadingGlyph() const;
     QFont labelFont() const;
 

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -36,6 +37,23 @@ void NavigationItem::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         update();
     QAbstractButton::changeEvent(event);
+}
+
+void NavigationItem::focusInEvent(QFocusEvent *event)
+{
+    // Destinations are places to go, not radio buttons: every one stays its own Tab stop, where an
+    // exclusive group would leave only the selected one in the Tab order.
+    QWidget::focusInEvent(event);
+}
+
+void NavigationItem::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void NavigationItem::paintEvent(QPaintEvent *)

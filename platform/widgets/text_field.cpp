@@ -87,6 +87,7 @@ void TextField::setLabel(const QString &label)
 void TextField::setHint(const QString &hint)
 {
     _hint = hint;
+    updateAccessibility();
     refreshState(false);
 }
 
@@ -226,7 +227,10 @@ void TextField::refreshState(bool animate)
 
 void TextField::updateAccessibility()
 {
-    editor()->setAccessibleName(_decoration.label);
+    // The editor is what a screen reader meets: a field without a label lends it the name given
+    // to the field, else its hint, as a placeholder names an unlabelled input.
+    const QString name = !_decoration.label.isEmpty() ? _decoration.label : !accessibleName().isEmpty() ? accessibleName() : _hint;
+    editor()->setAccessibleName(name);
     editor()->setAccessibleDescription(_decoration.errorText.isEmpty() ? _hint : _decoration.errorText);
 }
 
@@ -243,8 +247,12 @@ void TextField::changeEvent(QEvent *event)
 
 bool TextField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The field's own name may have been given after it was made.
+        if (event->type() == QEvent::FocusIn)
+            updateAccessibility();
         refreshState();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -334,6 +334,41 @@ private slots:
         QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Data);
     }
 
+    // A reload rebuilds the data view; the keyboard focus stays on the control at the same place
+    // instead of falling out with the old widgets.
+    void asyncViewReloadKeepsTheFocusInPlace()
+    {
+        auto window = themedWindow("firoozeh");
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto count = std::make_shared<int>(0);
+        const platform::state::FutureProvider<int> likes{"likes", [count](platform::state::Ref &) -> QCoro::Task<int> {
+            co_return ++*count;
+        }};
+        platform::state::Container container;
+        auto *view = new AsyncView<int>(
+            [](const int &value) {
+                auto *list = new QWidget;
+                auto *column = new QVBoxLayout(list);
+                for (int i = 0; i < 3; ++i) {
+                    auto *like = new Button(Button::Variant::Text, QString::number(value), list);
+                    like->setObjectName(QStringLiteral("like"));
+                    column->addWidget(like);
+                }
+                return list;
+            },
+            {}, window.get());
+        view->setGeometry(0, 0, 300, 300);
+        view->show();
+        view->bind(container, likes);
+        QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Data);
+        view->dataView()->findChildren<Button *>().at(2)->setFocus(Qt::TabFocusReason);
+
+        container.invalidate(likes);
+        QTRY_COMPARE(view->dataView()->findChildren<Button *>().at(2)->text(), QStringLiteral("2"));
+        QCOMPARE(QApplication::focusWidget(), view->dataView()->findChildren<Button *>().at(2));
+    }
+
     void contentWidth_data()
     {
         QTest::addColumn<int>("windowWidth");

@@ -109,6 +109,16 @@ private slots:
         QCOMPARE(sectionsAsked(app).size(), 3);
     }
 
+    // The section shown is the one scrolling region Tab meets, named as its tab.
+    void theShownSectionIsANamedRegion()
+    {
+        RoutedApp app;
+        app.service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
+        auto *page = app.open<LearnPage>(QStringLiteral("/learn?section=fathers"));
+        QTRY_VERIFY(page->findChild<Text *>("section_description") != nullptr);
+        QCOMPARE(tabbableScrollRegions(page), QStringList{QStringLiteral("ویژه پدرها")});
+    }
+
     void articleCardOpensTheArticle()
     {
         RoutedApp app;

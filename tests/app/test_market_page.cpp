@@ -221,6 +221,18 @@ private slots:
         QVERIFY(page->form()->submitButton()->isEnabled());
     }
 
+    // Tab goes along the filter chips, not through their strip, and meets the listings by their
+    // list's name (the listing cards take no focus: the list is what the keyboard scrolls).
+    void theKeyboardMeetsTheChipsAndANamedList()
+    {
+        CommunityScreen screen(kFamilyInMashhad);
+        screen.service.route("GET", "/market", ScriptedReply::json(200, kListings));
+        screen.open(QStringLiteral("/market"));
+        auto *page = screen.page<MarketPage>();
+        QTRY_VERIFY(page->findChild<ListTile *>());
+        QCOMPARE(tabbableScrollRegions(page), QStringList{QStringLiteral("فهرست آگهی‌ها")});
+    }
+
     void theFloatingButtonIsNamedAndWorksByKeyboard()
     {
         CommunityScreen screen;

@@ -242,6 +242,24 @@ private slots:
         QVERIFY(bar->value() != before);
     }
 
+    // Tab goes from the city to the chips, not through their strip; the centres' list, which the
+    // keyboard scrolls, and the benefits list are named for a screen reader.
+    void theKeyboardMeetsTheFiltersAndNamedLists()
+    {
+        Screen screen("null", centersJson({{"health", {35.7, 51.4}}, {"bank", {35.71, 51.41}}}));
+        screen.router().go("/services");
+        QTRY_VERIFY(screen.page<ServicesPage>() && screen.filters());
+        screen.page<ServicesPage>()->findChild<QAbstractButton *>("modeToggle")->click();
+        QTRY_COMPARE(screen.page<ServicesPage>()->findChildren<ServiceTile *>().size(), 2);
+        QTRY_COMPARE(tabbableScrollRegions(screen.page<ServicesPage>()), QStringList{QStringLiteral("فهرست مراکز خدمات")});
+
+        screen.service.route("GET", "/benefits",
+                             ScriptedReply::json(200, QByteArray::fromStdString(samples::Json::array({samples::benefit()}).dump())));
+        screen.router().push("/benefits");
+        QTRY_VERIFY(screen.page<BenefitsPage>() && screen.page<BenefitsPage>()->findChild<QWidget *>("closingNote"));
+        QTRY_COMPARE(tabbableScrollRegions(screen.page<BenefitsPage>()), QStringList{QStringLiteral("فهرست حمایت‌ها")});
+    }
+
     void newRouteCategoryReplacesTheChosenOne()
     {
         Screen screen("null");

@@ -104,6 +104,17 @@ private slots:
         QCOMPARE(screen.queries("/stories").size(), 2);
     }
 
+    // Tab goes along the topic chips, not through their strip, and meets the story list by its name.
+    void theKeyboardMeetsTheChipsAndANamedList()
+    {
+        CommunityScreen screen;
+        screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
+        screen.open(QStringLiteral("/stories"));
+        auto *page = screen.page<StoriesPage>();
+        QTRY_VERIFY(page->findChild<StoryCard *>());
+        QCOMPARE(tabbableScrollRegions(page), QStringList{QStringLiteral("فهرست تجربه‌ها")});
+    }
+
     // Two quick presses send one like; the count shown is the one the service sends back.
     void likeSendsOneAndShowsTheServicesCount()
     {

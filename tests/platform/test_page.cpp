@@ -51,6 +51,19 @@ Action *makeAction(QObject *owner, Gate &gate, Recorded &r, bool fail)
         });
 }
 
+// Shows `frame` with a body taller than its window; the section once the body scrolls, else nullptr.
+QWidget *tallSection(PageFrame &frame)
+{
+    frame.resize(400, 300);
+    auto *section = new QWidget;
+    section->setMinimumHeight(2000);
+    frame.addBodyWidget(section);
+    frame.show();
+    const bool scrolls = QTest::qWaitForWindowExposed(&frame)
+                         && QTest::qWaitFor([&frame] { return frame.scrollArea()->verticalScrollBar()->maximum() > 1000; });
+    return scrolls ? section : nullptr;
+}
+
 } // namespace
 
 class TestPage : public QObject {
@@ -129,14 +142,9 @@ private slots:
     void theBodyKeepsItsScrollPositionAcrossAReload()
     {
         PageFrame frame({.title = QStringLiteral("فهرست")});
-        frame.resize(400, 300);
-        auto *section = new QWidget;
-        section->setMinimumHeight(2000);
-        frame.addBodyWidget(section);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QWidget *section = tallSection(frame);
+        QVERIFY(section);
         QScrollBar *bar = frame.scrollArea()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 1000);
         bar->setValue(900);
 
         section->setMinimumHeight(50); // the spinner while it reloads
@@ -165,6 +173,23 @@ private slots:
         QTRY_VERIFY(!last->visibleRegion().isEmpty());
         QTest::keyClick(last, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), first);
+    }
+
+    // Page Up and Page Down scroll the body, which takes no focus itself, from any control.
+    void pageKeysScrollTheBodyFromAnyControl()
+    {
+        PageFrame frame({.title = QStringLiteral("مقاله"), .showBack = true, .backLabel = QStringLiteral("بازگشت")});
+        QVERIFY(tallSection(frame));
+        QScrollBar *bar = frame.scrollArea()->verticalScrollBar();
+        auto *back = frame.findChild<QAbstractButton *>(QStringLiteral("back_button"));
+        QVERIFY(back);
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_PageDown);
+        QTest::keyClick(back, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), 2 * bar->pageStep());
+        QTest::keyClick(back, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QVERIFY(back->hasFocus());
     }
 
     void backIsOfferedOnlyWhenAsked()

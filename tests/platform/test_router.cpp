@@ -1,6 +1,10 @@
 #include "platform/router/router.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +31,34 @@ public:
 Route route(const QString &pattern)
 {
     return {pattern, [](const RouteMatch &m, QWidget *parent) -> QWidget * { return new Page(m, parent); }};
+}
+
+// A page of two fields, "first" and "second".
+Route formRoute(const QString &pattern)
+{
+    return {pattern, [](const RouteMatch &m, QWidget *parent) -> QWidget * {
+                auto *page = new QWidget(parent);
+                page->setObjectName(m.pattern);
+                auto *column = new QVBoxLayout(page);
+                for (const char *name : {"first", "second"}) {
+                    auto *field = new QLineEdit(page);
+                    field->setObjectName(QString::fromLatin1(name));
+                    column->addWidget(field);
+                }
+                return page;
+            }};
+}
+
+// A page whose one field, "late", is not shown yet.
+Route lateRoute(const QString &pattern)
+{
+    return {pattern, [](const RouteMatch &, QWidget *parent) -> QWidget * {
+                auto *page = new QWidget(parent);
+                auto *field = new QLineEdit(page);
+                field->setObjectName("late");
+                field->hide();
+                return page;
+            }};
 }
 
 struct Fixture {
@@ -149,6 +181,16 @@ private slots:
         f.router->push("/top");
         QTest::keyClick(f.router->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.router->currentLocation(), QString("/a"));
+
+        // Also from a focused button, which keeps the arrow keys for moving the focus.
+        f.router->push("/top");
+        auto *button = new QPushButton(QStringLiteral("ذخیره"), f.router->currentPage());
+        button->show();
+        f.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.router->currentLocation(), QString("/a"));
     }
 
     void mouseBackButtonPops()
@@ -221,6 +263,53 @@ private slots:
         QCOMPARE(f.router->currentPage()->objectName(), QString("notFound"));
         f.router->go("/loop");
         QCOMPARE(f.router->currentPage()->objectName(), QString("loop"));
+    }
+
+    // After every navigation the focus is on the page in front, back where it was when a pushed
+    // page closes, and on the view (so Escape works) when the page has nothing to focus; the view
+    // itself is never a stop in the Tab order.
+    void focusFollowsThePageInFront()
+    {
+        QWidget host;
+        RouterConfig config;
+        config.initialLocation = "/form";
+        config.routes = {formRoute("/form"), formRoute("/top"), route("/empty"), lateRoute("/loading")};
+        Router router(std::move(config));
+        router.attach(&host);
+        host.resize(400, 300);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto focusedIn = [&router](const char *name) {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && focused->objectName() == QLatin1String(name) && router.currentPage()->isAncestorOf(focused);
+        };
+        QVERIFY(focusedIn("first"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(focusedIn("second"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(focusedIn("first")); // round the page, past the view
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        router.push("/top");
+        QVERIFY(focusedIn("first"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(router.currentLocation(), QString("/form"));
+        QVERIFY(focusedIn("second"));
+
+        router.push("/empty");
+        QCOMPARE(QApplication::focusWidget(), router.view());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(router.currentLocation(), QString("/form"));
+        QVERIFY(focusedIn("second"));
+
+        // A page whose control appears later (its data loads) gets the focus when it shows.
+        router.push("/loading");
+        auto *late = router.currentPage()->findChild<QLineEdit *>("late");
+        QVERIFY(late);
+        QCOMPARE(QApplication::focusWidget(), router.view());
+        late->show();
+        QVERIFY(focusedIn("late"));
     }
 
     void shellSignalsBranchChanges()

@@ -8,7 +8,9 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/focus_path.h"
 #include "platform/widgets/list_tile.h"
+#include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
@@ -21,6 +23,7 @@
 #include "platform/widgets/top_bar.h"
 
 #include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
@@ -140,6 +143,22 @@ private slots:
         QCOMPARE(field->sizeHint().height(), plain);
     }
 
+    // A field without a label still names its editor (what has the focus): by the name given to the
+    // field, else by its hint.
+    void unlabelledFieldNamesItsEditor()
+    {
+        auto host = window();
+        auto *field = new TextField({}, 4, 8, host.get());
+        field->setHint(QStringLiteral("مثلاً: مسکن نداریم"));
+        field->show();
+        auto *editor = field->findChild<QPlainTextEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), QStringLiteral("مثلاً: مسکن نداریم"));
+        field->setAccessibleName(QStringLiteral("مشکل خانواده"));
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), QStringLiteral("مشکل خانواده"));
+    }
+
     void filterChipTogglesAndChoiceChipsExcludeEachOther()
     {
         auto host = window();
@@ -163,6 +182,94 @@ private slots:
         QVERIFY(!first->isChecked());
         QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
         QVERIFY(second->isChecked());
+    }
+
+    // Arrows move along a row of independent chips in reading order (Left is forward in
+    // right-to-left) without changing what is chosen; Space chooses.
+    void arrowKeysMoveAlongARowOfChips()
+    {
+        auto host = window();
+        auto *row = new QWidget(host.get());
+        row->setGeometry(0, 0, 480, 60);
+        std::vector<FilterChip *> chips;
+        for (const char *label : {"همه", "سلامت", "آموزش"}) {
+            chips.push_back(new FilterChip(QString::fromUtf8(label), row));
+            chips.back()->setGeometry(QRect(QPoint(int(360 - 150 * (chips.size() - 1)), 0), chips.back()->sizeHint()));
+        }
+        row->show();
+        chips[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chips[0], Qt::Key_Left);
+        QVERIFY(chips[1]->hasFocus());
+        QTest::keyClick(chips[1], Qt::Key_Left);
+        QVERIFY(chips[2]->hasFocus());
+        QTest::keyClick(chips[2], Qt::Key_Left); // the row's end: stays
+        QVERIFY(chips[2]->hasFocus());
+        QTest::keyClick(chips[2], Qt::Key_Right);
+        QVERIFY(chips[1]->hasFocus());
+        QVERIFY(!chips[1]->isChecked());
+        QTest::keyClick(chips[1], Qt::Key_Space);
+        QVERIFY(chips[1]->isChecked());
+    }
+
+    // A list's entrance fade replaces a card's press effect for a moment (a widget has one effect):
+    // pressing the card afterwards, by key or pointer, still scales it instead of using a deleted one.
+    void inkCardPressesAfterAnotherEffectReplacedItsOwn()
+    {
+        auto host = window();
+        auto *card = new InkCard(host.get());
+        card->setGeometry(10, 10, 200, 80);
+        card->show();
+        card->setGraphicsEffect(new QGraphicsOpacityEffect);
+        card->setGraphicsEffect(nullptr);
+        card->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(card, &QAbstractButton::clicked);
+        QTest::keyPress(card, Qt::Key_Space);
+        QTRY_COMPARE(card->pressScale(), 0.97);
+        QTest::keyRelease(card, Qt::Key_Space);
+        QTRY_COMPARE(card->pressScale(), 1.0);
+        QCOMPARE(clicked.count(), 1);
+        // Enter presses for a moment; the card does not stay pressed once the click is done.
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_COMPARE(clicked.count(), 2);
+        QTRY_COMPARE(card->pressScale(), 1.0);
+    }
+
+    // A rebuilt tree gives the focus back to the control at the same place, or to the nearest one
+    // when that control is hidden in the new tree.
+    void focusPathSurvivesARebuild()
+    {
+        auto host = window();
+        const auto build = [&host](bool likesShown) {
+            auto *list = new QWidget(host.get());
+            auto *column = new QVBoxLayout(list);
+            for (int i = 0; i < 3; ++i) {
+                auto *card = new QWidget(list);
+                card->setObjectName(QStringLiteral("card"));
+                auto *row = new QVBoxLayout(card);
+                auto *header = new Button(Button::Variant::Text, QStringLiteral("داستان"), card);
+                header->setObjectName(QStringLiteral("header"));
+                auto *like = new Button(Button::Variant::Text, QStringLiteral("مفید بود"), card);
+                like->setObjectName(QStringLiteral("like"));
+                like->setVisible(likesShown);
+                row->addWidget(header);
+                row->addWidget(like);
+                column->addWidget(card);
+            }
+            list->show();
+            return list;
+        };
+        QWidget *old = build(true);
+        QVERIFY(FocusPath::of(old).isEmpty());
+        old->findChildren<QWidget *>(QStringLiteral("like")).at(1)->setFocus(Qt::TabFocusReason);
+        const FocusPath path = FocusPath::of(old);
+        QVERIFY(!path.isEmpty());
+
+        QWidget *same = build(true);
+        QVERIFY(path.restoreIn(same));
+        QCOMPARE(QApplication::focusWidget(), same->findChildren<QWidget *>(QStringLiteral("like")).at(1));
+        QWidget *collapsed = build(false);
+        QVERIFY(path.restoreIn(collapsed));
+        QCOMPARE(QApplication::focusWidget(), collapsed->findChildren<QWidget *>(QStringLiteral("header")).at(1));
     }
 
     void segmentedButtonSelection_data()
@@ -281,6 +388,33 @@ private slots:
         QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() / 2, menu->height() - 8 - 22));
         QCOMPARE(city->currentIndex(), 11);
         QCOMPARE(city->currentData().toInt(), 12);
+    }
+
+    // Each destination is a Tab stop of its own (not only the selected one, as in a radio group),
+    // and Enter chooses it as Space and a click do.
+    void navigationDestinationsAreTabStopsChosenByEnter()
+    {
+        auto host = window();
+        const std::vector<NavigationDestination> destinations = {
+            {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home")},
+            {QStringLiteral("خدمات"), QStringLiteral("map"), QStringLiteral("map")},
+            {QStringLiteral("خانواده"), QStringLiteral("group"), QStringLiteral("group")}};
+        auto *rail = new NavigationRail(destinations, host.get());
+        rail->setGeometry(0, 0, 88, 400);
+        rail->show();
+        rail->setSelectedIndex(0);
+        QSignalSpy chosen(rail, &NavigationDestinations::destinationSelected);
+        rail->item(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rail->item(0), Qt::Key_Tab);
+        QVERIFY(rail->item(1)->hasFocus());
+        QTest::keyClick(rail->item(1), Qt::Key_Tab);
+        QVERIFY(rail->item(2)->hasFocus());
+
+        QTest::keyClick(rail->item(2), Qt::Key_Return);
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 2);
+        QTest::keyClick(rail->item(2), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(rail->item(1)->hasFocus());
     }
 
     void tabsFollowClicksAndSwipes()

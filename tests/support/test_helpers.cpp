@@ -8,6 +8,8 @@
 
 #include "platform/widgets/animations.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCoreApplication>
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +57,15 @@ QString startedBaseUrl(FakeService &service)
 }
 
 } // namespace
+
+QStringList tabbableScrollRegions(const QWidget *page)
+{
+    QStringList names;
+    for (QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>())
+        if ((area->focusPolicy() & Qt::TabFocus) && area->isVisibleTo(page))
+            names << QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name);
+    return names;
+}
 
 ServedContext::ServedContext(std::optional<QString> token)
     : context(TestContext::Options{.baseUrl = startedBaseUrl(service), .token = std::move(token)})

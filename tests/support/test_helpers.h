@@ -42,6 +42,10 @@ private:
     std::unique_ptr<platform::state::Container> _container;
 };
 
+// The names a screen reader gives the scrolling regions of `page` that Tab stops on (a region
+// Tab passes through without a name is announced as nothing).
+QStringList tabbableScrollRegions(const QWidget *page);
+
 // A fake service on loopback and a container pointed at it.
 struct ServedContext {
     explicit ServedContext(std::optional<QString> token = std::nullopt);

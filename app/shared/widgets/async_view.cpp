@@ -3,6 +3,7 @@
 #include "app/core/network/error_message.h"
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/focus_path.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/text.h"
 
@@ -40,6 +41,9 @@ AsyncViewBase::AsyncViewBase(std::function<void()> onRetry, QWidget *parent)
 
 void AsyncViewBase::replace(QWidget *next, Shown shown)
 {
+    // A reload rebuilds the content: the focus stays at the same place (the story just liked), or
+    // moves into the new content, instead of falling out of the region with the old widgets.
+    const FocusPath focus = FocusPath::of(_current);
     if (_current) {
         _current->hide();
         _current->deleteLater();
@@ -48,6 +52,7 @@ void AsyncViewBase::replace(QWidget *next, Shown shown)
     _shown = shown;
     _layout->addWidget(next);
     next->show();
+    focus.restoreIn(next);
 }
 
 void AsyncViewBase::showLoading()

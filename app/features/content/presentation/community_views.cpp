@@ -48,6 +48,7 @@ QHBoxLayout *chipRow(QVBoxLayout *into, QWidget *owner)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips; the strip follows the focus
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->setFixedHeight(strip->sizeHint().height() + 2 * gap + 40);
     scroll->viewport()->setAutoFillBackground(false);
@@ -68,9 +69,11 @@ QWidget *listColumn(QWidget *&column, int bottom)
     return new ContentWidth(column, kContentWidth);
 }
 
-QScrollArea *scrolled(QWidget *content)
+// A scrolling list; the keyboard reaches it by its name to scroll cards that take no focus.
+QScrollArea *scrolled(QWidget *content, const QString &accessibleName)
 {
     auto *scroll = new QScrollArea;
+    scroll->setAccessibleName(accessibleName);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,7 +126,7 @@ void StoriesView::showTopic(std::optional<QString> topic)
             for (const Story &story : stories)
                 column->layout()->addWidget(storyCard(story));
             static_cast<QVBoxLayout *>(column->layout())->addStretch(1);
-            return keepingPosition(scrolled(content));
+            return keepingPosition(scrolled(content, QStringLiteral("فهرست تجربه‌ها")));
         },
         [this, topic = _topic] { _container.invalidate(storiesProvider(topic)); }, this);
     _list = view;
@@ -258,7 +261,7 @@ void MarketView::showKey(MarketKey key)
             for (const MarketItem &item : items)
                 addMarketListingCard(column, item);
             static_cast<QVBoxLayout *>(column->layout())->addStretch(1);
-            return scrolled(content);
+            return scrolled(content, QStringLiteral("فهرست آگهی‌ها"));
         },
         [this, key = _key] { _container.invalidate(marketProvider(key)); }, this);
     _list = view;

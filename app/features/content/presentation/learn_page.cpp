@@ -25,6 +25,7 @@ LearnPage::LearnPage(const PageContext &context, QWidget *parent)
     for (std::size_t i = 0; i < learnSections.size(); ++i) {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("section_") + QLatin1String(learnSections[i].key));
+        scroll->setAccessibleName(QString::fromUtf8(learnSections[i].label));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);

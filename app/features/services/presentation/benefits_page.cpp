@@ -56,20 +56,22 @@ QWidget *BenefitsPage::buildList(const std::vector<Benefit> &benefits)
                               QStringLiteral("inbox"));
     // The closing note is the list's last row.
     const int spacing = platform::widgets::ThemeScope::of(this).spacing.s;
-    return scrollingCardColumn(this, QStringLiteral("benefitsList"), int(benefits.size()) + 1,
-                               [benefits, spacing](int i) -> QWidget * {
-                                   if (i < int(benefits.size()))
-                                       return new BenefitCard(benefits[std::size_t(i)]);
-                                   auto *note = new platform::widgets::Text(
-                                       QStringLiteral("شرایط دقیق هر حمایت را از سازمان مربوط استعلام کنید."),
-                                       &platform::widgets::TextTheme::bodySmall);
-                                   note->setObjectName(QStringLiteral("closingNote"));
-                                   auto *box = new QWidget;
-                                   auto *layout = new QVBoxLayout(box);
-                                   layout->setContentsMargins(spacing, spacing, spacing, spacing);
-                                   layout->addWidget(note);
-                                   return box;
-                               });
+    QWidget *list = scrollingCardColumn(this, QStringLiteral("benefitsList"), int(benefits.size()) + 1,
+                                        [benefits, spacing](int i) -> QWidget * {
+                                            if (i < int(benefits.size()))
+                                                return new BenefitCard(benefits[std::size_t(i)]);
+                                            auto *note = new platform::widgets::Text(
+                                                QStringLiteral("شرایط دقیق هر حمایت را از سازمان مربوط استعلام کنید."),
+                                                &platform::widgets::TextTheme::bodySmall);
+                                            note->setObjectName(QStringLiteral("closingNote"));
+                                            auto *box = new QWidget;
+                                            auto *layout = new QVBoxLayout(box);
+                                            layout->setContentsMargins(spacing, spacing, spacing, spacing);
+                                            layout->addWidget(note);
+                                            return box;
+                                        });
+    list->setAccessibleName(QStringLiteral("فهرست حمایت‌ها"));
+    return list;
 }
 
 } // namespace nestara

@@ -79,6 +79,7 @@ ServicesFilters::ServicesFilters(Callbacks callbacks, QWidget *parent)
     // A bar would crowd the chips: the wheel scrolls the row sideways and Tab brings a chip into view.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(row);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->installEventFilter(this);

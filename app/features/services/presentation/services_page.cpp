@@ -159,8 +159,10 @@ QWidget *ServicesPage::buildCenters(const std::vector<ServiceCenter> &centers)
     if (_mapMode)
         return buildMap(*selectedCity(), centers);
 
-    return scrollingCardColumn(this, QStringLiteral("centersList"), int(centers.size()),
-                               [centers](int i) { return new ServiceTile(centers[std::size_t(i)]); });
+    QWidget *list = scrollingCardColumn(this, QStringLiteral("centersList"), int(centers.size()),
+                                        [centers](int i) { return new ServiceTile(centers[std::size_t(i)]); });
+    list->setAccessibleName(QStringLiteral("فهرست مراکز خدمات"));
+    return list;
 }
 
 QWidget *ServicesPage::buildMap(const City &city, const std::vector<ServiceCenter> &centers)
