@@ -8,6 +8,7 @@
 #include "app/shared/widgets/decor.h"
 #include "app/shared/widgets/story_card.h"
 
+#include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -80,6 +81,8 @@ QWidget *scrolled(QWidget *content)
 // Room under the last card so the floating button never hides it.
 constexpr int kFabRoom = 88;
 
+constexpr const char *kStoryIdProperty = "storyId";
+
 } // namespace
 
 // ---- StoriesView ----
@@ -116,8 +119,12 @@ void StoriesView::showTopic(std::optional<QString> topic)
                 return new EmptyState(QStringLiteral("هنوز تجربه‌ای در این موضوع ثبت نشده است."), QStringLiteral("inbox"));
             QWidget *column = nullptr;
             QWidget *content = listColumn(column, kFabRoom);
-            for (const Story &story : stories)
-                column->layout()->addWidget(new StoryCard(story, [this, id = story.id()] { like(id); }));
+            for (const Story &story : stories) {
+                auto *card = new StoryCard(story, [this, id = story.id()] { like(id); });
+                card->likeButton()->setProperty(kStoryIdProperty, QVariant::fromValue(story.id()));
+                card->likeButton()->setBusy(_liking.contains(story.id()));
+                column->layout()->addWidget(card);
+            }
             static_cast<QVBoxLayout *>(column->layout())->addStretch(1);
             return scrolled(content);
         },
@@ -132,7 +139,16 @@ void StoriesView::like(std::int64_t storyId)
     if (_liking.contains(storyId))
         return;
     _liking.insert(storyId);
+    showLiking(storyId, true);
     sendLike(storyId);
+}
+
+// A like under way shows on its button, which takes no second press until the reply.
+void StoriesView::showLiking(std::int64_t storyId, bool liking)
+{
+    for (auto *button : findChildren<Button *>(QStringLiteral("likeButton")))
+        if (button->property(kStoryIdProperty).value<std::int64_t>() == storyId)
+            button->setBusy(liking);
 }
 
 QCoro::Task<> StoriesView::sendLike(std::int64_t storyId)
@@ -149,6 +165,7 @@ QCoro::Task<> StoriesView::sendLike(std::int64_t storyId)
     if (!alive)
         co_return;
     _liking.erase(storyId);
+    showLiking(storyId, false);
     if (liked)
         _container.invalidate(storiesProvider(_topic));
 }

@@ -40,6 +40,7 @@ public:
 private:
     void showTopic(std::optional<QString> topic);
     QCoro::Task<> sendLike(std::int64_t storyId);
+    void showLiking(std::int64_t storyId, bool liking);
 
     platform::state::Container &_container;
     std::optional<QString> _topic;
