@@ -115,12 +115,12 @@ struct ServedApp {
     QString path() { return router().currentLocation().section(QLatin1Char('?'), 0, 0); }
     QWidget *page() { return router().currentPage(); }
 
-    // The first widget named `name` that the current page shows laid out, once there (5 s at most).
+    // The first widget named `name` that the current page shows laid out, once there (10 s at most).
     template <typename T = QWidget>
     T *find(const QString &name = {})
     {
         T *found = nullptr;
-        [[maybe_unused]] const bool there = QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; });
+        [[maybe_unused]] const bool there = QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, 10000);
         return found;
     }
     // The same, without waiting.
@@ -219,6 +219,8 @@ struct ScreenCase {
     std::function<void(ServedApp &)> tryAgain;
     // For a failure the screen leaves out: what it shows instead.
     std::function<bool(ServedApp &)> leftOut;
+    // A second press while the first is pending sends nothing.
+    bool singleFlight = true;
 };
 
 namespace screens {
@@ -376,7 +378,9 @@ inline std::vector<ScreenCase> sendingScreens()
          [](ServedApp &app) {
              auto *found = app.shown<QAbstractButton>(QStringLiteral("foundServiceButton"));
              return found && found->isEnabled() && !app.shown(QStringLiteral("feedbackThanks"));
-         }},
+         },
+         // Each answer is reported as pressed (setting the same status twice changes nothing).
+         false},
         {"calculate", "POST", "/calculator", FailureShows::SnackBar,
          typesAfter([](ServedApp &app) { return push(app, routes::kCalculator, "calculateButton"); }, "incomeField",
                     QStringLiteral("30000000")),

@@ -298,8 +298,12 @@ ClubView::ClubView(platform::state::Container &container, QWidget *parent) : QWi
 
 void ClubView::refresh()
 {
-    _container.invalidate(clubCardProvider);
-    _container.invalidate(clubOffersProvider(_cityId));
+    // A value still on its way is waited for: asking again would drop the reply about to come,
+    // and a family pressing F5 on a slow line would never see one.
+    if (!_container.read(clubCardProvider).isLoading())
+        _container.invalidate(clubCardProvider);
+    if (!_container.read(clubOffersProvider(_cityId)).isLoading())
+        _container.invalidate(clubOffersProvider(_cityId));
 }
 
 void ClubView::showOffers()
