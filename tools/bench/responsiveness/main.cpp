@@ -241,7 +241,7 @@ std::vector<Step> walkSteps()
              return walk.fill(QStringLiteral("incomeField"), QStringLiteral("30000000")) &&
                     walk.click(QStringLiteral("calculateButton"));
          }, [](Walk &walk) { return walk.shown(QStringLiteral("calculationResult")) != nullptr; }},
-        {"services", goTo("/services"), [](Walk &walk) { return walk.shown(QStringLiteral("centersList")) != nullptr; }},
+        {"services", goTo("/services"), [](Walk &walk) { return walk.shown(QStringLiteral("centersView")) != nullptr; }},
         {"benefits", pushTo("/benefits")},
         {"journey", pushTo("/journey")},
         {"journey stage", pushTo("/journey/birth")},
