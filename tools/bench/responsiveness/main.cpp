@@ -77,6 +77,8 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Outside exec() nothing else deletes what was handed to deleteLater().
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
