@@ -90,12 +90,16 @@ void boxBlur(QImage &image, int radius)
     if (radius < 1)
         return;
     const int w = image.width(), h = image.height();
+    // The pixels are reached through one detached pointer: scanLine() checks for sharing on
+    // every call, which in this loop cost more than the blur itself.
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     std::vector<int> line(size_t(std::max(w, h)) * 4);
     const auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w, inner = horizontal ? w : h;
         for (int o = 0; o < outer; ++o) {
             const auto pixel = [&](int i) -> uchar * {
-                return horizontal ? image.scanLine(o) + i * 4 : image.scanLine(i) + o * 4;
+                return horizontal ? bits + o * stride + i * 4 : bits + i * stride + o * 4;
             };
             for (int i = 0; i < inner; ++i)
                 for (int c = 0; c < 4; ++c)
