@@ -194,6 +194,8 @@ private slots:
         QTest::newRow("503 is a request failure") << ScriptedReply::json(503, R"({"detail": "x"})") << 3 << false;
         QTest::newRow("500 that is not JSON") << ScriptedReply::json(500, "{not json") << 3 << false;
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << 3 << false;
+        // A refused sign-in is refused again until the family signs in anew.
+        QTest::newRow("401 is not asked again") << ScriptedReply::json(401, R"({"detail": "x"})") << 1 << false;
     }
 
     void onlyRequestFailuresAreRetried()

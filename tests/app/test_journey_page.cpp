@@ -1,6 +1,7 @@
 // The journey pages as the router shows them, over the fake service: titles, where each tap
 // leads, the stage's checklist across a retry and a reopening, and the keyboard.
 
+#include "app/core/session/session_scope.h"
 #include "app/features/content/data/content_repository.h"
 #include "app/features/content/presentation/article_page.h"
 #include "app/features/content/presentation/content_cards.h"
@@ -158,6 +159,24 @@ private slots:
         QVERIFY(checklistOf(app.page<JourneyStagePage>())->ticked().empty());
         QCOMPARE(titleOf(app.page<JourneyStagePage>()), QStringLiteral("بارداری"));
         QCOMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
+    }
+
+    // The family's values are forgotten (a sign-out, another sign-in) while the stage is open: the
+    // view shows loading, its old content goes, and the stage comes again with a fresh checklist.
+    void stageForgottenAndLoadedAgainBuildsAFreshChecklist()
+    {
+        RoutedApp app;
+        app.service.route("GET", "/journey/pregnancy", ScriptedReply::json(200, kStage));
+        auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/pregnancy"));
+        QTRY_VERIFY(checklistOf(page));
+        QTRY_VERIFY(checklistOf(page)->row(0)->height() > 0);
+        QTest::mouseClick(checklistOf(page)->row(0), Qt::LeftButton);
+        app.service.route("GET", "/journey/pregnancy", ScriptedReply::delayed(100, 200, kStage));
+        app.context.container().reset(signedInScope);
+        QTRY_COMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
+        QTRY_VERIFY(checklistOf(page) && checklistOf(page)->isVisible());
+        QCOMPARE(checklistOf(page)->count(), 3);
+        QVERIFY(checklistOf(page)->ticked().empty());
     }
 
     void stageArticleOpensTheArticlePage()

@@ -163,7 +163,7 @@ void FakeService::answer(QTcpSocket *socket, const RecordedRequest &request)
     if (reply.silent)
         return;
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, reply] {
+    auto send = [this, guard, reply] {
         if (!guard)
             return;
         if (reply.drop) {
@@ -178,9 +178,11 @@ void FakeService::answer(QTcpSocket *socket, const RecordedRequest &request)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
         guard->write(out);
         guard->disconnectFromHost();
+        ++_answered;
     };
-    if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, this, send);
+    const int delayMs = reply.delayMs + _extraDelayMs;
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, send);
     else
         send();
 }

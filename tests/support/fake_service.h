@@ -67,6 +67,8 @@ public:
     void enqueue(const ScriptedReply &reply);
     // The reply when nothing else matches (404 with a JSON detail by default).
     void setFallback(const ScriptedReply &reply);
+    // A slow service: every reply waits this long more than its own delay.
+    void setExtraDelay(int delayMs) { _extraDelayMs = delayMs; }
 
     const QList<RecordedRequest> &requests() const { return _requests; }
     int requestCount() const { return int(_requests.size()); }
@@ -75,6 +77,8 @@ public:
 
     // Spins the event loop until `count` requests have arrived or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Replies written so far (dropped and silent ones not counted).
+    int answeredCount() const { return _answered; }
 
 signals:
     void requestReceived();
@@ -90,6 +94,8 @@ private:
     std::map<QPair<QByteArray, QString>, ScriptedReply> _routes;
     ScriptedReply _fallback;
     QList<RecordedRequest> _requests;
+    int _extraDelayMs = 0;
+    int _answered = 0;
 };
 
 } // namespace nestara::test

@@ -29,17 +29,35 @@ RequestFailure::RequestFailure(Kind kind, std::optional<ApiResponse> response)
         _what += " (status " + std::to_string(_response->status) + ")";
 }
 
-bool isRequestFailure(const std::exception_ptr &error)
+namespace {
+
+// Whether `error` is a request failure that passes `test`.
+template <typename Test>
+bool isFailureThat(const std::exception_ptr &error, Test test)
 {
     if (!error)
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const RequestFailure &) {
-        return true;
+    } catch (const RequestFailure &failure) {
+        return test(failure);
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool isRequestFailure(const std::exception_ptr &error)
+{
+    return isFailureThat(error, [](const RequestFailure &) { return true; });
+}
+
+bool isUnauthorized(const std::exception_ptr &error)
+{
+    return isFailureThat(error, [](const RequestFailure &failure) {
+        return failure.response() && failure.response()->status == 401;
+    });
 }
 
 } // namespace nestara

@@ -33,5 +33,7 @@ private:
 };
 
 bool isRequestFailure(const std::exception_ptr &error);
+// A request failure whose reply was 401.
+bool isUnauthorized(const std::exception_ptr &error);
 
 } // namespace nestara

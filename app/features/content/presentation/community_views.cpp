@@ -8,6 +8,7 @@
 #include "app/shared/widgets/decor.h"
 #include "app/shared/widgets/story_card.h"
 
+#include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -84,6 +85,8 @@ QScrollArea *scrolled(QWidget *content, const QString &accessibleName)
 // Room under the last card so the floating button never hides it.
 constexpr int kFabRoom = 88;
 
+constexpr const char *kStoryIdProperty = "storyId";
+
 } // namespace
 
 // ---- StoriesView ----
@@ -134,10 +137,13 @@ void StoriesView::showTopic(std::optional<QString> topic)
     view->bind(_container, storiesProvider(_topic));
 }
 
-// A reload (after a like) rebuilds the list: the cards the family had opened open again.
+// A reload (after a like) rebuilds the list: the cards the family had opened open again, and a
+// like still under way shows on its button.
 QWidget *StoriesView::storyCard(const Story &story)
 {
     auto *card = new StoryCard(story, [this, id = story.id()] { like(id); });
+    card->likeButton()->setProperty(kStoryIdProperty, QVariant::fromValue(story.id()));
+    card->likeButton()->setBusy(_liking.contains(story.id()));
     if (_openStories.contains(story.id()))
         card->tile()->setExpanded(true, false);
     connect(card->tile(), &ExpansionTile::expandedChanged, this, [this, id = story.id()](bool open) {
@@ -173,7 +179,16 @@ void StoriesView::like(std::int64_t storyId)
     if (_liking.contains(storyId))
         return;
     _liking.insert(storyId);
+    showLiking(storyId, true);
     sendLike(storyId);
+}
+
+// A like under way shows on its button, which takes no second press until the reply.
+void StoriesView::showLiking(std::int64_t storyId, bool liking)
+{
+    for (auto *button : findChildren<Button *>(QStringLiteral("likeButton")))
+        if (button->property(kStoryIdProperty).value<std::int64_t>() == storyId)
+            button->setBusy(liking);
 }
 
 QCoro::Task<> StoriesView::sendLike(std::int64_t storyId)
@@ -190,6 +205,7 @@ QCoro::Task<> StoriesView::sendLike(std::int64_t storyId)
     if (!alive)
         co_return;
     _liking.erase(storyId);
+    showLiking(storyId, false);
     if (liked)
         _container.invalidate(storiesProvider(_topic));
 }
@@ -322,8 +338,12 @@ ClubView::ClubView(platform::state::Container &container, QWidget *parent) : QWi
 
 void ClubView::refresh()
 {
-    _container.invalidate(clubCardProvider);
-    _container.invalidate(clubOffersProvider(_cityId));
+    // A value still on its way is waited for: asking again would drop the reply about to come,
+    // and a family pressing F5 on a slow line would never see one.
+    if (!_container.read(clubCardProvider).isLoading())
+        _container.invalidate(clubCardProvider);
+    if (!_container.read(clubOffersProvider(_cityId)).isLoading())
+        _container.invalidate(clubOffersProvider(_cityId));
 }
 
 void ClubView::showOffers()

@@ -43,6 +43,7 @@ private:
     QWidget *storyCard(const Story &story);
     QScrollArea *keepingPosition(QScrollArea *list);
     QCoro::Task<> sendLike(std::int64_t storyId);
+    void showLiking(std::int64_t storyId, bool liking);
 
     platform::state::Container &_container;
     std::optional<QString> _topic;

@@ -8,6 +8,7 @@
 
 #include "platform/state/container.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,8 +44,9 @@ private:
 
     std::function<void(const Article &)> _openArticle;
     QString _title;
-    // Kept across reloads of the same stage, so ticks survive a retry.
-    Checklist *_checklist = nullptr;
+    // Kept across reloads of the same stage, so ticks survive a retry; gone with the content it
+    // sat in when the view went through loading (the family's values were forgotten).
+    QPointer<Checklist> _checklist;
     QStringList _checklistItems;
 };
 

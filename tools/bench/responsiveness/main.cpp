@@ -1,0 +1,347 @@
+// How long the user-interface thread is ever kept from its event loop while a family walks every
+// screen and every action that sends, over a slow service (every reply late by --delay ms): the
+// longest stall of each step and of the walk, against one frame at 60 Hz. A stall is the longest
+// gap between two beats of a 1 ms heartbeat timer on that thread. The service runs on a thread of
+// its own, so its work is not counted. Run on a Release build with QT_QPA_PLATFORM=offscreen:
+//   nestara-bench-responsiveness [--delay MS] [--runs N]
+
+#include "app/core/network/api_providers.h"
+#include "app/main.h"
+#include "tests/app/served_screens.h"
+
+#include "platform/widgets/animations.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace nestara;
+using namespace nestara::test;
+using platform::widgets::TextField;
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+// Work a step leaves queued behind it (a reload, a layout) still counts for that step.
+constexpr int kTailMs = 150;
+
+// The longest time between two beats of a 1 ms timer on this thread since the last restart.
+class StallWatch : public QObject {
+public:
+    StallWatch()
+    {
+        _beat.setTimerType(Qt::PreciseTimer);
+        _beat.setInterval(1);
+        connect(&_beat, &QTimer::timeout, this, [this] { beat(); });
+        _clock.start();
+        _beat.start();
+    }
+    void restart()
+    {
+        _worst = 0;
+        _last = _clock.nsecsElapsed();
+    }
+    double worstMs()
+    {
+        beat();
+        return double(_worst) / 1e6;
+    }
+
+private:
+    void beat()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        _worst = std::max(_worst, now - _last);
+        _last = now;
+    }
+    QTimer _beat;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _worst = 0;
+};
+
+// Runs the event loop, never sleeping outside it, until `done` holds; false after `timeoutMs`.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Outside exec() nothing else deletes what was handed to deleteLater().
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    spinUntil([&] { return clock.elapsed() >= ms; });
+}
+
+// The fake service with a good reply to everything, on a thread of its own.
+class SlowService {
+public:
+    explicit SlowService(int delayMs)
+    {
+        _thread.start();
+        _home.moveToThread(&_thread);
+        QMetaObject::invokeMethod(
+            &_home,
+            [this, delayMs] {
+                _service = new FakeService;
+                _service->start();
+                _service->setExtraDelay(delayMs);
+                for (const auto &[key, body] : goodReplies())
+                    _service->route(key.first, key.second, ScriptedReply::json(200, body));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~SlowService()
+    {
+        QMetaObject::invokeMethod(&_home, [this] { delete _service; }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    QString baseUrl() const { return _service->baseUrl(); }
+
+private:
+    QThread _thread;
+    QObject _home;
+    FakeService *_service = nullptr;
+};
+
+// The window as the family uses it during the walk.
+class Walk {
+public:
+    Walk(const QString &baseUrl) : _context(TestContext::Options{.baseUrl = baseUrl, .token = QStringLiteral("token")}) {}
+
+    void show()
+    {
+        _root = std::make_unique<NestaraApp>(_context.container());
+        _root->resize(1280, 720);
+        _root->show();
+    }
+    platform::router::Router &router() { return *_context.container().read(routerProvider); }
+    QString path() { return router().currentLocation().section(QLatin1Char('?'), 0, 0); }
+    QWidget *page() { return router().currentPage(); }
+
+    template <typename T = QWidget>
+    T *shown(const QString &name = {})
+    {
+        QWidget *current = page();
+        if (!current)
+            return nullptr;
+        for (T *candidate : name.isEmpty() ? current->findChildren<T *>() : current->findChildren<T *>(name))
+            if (candidate->isVisibleTo(current) && !candidate->size().isEmpty())
+                return candidate;
+        return nullptr;
+    }
+    template <typename T = QWidget>
+    T *waitFor(const QString &name = {})
+    {
+        T *found = nullptr;
+        spinUntil([&] { return (found = shown<T>(name)) != nullptr; }, 10000);
+        return found;
+    }
+    bool click(const QString &name)
+    {
+        auto *button = waitFor<QAbstractButton>(name);
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return button != nullptr;
+    }
+    bool fill(const QString &name, const QString &text)
+    {
+        auto *field = waitFor<TextField>(name);
+        if (field)
+            field->setText(text);
+        return field != nullptr;
+    }
+    // Nothing asked of the service is pending and nothing on screen is loading.
+    bool settled()
+    {
+        if (_context.container().read(apiClientProvider)->requestsInFlight() > 0 || !page())
+            return false;
+        for (QWidget *loading : page()->findChildren<QWidget *>(QStringLiteral("async_loading")))
+            if (loading->isVisibleTo(page()))
+                return false;
+        return true;
+    }
+
+private:
+    TestContext _context;
+    std::unique_ptr<NestaraApp> _root;
+};
+
+struct Step {
+    const char *name;
+    std::function<bool(Walk &)> act;              // false: the screen did not offer what the step needs
+    std::function<bool(Walk &)> until = nullptr;  // besides being settled
+};
+
+std::function<bool(Walk &)> goTo(const char *location)
+{
+    return [location](Walk &walk) {
+        walk.router().go(QLatin1String(location));
+        return true;
+    };
+}
+
+std::function<bool(Walk &)> pushTo(const char *location)
+{
+    return [location](Walk &walk) {
+        walk.router().push(QLatin1String(location));
+        return true;
+    };
+}
+
+std::function<bool(Walk &)> at(const char *path)
+{
+    return [path](Walk &walk) { return walk.path() == QLatin1String(path); };
+}
+
+// A community form opened from its list, a title typed and sent.
+std::function<bool(Walk &)> postsForm(const char *formLocation, const char *formName)
+{
+    return [=](Walk &walk) {
+        walk.router().push(QLatin1String(formLocation));
+        auto *form = walk.waitFor(QLatin1String(formName));
+        auto *title = form ? form->findChild<TextField *>(QStringLiteral("title")) : nullptr;
+        if (!title)
+            return false;
+        title->setText(QStringLiteral("کالسکه سالم"));
+        return walk.click(QStringLiteral("submit"));
+    };
+}
+
+std::vector<Step> walkSteps()
+{
+    return {
+        {"start, home", [](Walk &walk) { walk.show(); return true; }, at("/home")},
+        {"family", goTo("/family")},
+        {"solver", goTo("/solver")},
+        {"solve", [](Walk &walk) {
+             return walk.fill(QStringLiteral("concernField"), QStringLiteral("اجاره خانه از درآمد ما بیشتر شده است")) &&
+                    walk.click(QStringLiteral("solveButton"));
+         }, at("/solver/plan")},
+        {"plan feedback", [](Walk &walk) { return walk.click(QStringLiteral("foundServiceButton")); },
+         [](Walk &walk) { return walk.shown(QStringLiteral("feedbackThanks")) != nullptr; }},
+        {"calculator", pushTo("/calculator"), [](Walk &walk) { return walk.shown(QStringLiteral("calculateButton")) != nullptr; }},
+        {"calculate", [](Walk &walk) {
+             return walk.fill(QStringLiteral("incomeField"), QStringLiteral("30000000")) &&
+                    walk.click(QStringLiteral("calculateButton"));
+         }, [](Walk &walk) { return walk.shown(QStringLiteral("calculationResult")) != nullptr; }},
+        {"services", goTo("/services"), [](Walk &walk) { return walk.shown(QStringLiteral("centersView")) != nullptr; }},
+        {"benefits", pushTo("/benefits")},
+        {"journey", pushTo("/journey")},
+        {"journey stage", pushTo("/journey/birth")},
+        {"learn", pushTo("/learn?section=finance")},
+        {"stories", pushTo("/stories"), [](Walk &walk) { return walk.shown<StoryCard>() != nullptr; }},
+        {"like", [](Walk &walk) {
+             auto *card = walk.shown<StoryCard>();
+             if (!card)
+                 return false;
+             card->tile()->setExpanded(true, false);
+             spinUntil([card] { return card->likeButton()->isVisible() && !card->likeButton()->rect().isEmpty(); }, 5000);
+             QTest::mouseClick(card->likeButton(), Qt::LeftButton, {}, card->likeButton()->rect().center());
+             return true;
+         }},
+        {"story send", postsForm("/stories/new", "story_form"), at("/stories")},
+        {"market", pushTo("/market")},
+        {"listing send", postsForm("/market/new", "market_form"), at("/market")},
+        {"club", goTo("/club")},
+        {"club refresh", [](Walk &walk) {
+             walk.page()->setFocus();
+             QTest::keyClick(walk.page(), Qt::Key_F5);
+             return true;
+         }},
+        {"onboarding save", [](Walk &walk) {
+             walk.router().go(routes::kOnboarding);
+             return walk.click(QStringLiteral("saveButton"));
+         }, at("/home")},
+        {"sign-out", [](Walk &walk) {
+             walk.router().go(routes::kFamily);
+             return walk.click(QStringLiteral("signOutRow"));
+         }, at("/login")},
+        {"sign-in", [](Walk &walk) {
+             return walk.fill(QStringLiteral("phoneField"), QStringLiteral("09121234567")) &&
+                    walk.click(QStringLiteral("loginButton"));
+         }, at("/home")},
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    configureApplication(application);
+    // The application as the family has it: with its motion.
+    platform::widgets::Animations::setEnabled(true);
+    QCommandLineParser parser;
+    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Milliseconds every reply is late (default 300)."),
+                                         QStringLiteral("MS"), QStringLiteral("300"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Walks, each in a fresh window (default 3)."),
+                                        QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({delayOption, runsOption});
+    parser.process(application);
+    const int delayMs = std::clamp(parser.value(delayOption).toInt(), 0, 10'000);
+    const int runs = std::clamp(parser.value(runsOption).toInt(), 1, 50);
+
+    const std::vector<Step> steps = walkSteps();
+    std::map<std::size_t, std::vector<double>> stalls; // per step, one per run
+    std::vector<std::size_t> missed;
+    SlowService service(delayMs);
+    StallWatch watch;
+    for (int run = 0; run < runs; ++run) {
+        Walk walk(service.baseUrl());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            watch.restart();
+            const bool acted = steps[i].act(walk);
+            const bool arrived = acted && spinUntil([&] { return walk.settled() && (!steps[i].until || steps[i].until(walk)); });
+            spinFor(kTailMs);
+            if (!arrived)
+                missed.push_back(i);
+            stalls[i].push_back(watch.worstMs());
+        }
+    }
+
+    QTextStream out(stdout);
+    out << QStringLiteral("longest stall of the user-interface thread, service %1 ms late, worst of %2 walks\n")
+               .arg(delayMs)
+               .arg(runs);
+    out << QStringLiteral("%1 %2 %3\n").arg(QStringLiteral("step"), -18).arg(QStringLiteral("ms"), 8).arg(QStringLiteral("frames"), 8);
+    double overall = 0;
+    const char *worstStep = "";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const double worst = *std::max_element(stalls[i].begin(), stalls[i].end());
+        if (worst > overall) {
+            overall = worst;
+            worstStep = steps[i].name;
+        }
+        const bool incomplete = std::find(missed.begin(), missed.end(), i) != missed.end();
+        out << QStringLiteral("%1 %2 %3%4\n")
+                   .arg(QString::fromUtf8(steps[i].name), -18)
+                   .arg(worst, 8, 'f', 1)
+                   .arg(worst / kFrameMs, 8, 'f', 2)
+                   .arg(incomplete ? QStringLiteral("  (did not finish)") : QString());
+    }
+    out << QStringLiteral("%1 %2 %3  (%4)\n")
+               .arg(QStringLiteral("overall"), -18)
+               .arg(overall, 8, 'f', 1)
+               .arg(overall / kFrameMs, 8, 'f', 2)
+               .arg(QString::fromUtf8(worstStep));
+    return missed.empty() ? 0 : 1;
+}
