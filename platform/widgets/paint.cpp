@@ -246,6 +246,12 @@ QImage SoftShadow::picture(const QRectF &shape, qreal radius, const std::vector<
     const QSizeF narrowShape(std::min(local.width(), straight), std::min(local.height(), straight));
     const QSizeF cut = local.size() - narrowShape;
     const QSize size = (bounds.size() * ratio).toSize();
+    if (size.isEmpty())
+        return {};
+    // Widened pictures keep the margins around the shape; a shape reaching past its bounds (a
+    // layout not settled yet) has none to keep.
+    if (!bounds.contains(shape))
+        return directPicture(shape, radius, shadows, bounds, ratio);
     const QImage narrow = directPicture(QRectF(local.topLeft(), narrowShape), radius, shadows,
                                         QRectF(QPointF(0, 0), bounds.size() - cut), ratio);
     if (narrow.width() > size.width() || narrow.height() > size.height())

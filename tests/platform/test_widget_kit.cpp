@@ -812,11 +812,14 @@ private slots:
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<qreal>("radius");
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("wide card") << QSizeF(640, 120) << 16.0 << 1.0;
-        QTest::newRow("tall card, square corners") << QSizeF(90, 400) << 0.0 << 1.0;
-        QTest::newRow("large card at 2x") << QSizeF(300, 260) << 24.0 << 2.0;
-        QTest::newRow("fractional ratio") << QSizeF(333, 141) << 12.0 << 1.25;
-        QTest::newRow("small chip, nothing to stretch") << QSizeF(40, 30) << 15.0 << 1.0;
+        QTest::addColumn<qreal>("shapeHeight"); // 0: the shape fits its bounds
+        QTest::newRow("wide card") << QSizeF(640, 120) << 16.0 << 1.0 << 0.0;
+        QTest::newRow("tall card, square corners") << QSizeF(90, 400) << 0.0 << 1.0 << 0.0;
+        QTest::newRow("large card at 2x") << QSizeF(300, 260) << 24.0 << 2.0 << 0.0;
+        QTest::newRow("fractional ratio") << QSizeF(333, 141) << 12.0 << 1.25 << 0.0;
+        QTest::newRow("small chip, nothing to stretch") << QSizeF(40, 30) << 15.0 << 1.0 << 0.0;
+        QTest::newRow("no width yet") << QSizeF(-40, 30) << 15.0 << 1.0 << 0.0;
+        QTest::newRow("reaching below its bounds") << QSizeF(440, 60) << 24.0 << 1.0 << 258.0;
     }
 
     // Long shapes are blurred narrow and widened; the widened picture must be the one a full blur
@@ -826,10 +829,13 @@ private slots:
         QFETCH(QSizeF, size);
         QFETCH(qreal, radius);
         QFETCH(qreal, ratio);
+        QFETCH(qreal, shapeHeight);
         const std::vector<Shadow> shadows = {{QColor(10, 20, 60, 50), {0, 6}, 24, 0}, {QColor(0, 0, 0, 30), {2, 1}, 4, 1}};
         const QMargins room = shadowRoom(shadows);
         const QRectF bounds(QPointF(7, 3), size + QSizeF(room.left() + room.right(), room.top() + room.bottom()));
-        const QRectF shape = bounds.marginsRemoved(room.toMarginsF());
+        QRectF shape = bounds.marginsRemoved(room.toMarginsF());
+        if (shapeHeight > 0)
+            shape.setHeight(shapeHeight);
         const QImage widened = SoftShadow::picture(shape, radius, shadows, bounds, ratio);
         const QImage full = SoftShadow::directPicture(shape, radius, shadows, bounds, ratio);
         QCOMPARE(widened.size(), full.size());
