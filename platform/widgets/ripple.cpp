@@ -3,6 +3,7 @@
 #include "platform/widgets/animations.h"
 #include "platform/widgets/paint.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ namespace platform::widgets {
 
 Ripple::Ripple(QWidget *owner) : QObject(owner), _owner(owner)
 {
+    owner->installEventFilter(this);
     _grow.setDuration(300);
     _grow.setEasingCurve(QEasingCurve::OutCubic);
     _grow.setStartValue(0.0);
@@ -51,13 +53,24 @@ void Ripple::release()
     Animations::start(_fade);
 }
 
+bool Ripple::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _owner && event->type() == QEvent::FocusIn) {
+        // A window coming back to the front returns the focus as it was shown before.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason)
+            _focusShown = reason != Qt::OtherFocusReason;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Ripple::paint(QPainter &painter, const QPainterPath &shape, const QColor &color) const
 {
     qreal layer = 0;
     if (_owner->isEnabled()) {
         if (_owner->underMouse())
             layer = 0.08;
-        if (_owner->hasFocus())
+        if (_owner->hasFocus() && _focusShown)
             layer = std::max(layer, 0.12);
     }
     const bool ink = _opacity > 0 && _radius > 0;

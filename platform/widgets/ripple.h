@@ -24,12 +24,19 @@ public:
     // Hover and focus highlight, and the ink, in `color` over `shape`.
     void paint(QPainter &painter, const QPainterPath &shape, const QColor &color) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_owner;
     QPointF _center;
     qreal _radius = 0;
     qreal _opacity = 0;
     bool _held = false;
+    // Focus a page placed on its first control after a navigation is not highlighted: a click
+    // that opened the page would otherwise leave a control looking chosen. Tab, a click on the
+    // control itself or a shortcut show it.
+    bool _focusShown = false;
     QVariantAnimation _grow, _fade;
 };
 

@@ -390,6 +390,31 @@ private slots:
         QCOMPARE(city->currentData().toInt(), 12);
     }
 
+    // Focus placed by the program (a page focusing its first control) is not highlighted; focus
+    // the keyboard brings is.
+    void onlyFocusTheUserBringsIsHighlighted()
+    {
+        auto host = window({200, 100});
+        auto *before = new IconButton(QStringLiteral("home"), QStringLiteral("خانه"), host.get());
+        auto *button = new IconButton(QStringLiteral("palette"), QStringLiteral("رنگ‌ها"), host.get());
+        before->setGeometry(10, 10, 48, 48);
+        button->setGeometry(100, 10, 48, 48);
+        before->show();
+        button->show();
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::OtherFocusReason);
+        QVERIFY(button->hasFocus());
+        QCOMPARE(button->grab().toImage(), plain);
+        // Given while the window was in the back, it arrives as the window comes to the front.
+        QFocusEvent returned(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(button, &returned);
+        QCOMPARE(button->grab().toImage(), plain);
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        QVERIFY(button->grab().toImage() != plain);
+    }
+
     // Each destination is a Tab stop of its own (not only the selected one, as in a radio group),
     // and Enter chooses it as Space and a click do.
     void navigationDestinationsAreTabStopsChosenByEnter()
