@@ -127,14 +127,7 @@ struct ServedApp {
     template <typename T = QWidget>
     T *shown(const QString &name = {})
     {
-        QWidget *current = page();
-        if (!current)
-            return nullptr;
-        const auto candidates = name.isEmpty() ? current->findChildren<T *>() : current->findChildren<T *>(name);
-        for (T *candidate : candidates)
-            if (candidate->isVisibleTo(current) && !candidate->size().isEmpty())
-                return candidate;
-        return nullptr;
+        return shownOn<T>(page(), [&](const T *candidate) { return name.isEmpty() || candidate->objectName() == name; });
     }
     QList<QWidget *> allShown(const QString &name)
     {

@@ -105,19 +105,8 @@ public:
     T *findShown(Matches matches)
     {
         T *found = nullptr;
-        [[maybe_unused]] const bool shown = QTest::qWaitFor(
-            [&] {
-                QWidget *page = router().currentPage();
-                if (!page)
-                    return false;
-                for (T *candidate : page->findChildren<T *>())
-                    if (matches(candidate) && candidate->isVisibleTo(page) && !candidate->size().isEmpty()) {
-                        found = candidate;
-                        return true;
-                    }
-                return false;
-            },
-            10'000);
+        [[maybe_unused]] const bool shown =
+            QTest::qWaitFor([&] { return (found = shownOn<T>(router().currentPage(), matches)) != nullptr; }, 10'000);
         return found;
     }
 

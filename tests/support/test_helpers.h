@@ -6,6 +6,7 @@
 #include "platform/state/container.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,19 @@ private:
 // The names a screen reader gives the scrolling regions of `page` that Tab stops on (a region
 // Tab passes through without a name is announced as nothing).
 QStringList tabbableScrollRegions(const QWidget *page);
+
+// The first widget of `page` that `matches` and is shown and laid out: what a person could see
+// and press. Null when there is none, or no page.
+template <typename T, typename Matches>
+T *shownOn(QWidget *page, Matches matches)
+{
+    if (!page)
+        return nullptr;
+    for (T *candidate : page->findChildren<T *>())
+        if (matches(candidate) && candidate->isVisibleTo(page) && !candidate->size().isEmpty())
+            return candidate;
+    return nullptr;
+}
 
 // A fake service on loopback and a container pointed at it.
 struct ServedContext {
