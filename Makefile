@@ -38,10 +38,13 @@ windows: bootstrap
 	scripts/windows-package build/windows
 
 # Installs the installer into a fresh Wine prefix and uses the program against the reference
-# service; screenshots of the login and home screens go to docs/.
+# service, runs the cross-built journey test from the installed folder, starts the program again at
+# 150 % scaling; screenshots of the login and home screens go to docs/.
 test-windows: windows
+	cmake --build --preset windows --target nestara_windows_journey
 	cmake --preset ci
 	cmake --build --preset ci --target nestara-server nestara_windows_host_test
-	xvfb-run -a -s "-screen 0 1920x1080x24" tests/host/windows/installed_app_test.py \
+	xvfb-run -a -s "-screen 0 2560x1600x24" tests/host/windows/installed_app_test.py \
 	  "$$(ls build/windows/package/Nestara-*-win64.exe)" build/ci/tests/host/windows/app_probe.exe \
+	  build/windows/tests/windows/nestara_windows_journey.exe "$(MINGW_PREFIX)" \
 	  build/ci/server/nestara-server build/windows/installed-test docs

@@ -8,6 +8,8 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/test_helpers.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <QFileInfo>
 #include <QTest>
 
@@ -148,28 +150,53 @@ private slots:
         }
     }
 
+    void secretsGoToTheCredentialStoreWhenThereIsOne_data()
+    {
+        QTest::addColumn<bool>("answersLater");
+        QTest::newRow("answers at once") << false;
+        // As the system's stores do (a job finished from the event loop): the caller is resumed
+        // from there, after its own frame has been suspended.
+        QTest::newRow("answers from the event loop") << true;
+    }
+
     void secretsGoToTheCredentialStoreWhenThereIsOne()
     {
+        QFETCH(bool, answersLater);
+
         // An in-memory credential store standing in for the system's.
         class MemorySecrets final : public SecretStore {
         public:
-            std::map<QString, QString> &values;
-            explicit MemorySecrets(std::map<QString, QString> &v) : values(v) {}
+            MemorySecrets(std::map<QString, QString> &values, bool answersLater)
+                : _values(values), _answersLater(answersLater)
+            {
+            }
             QCoro::Task<ReadResult> read(QString key) override
             {
-                const auto it = values.find(key);
-                co_return it == values.end() ? ReadResult{Status::NotFound, {}} : ReadResult{Status::Ok, it->second};
+                co_await answer();
+                const auto it = _values.find(key);
+                co_return it == _values.end() ? ReadResult{Status::NotFound, {}} : ReadResult{Status::Ok, it->second};
             }
             QCoro::Task<Status> write(QString key, QString value) override
             {
-                values[key] = value;
+                co_await answer();
+                _values[key] = value;
                 co_return Status::Ok;
             }
             QCoro::Task<Status> remove(QString key) override
             {
-                values.erase(key);
+                co_await answer();
+                _values.erase(key);
                 co_return Status::Ok;
             }
+
+        private:
+            QCoro::Task<> answer() const
+            {
+                if (_answersLater)
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            }
+            std::map<QString, QString> &_values;
+            bool _answersLater;
         };
 
         QTemporaryDir dir;
@@ -179,7 +206,7 @@ private slots:
             PreferencesStore::Options options;
             options.filePath = path;
             options.secretKeys = {kAccessTokenKey};
-            options.secretStore = std::make_unique<MemorySecrets>(keychain);
+            options.secretStore = std::make_unique<MemorySecrets>(keychain, answersLater);
             return await(PreferencesStore::open(std::move(options)));
         };
         auto store = open();
@@ -193,6 +220,10 @@ private slots:
         QVERIFY(contents.contains("shab"));
         QCOMPARE(keychain[kAccessTokenKey], QString("in-keychain"));
         QCOMPARE(open()->getString(kAccessTokenKey), std::optional<QString>("in-keychain"));
+        // Signing out removes it from the store again.
+        await(store->remove(kAccessTokenKey));
+        QVERIFY(!keychain.contains(kAccessTokenKey));
+        QCOMPARE(open()->getString(kAccessTokenKey), std::nullopt);
     }
 };
 

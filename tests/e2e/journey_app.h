@@ -23,9 +23,14 @@ namespace nestara::test {
 
 class JourneyApp {
 public:
+    enum class Secrets { PreferencesFile, CredentialStore };
+
     // preferencesPath outlives the app, so a second JourneyApp on it is a restart.
-    JourneyApp(const QString &baseUrl, const QString &preferencesPath, QSize size = {1280, 800})
-        : _context(TestContext::Options{.baseUrl = baseUrl, .preferencesPath = preferencesPath})
+    JourneyApp(const QString &baseUrl, const QString &preferencesPath, QSize size = {1280, 800},
+               Secrets secrets = Secrets::PreferencesFile)
+        : _context(TestContext::Options{.baseUrl = baseUrl,
+                                        .preferencesPath = preferencesPath,
+                                        .credentialStore = secrets == Secrets::CredentialStore})
     {
         _root = std::make_unique<NestaraApp>(_context.container());
         _root->resize(size);
@@ -122,6 +127,17 @@ public:
                 inner = area;
             }
         click(widget);
+    }
+
+    // The control of this object name on the current page, scrolled to and clicked; false when the
+    // page never shows it.
+    bool press(const QString &name)
+    {
+        QWidget *control = find(name);
+        if (!control)
+            return false;
+        scrollToAndClick(control);
+        return true;
     }
 
     // True when the whole widget lies inside every scrolling area around it: a person sees it

@@ -68,17 +68,6 @@ bool fill(JourneyApp &app, const QString &name, const QString &text)
     return field->text() == text;
 }
 
-// The control of this object name on the current page, scrolled to and clicked; false when the
-// page never shows it.
-bool press(JourneyApp &app, const QString &name)
-{
-    QWidget *control = app.find(name);
-    if (!control)
-        return false;
-    JourneyApp::scrollToAndClick(control);
-    return true;
-}
-
 // The home screen's tile read as `tile` (its title and line), pressed.
 bool openFromHome(JourneyApp &app, const QString &tile, const QString &path)
 {
@@ -106,7 +95,7 @@ bool introduceFamily(JourneyApp &app)
     if (!JourneyApp::choose(city, kCity))
         return false;
     JourneyApp::scrollToAndClick(more);
-    return press(app, QStringLiteral("saveButton")) && app.reached(routes::kHome);
+    return app.press(QStringLiteral("saveButton")) && app.reached(routes::kHome);
 }
 
 std::string cityName(const ApiSession &service, const Json &id)
@@ -142,7 +131,7 @@ bool concernBecomesPlan(JourneyApp &app)
     if (!concern)
         return false;
     JourneyApp::type(concern, QStringLiteral("اجاره خانه زیاد است و هزینه بچه دوم را نداریم."));
-    if (!press(app, QStringLiteral("solveButton")) || !app.reached(routes::kPlan) || !app.find(QStringLiteral("planStep")))
+    if (!app.press(QStringLiteral("solveButton")) || !app.reached(routes::kPlan) || !app.find(QStringLiteral("planStep")))
         return false;
     const auto numbers = app.router().currentPage()->findChildren<Text *>(QStringLiteral("stepNumber"));
     for (int i = 0; i < numbers.size(); ++i)
@@ -203,7 +192,7 @@ bool calculatorGivesAResult(JourneyApp &app, ApiSession &service)
     if (!fill(app, QStringLiteral("incomeField"), QStringLiteral("۳۰۰۰۰۰۰۰"))
         || !fill(app, QStringLiteral("housingCostField"), QStringLiteral("12000000")))
         return false;
-    if (!press(app, QStringLiteral("calculateButton")))
+    if (!app.press(QStringLiteral("calculateButton")))
         return false;
     auto *net = app.find<Text>(QStringLiteral("netMonthlyCost"));
     // The result comes into sight by itself, in Persian digits.
@@ -235,13 +224,13 @@ bool servicesOnMapAndList(JourneyApp &app)
     if (!map || !QTest::qWaitFor([&] { return !map->markers().empty(); }, 10'000))
         return false;
     const int markers = int(map->markers().size());
-    return press(app, QStringLiteral("modeToggle")) && QTest::qWaitFor([&] { return rowsOf(app, QStringLiteral("centersList")) == markers; }, 10'000);
+    return app.press(QStringLiteral("modeToggle")) && QTest::qWaitFor([&] { return rowsOf(app, QStringLiteral("centersList")) == markers; }, 10'000);
 }
 
 // Benefits from the services screen: switching to the family's own narrows the list.
 bool benefitsNarrowToTheEligible(JourneyApp &app)
 {
-    if (!press(app, QStringLiteral("benefitsAction")) || !app.reached(QStringLiteral("/benefits")))
+    if (!app.press(QStringLiteral("benefitsAction")) || !app.reached(QStringLiteral("/benefits")))
         return false;
     const int every = rowsOf(app, QStringLiteral("benefitsList"));
     auto *eligible = app.find<platform::widgets::SwitchRow>(QStringLiteral("eligibleSwitch"));
@@ -337,12 +326,12 @@ bool storyLiked(JourneyApp &app, ApiSession &service)
 // A story of the family's own, sent through the form: the thanks, and the list again.
 bool storySubmitted(JourneyApp &app)
 {
-    if (!press(app, QStringLiteral("writeStory")) || !app.reached(routes::kStoryNew))
+    if (!app.press(QStringLiteral("writeStory")) || !app.reached(routes::kStoryNew))
         return false;
     if (!fill(app, QStringLiteral("alias"), QStringLiteral("خانواده ن")) || !fill(app, QStringLiteral("title"), QStringLiteral("خانه کوچک، دل بزرگ"))
         || !fill(app, QStringLiteral("body"), QStringLiteral("با اجاره یک خانه کوچک‌تر، پس‌انداز ماهانه ما دو برابر شد.")))
         return false;
-    return press(app, QStringLiteral("submit")) && QTest::qWaitFor([&] { return app.snackMessage() == QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود."); },
+    return app.press(QStringLiteral("submit")) && QTest::qWaitFor([&] { return app.snackMessage() == QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود."); },
                            10'000)
            && app.reached(routes::kStories) && app.back();
 }
@@ -352,14 +341,14 @@ bool listingPosted(JourneyApp &app)
 {
     if (!openFromHome(app, QStringLiteral("بازارچه خانواده، خرید، امانت و هدیه"), routes::kMarket))
         return false;
-    if (!press(app, QStringLiteral("postListing")) || !app.reached(routes::kMarketNew))
+    if (!app.press(QStringLiteral("postListing")) || !app.reached(routes::kMarketNew))
         return false;
     const QString title = QStringLiteral("کالسکه تاشو سالم");
     if (!fill(app, QStringLiteral("title"), title) || !fill(app, QStringLiteral("price"), QStringLiteral("۲۵۰۰۰۰۰"))
         || !fill(app, QStringLiteral("description"), QStringLiteral("یک سال استفاده شده"))
         || !fill(app, QStringLiteral("contact"), QStringLiteral("09121110003")))
         return false;
-    if (!press(app, QStringLiteral("submit")) || !app.reached(routes::kMarket))
+    if (!app.press(QStringLiteral("submit")) || !app.reached(routes::kMarket))
         return false;
     const bool first = QTest::qWaitFor(
         [&] {

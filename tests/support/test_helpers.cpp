@@ -4,6 +4,7 @@
 
 #include "app/core/theme/theme_controller.h"
 #include "app/core/config/app_config.h"
+#include "app/core/storage/secret_store.h"
 #include "app/core/storage/token_storage.h"
 
 #include "platform/widgets/animations.h"
@@ -31,6 +32,8 @@ TestContext::TestContext(Options options)
     PreferencesStore::Options storeOptions;
     storeOptions.filePath = preferencesPath();
     storeOptions.secretKeys = {kAccessTokenKey};
+    if (options.credentialStore)
+        storeOptions.secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Nestara"));
     _store = await(PreferencesStore::open(std::move(storeOptions)));
     if (options.token)
         await(_store->setString(kAccessTokenKey, *options.token));

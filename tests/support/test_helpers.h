@@ -15,7 +15,7 @@
 namespace nestara::test {
 
 // A provider container as the entry builds it, but over a throwaway preferences file (secrets in
-// the file, never the user's credential store) and pointed at `baseUrl`.
+// the file, never the user's credential store, unless asked for) and pointed at `baseUrl`.
 class TestContext {
 public:
     struct Options {
@@ -27,6 +27,9 @@ public:
         // A preferences file that outlives the context (a restart of the application); empty for
         // one in the context's own temporary folder.
         QString preferencesPath;
+        // The system's credential store for the token, as the application keeps it (tests that
+        // run on a throwaway system, such as a fresh Wine prefix).
+        bool credentialStore = false;
     };
 
     explicit TestContext(Options options);

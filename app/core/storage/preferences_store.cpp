@@ -91,7 +91,11 @@ QCoro::Task<> PreferencesStore::setString(QString key, QString value)
 {
     _values[key] = value;
     if (isSecret(key)) {
-        if (co_await _secretStore->write(key, value) != SecretStore::Status::Ok)
+        // Never co_await inside a condition: GCC 12 destroys the awaited task there before it
+        // resumes us, which frees the frame of a store that answers later (a crash on Windows).
+        auto writing = _secretStore->write(key, value);
+        const SecretStore::Status status = co_await std::move(writing);
+        if (status != SecretStore::Status::Ok)
             throw StorageError("cannot write to the credential store");
         co_return;
     }
@@ -103,7 +107,9 @@ QCoro::Task<> PreferencesStore::remove(QString key)
 {
     _values.erase(key);
     if (isSecret(key)) {
-        if (co_await _secretStore->remove(key) != SecretStore::Status::Ok)
+        auto removing = _secretStore->remove(key);
+        const SecretStore::Status status = co_await std::move(removing);
+        if (status != SecretStore::Status::Ok)
             throw StorageError("cannot remove from the credential store");
         co_return;
     }

@@ -38,10 +38,23 @@ QCoro::Task<QKeychain::Error> run(JobPtr<JobType> &job)
 
 } // namespace
 
+// Windows' credential store has one flat list of entries for all programs, and QtKeychain names
+// an entry by its key alone: the service goes into the name, so that another program's
+// "access_token" is never read, overwritten or deleted as ours. Elsewhere the service is an
+// attribute of the entry already.
+QString KeychainSecretStore::entryName(const QString &key) const
+{
+#ifdef Q_OS_WIN
+    return _service + QLatin1Char('/') + key;
+#else
+    return key;
+#endif
+}
+
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 {
     JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(_service));
-    job->setKey(key);
+    job->setKey(entryName(key));
     const auto error = co_await run(job);
     co_return ReadResult{statusOf(error), error == QKeychain::NoError ? job->textData() : QString()};
 }
@@ -49,7 +62,7 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 QCoro::Task<SecretStore::Status> KeychainSecretStore::write(QString key, QString value)
 {
     JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(_service));
-    job->setKey(key);
+    job->setKey(entryName(key));
     job->setTextData(value);
     co_return statusOf(co_await run(job));
 }
@@ -57,7 +70,7 @@ QCoro::Task<SecretStore::Status> KeychainSecretStore::write(QString key, QString
 QCoro::Task<SecretStore::Status> KeychainSecretStore::remove(QString key)
 {
     JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(_service));
-    job->setKey(key);
+    job->setKey(entryName(key));
     const auto status = statusOf(co_await run(job));
     co_return status == Status::NotFound ? Status::Ok : status;
 }

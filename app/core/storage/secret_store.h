@@ -32,6 +32,8 @@ public:
     QCoro::Task<Status> remove(QString key) override;
 
 private:
+    QString entryName(const QString &key) const;
+
     QString _service;
 };
 

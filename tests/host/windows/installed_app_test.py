@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The Windows build as a user gets it: installed by its installer into a fresh Wine prefix,
 started from the installed folder against the Linux reference service, looked at and used through
-app_probe.exe (screen, mouse and keyboard), then closed. Run under xvfb-run (make test-windows).
+app_probe.exe (screen, mouse and keyboard), then closed; the journey test (a Qt Test built for
+Windows) then runs from the installed folder over every screen, and the program is started again at
+150 % scaling. Run under xvfb-run (make test-windows).
 
-Usage: installed_app_test.py INSTALLER APP_PROBE_EXE SERVER_BINARY WORK_DIR [SCREENSHOT_DIR]
+Usage: installed_app_test.py INSTALLER APP_PROBE_EXE JOURNEY_EXE MINGW_PREFIX SERVER_BINARY WORK_DIR
+                             [SCREENSHOT_DIR]
 """
 
 import os
@@ -13,11 +16,14 @@ import struct
 import subprocess
 import sys
 import time
+import unicodedata
 import zlib
 
 PHONE = "09123456789"
+CONCERN = "اجاره خانه زیاد است و هزینه بچه دوم را نداریم."
 
 failures = []
+passed = 0
 
 
 def fail(message):
@@ -26,7 +32,10 @@ def fail(message):
 
 
 def check(condition, message):
-    if not condition:
+    global passed
+    if condition:
+        passed += 1
+    else:
         fail(message)
     return condition
 
@@ -81,6 +90,33 @@ def changed_fraction(a, b, step=8):
             total += 1
             changed += distance(a.pixel(x, y), b.pixel(x, y)) > 24
     return changed / max(total, 1)
+
+
+def scaled(image, width, height):
+    """Nearest-neighbour resampling, enough to compare layouts of two scales."""
+    rows = []
+    for y in range(height):
+        source = image.rows[y * image.height // height]
+        rows.append(b"".join(source[(x * image.width // width) * 4:(x * image.width // width) * 4 + 4]
+                             for x in range(width)))
+    return Image(width, height, rows)
+
+
+def sharpness(image):
+    """Of the horizontal steps between neighbouring pixels that change visibly, the share that
+    changes in one step: text drawn at the display's resolution has hard edges, a picture drawn
+    smaller and stretched has soft ones."""
+    strong = weak = 0
+    for y in range(0, image.height, 2):
+        row = image.rows[y]
+        for x in range(0, image.width - 1):
+            a = row[x * 4 + 1]
+            b = row[x * 4 + 5]
+            step = abs(a - b)
+            if step > 24:
+                weak += 1
+                strong += step > 96
+    return strong / max(weak, 1)
 
 
 def check_gradient(image):
@@ -196,14 +232,15 @@ def start_service(server, work):
 
 
 def main():
-    installer, probe_exe, server, work = (os.path.abspath(a) for a in sys.argv[1:5])
-    shots = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
+    installer, probe_exe, journey_exe, mingw_prefix, server, work = (os.path.abspath(a) for a in sys.argv[1:7])
+    shots = os.path.abspath(sys.argv[7]) if len(sys.argv) > 7 else None
     prefix = os.path.join(work, "wineprefix")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     env = wine_env(prefix)
 
     service, base_url = start_service(server, work)
+    service_log = os.path.join(work, "service.log")
     try:
         print("== a fresh Wine prefix", flush=True)
         run(["wineboot", "-i"], env, timeout=180)
@@ -225,27 +262,13 @@ def main():
 
         print("== start the installed program against " + base_url, flush=True)
         app_env = wine_env(prefix, NESTARA_API_BASE_URL=base_url, NESTARA_SYSTEM_DARK="0")
-        app_err = open(os.path.join(work, "nestara.err"), "w")
-        app = subprocess.Popen(["wine", exe], env=app_env, cwd=programs, stdout=app_err, stderr=app_err)
-        probe = Probe(probe_exe, env)
-        try:
-            drive(probe, work, shots)
-            answer, lines = probe.ask("credentials")
-            check(answer.startswith("ok"), f"credentials: {answer}")
-            check_token_stored(lines, prefix)
-            answer, _ = probe.ask("close")
-            check(answer == "ok", f"close: {answer}")
-            try:
-                code = app.wait(timeout=60)
-                check(code == 0, f"exit code {code} after closing the window, expected 0")
-            except subprocess.TimeoutExpired:
-                fail("the program did not end after its window was closed")
-                app.kill()
-        finally:
-            probe.end()
-            if app.poll() is None:
-                app.kill()
-        run(["wineserver", "-w"], env)
+        use_installed_program(exe, programs, probe_exe, env, app_env, work, shots, service_log)
+
+        print("== the journey test from the installed folder", flush=True)
+        run_journey(journey_exe, os.path.join(mingw_prefix, "bin"), programs, app_env, work)
+
+        print("== 150 % scaling (LogPixels 144)", flush=True)
+        check_high_dpi(exe, programs, probe_exe, env, app_env, work, shots)
 
         print("== silent uninstall", flush=True)
         run(["wine", os.path.join(programs, "uninstall.exe"), "/S"], env)
@@ -258,7 +281,170 @@ def main():
         run(["wineserver", "-k"], env)
 
 
-def drive(probe, work, shots):
+def start_program(exe, programs, probe_exe, env, app_env, work, name):
+    err = open(os.path.join(work, name + ".err"), "w")
+    app = subprocess.Popen(["wine", exe], env=app_env, cwd=programs, stdout=err, stderr=err)
+    return app, Probe(probe_exe, env)
+
+
+def close_program(app, probe, name):
+    answer, _ = probe.ask("close")
+    check(answer == "ok", f"{name}: close: {answer}")
+    try:
+        code = app.wait(timeout=60)
+        check(code == 0, f"{name}: exit code {code} after closing the window, expected 0")
+    except subprocess.TimeoutExpired:
+        fail(f"{name}: the program did not end after its window was closed")
+        app.kill()
+
+
+def use_installed_program(exe, programs, probe_exe, env, app_env, work, shots, service_log):
+    """A new family signs in by the keyboard; the token lands in the credential store."""
+    app, probe = start_program(exe, programs, probe_exe, env, app_env, work, "nestara")
+    try:
+        drive(probe, work, shots, service_log)
+        answer, lines = probe.ask("credentials")
+        check(answer.startswith("ok"), f"credentials: {answer}")
+        check_token_stored(lines, env["WINEPREFIX"])
+        close_program(app, probe, "first start")
+    finally:
+        probe.end()
+        if app.poll() is None:
+            app.kill()
+
+
+def run_journey(journey_exe, prefix_bin, programs, app_env, work):
+    """The cross-built journey test beside the installed program, on its installed DLLs; the Qt Test
+    library it needs on top is copied in for the run and taken away again."""
+    added = []
+    for dll in imports_of(journey_exe):
+        if os.path.exists(os.path.join(programs, dll)):
+            continue
+        for folder in (os.path.dirname(journey_exe), prefix_bin):
+            if os.path.exists(os.path.join(folder, dll)):
+                shutil.copy(os.path.join(folder, dll), programs)
+                added.append(os.path.join(programs, dll))
+                break
+    target = os.path.join(programs, os.path.basename(journey_exe))
+    shutil.copy(journey_exe, target)
+    added.append(target)
+    pdf = os.path.join(work, "plan.pdf")
+    report = os.path.join(work, "journey.txt")
+    env = dict(app_env, NESTARA_JOURNEY_PDF=on_drive_z(pdf))
+    try:
+        # Wine does not hand a console program's output to a pipe: the report goes to a file.
+        result = subprocess.run(["wine", target, "-o", on_drive_z(report) + ",txt"], env=env, cwd=programs,
+                                capture_output=True, text=True, timeout=600)
+    except subprocess.TimeoutExpired:
+        fail("journey: did not end within 10 minutes")
+        return
+    finally:
+        for path in added:
+            os.remove(path)
+    output = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
+    for line in output.splitlines():
+        if line.startswith(("PASS", "FAIL!", "SKIP", "Totals")) or "Loc:" in line:
+            print("   " + line.rstrip(), flush=True)
+    totals = re.search(r"Totals: (\d+) passed, (\d+) failed, (\d+) skipped", output)
+    if not check(totals is not None, f"journey: no result (exit code {result.returncode})"):
+        return
+    journey_passed, journey_failed, skipped = (int(n) for n in totals.groups())
+    check(result.returncode == 0 and journey_failed == 0 and skipped == 0,
+          f"journey: {journey_failed} failed, {skipped} skipped (exit code {result.returncode})")
+    global passed
+    passed += journey_passed
+    check_pdf(pdf)
+
+
+def imports_of(module):
+    out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", module], capture_output=True, text=True).stdout
+    return re.findall(r"DLL Name: (\S+)", out)
+
+
+def letters(text):
+    """What a reader sees, letter by letter: no spaces, direction marks or half-spaces."""
+    controls = {"\u200c", "\u200d", "\u200e", "\u200f"} | {chr(c) for c in range(0x202A, 0x202F)} \
+        | {chr(c) for c in range(0x2066, 0x206A)}
+    return "".join(c for c in unicodedata.normalize("NFKC", text) if not c.isspace() and c not in controls)
+
+
+def check_pdf(pdf):
+    if not check(os.path.exists(pdf), "the plan was not saved as a PDF"):
+        return
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True).stdout
+    check(letters(CONCERN) in letters(text),
+          f"the saved plan does not read back the concern in Persian: {text[:300]!r}")
+    check(letters("برنامه پیشنهادی خانواده شما") in letters(text), "the saved plan has no Persian title")
+
+
+def settled_screen(exe, programs, probe_exe, env, app_env, work, name):
+    """Starts the program, waits for its window and for the screen to settle, closes it. Returns
+    the window's description and the picture (None when it never settled)."""
+    app, probe = start_program(exe, programs, probe_exe, env, app_env, work, name)
+    try:
+        answer, _ = probe.ask("wait-visible 120")
+        if not check(answer.startswith("ok"), f"{name}: window: {answer}"):
+            return answer, None
+        shot = os.path.join(work, name + ".bmp")
+        picture = previous = None
+        for _ in range(30):
+            time.sleep(1)
+            probe.ask("shot " + on_drive_z(shot))
+            image = Image.read_bmp(shot)
+            if previous is not None and changed_fraction(previous, image) < 0.005:
+                picture = image
+                break
+            previous = image
+        check(picture is not None, f"{name}: the screen did not settle")
+        close_program(app, probe, name)
+        return answer, picture
+    finally:
+        probe.end()
+        if app.poll() is None:
+            app.kill()
+
+
+def check_high_dpi(exe, programs, probe_exe, env, app_env, work, shots):
+    """The same screen at 100 % and at 150 %: the window one and a half times as large, the layout
+    the same, the text drawn at the display's resolution (crisp, not a stretched picture)."""
+    _, at_100 = settled_screen(exe, programs, probe_exe, env, app_env, work, "screen-100")
+    run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144",
+         "/f"], env)
+    run(["wineserver", "-w"], env)
+    try:
+        answer, at_150 = settled_screen(exe, programs, probe_exe, env, app_env, work, "screen-150")
+    finally:
+        run(["wine", "reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f"], env)
+        run(["wineserver", "-w"], env)
+    check("rect=15,15,1920x1080 " in answer, f"150 %: window not at (15, 15) with 1920 x 1080: {answer}")
+    check("dpi=144" in answer, f"150 %: the window's DPI: {answer}")
+    if at_100 is None or at_150 is None:
+        return
+    if shots:
+        at_100.write_png(os.path.join(shots, "windows-home.png"))
+        at_150.write_png(os.path.join(shots, "windows-home-150.png"))
+    smaller = scaled(at_150, at_100.width, at_100.height)
+    difference = changed_fraction(smaller, at_100, step=4)
+    check(difference < 0.1, f"150 %: not the 100 % layout scaled ({difference:.0%} of it differs)")
+    crisp_100, crisp_150 = sharpness(at_100), sharpness(at_150)
+    print(f"   hard edges: {crisp_100:.2f} at 100 %, {crisp_150:.2f} at 150 %", flush=True)
+    check(crisp_150 >= 0.8 * crisp_100,
+          f"150 %: text is blurred (hard edges {crisp_150:.2f} against {crisp_100:.2f} at 100 %)")
+
+
+def requests_logged(service_log):
+    """(method, path, status) of every request the service answered so far."""
+    seen = []
+    for line in open(service_log, encoding="utf-8", errors="replace"):
+        method = re.search(r'"method":"(\w+)"', line)
+        path = re.search(r'"path":"([^"]*)"', line)
+        status = re.search(r'"status":(\d+)', line)
+        if method and path and status:
+            seen.append((method.group(1), path.group(1), int(status.group(1))))
+    return seen
+
+
+def drive(probe, work, shots, service_log):
     print("== the window after its first frame", flush=True)
     answer, _ = probe.ask("wait-visible 120")
     if not check(answer.startswith("ok"), f"window: {answer}"):
@@ -288,25 +474,28 @@ def drive(probe, work, shots):
     probe.ask("type " + PHONE)
     probe.ask("key RETURN")
 
-    # Home replaces the whole login screen (an error message on it would change a small part),
-    # then settles: two pictures a second apart agree.
-    home_bmp = os.path.join(work, "home.bmp")
-    home = previous = None
+    # A new family: onboarding replaces the whole login screen (an error message on it would
+    # change a small part), then settles: two pictures a second apart agree.
+    after_bmp = os.path.join(work, "onboarding.bmp")
+    after = previous = None
     for _ in range(60):
         time.sleep(1)
-        probe.ask("shot " + on_drive_z(home_bmp))
-        image = Image.read_bmp(home_bmp)
+        probe.ask("shot " + on_drive_z(after_bmp))
+        image = Image.read_bmp(after_bmp)
         if changed_fraction(login, image) > 0.3:
             if previous is not None and changed_fraction(previous, image) < 0.02:
-                home = image
+                after = image
                 break
             previous = image
         else:
             previous = None
-    if not check(home is not None, "home did not replace the login screen after Enter"):
+    if not check(after is not None, "onboarding did not replace the login screen after Enter"):
         return
     if shots:
-        home.write_png(os.path.join(shots, "windows-home.png"))
+        after.write_png(os.path.join(shots, "windows-onboarding.png"))
+    answered = requests_logged(service_log)
+    check(("POST", "/api/v1/auth/login", 200) in answered, f"no sign-in answered 200: {answered}")
+    check(not [r for r in answered if r[2] >= 500], f"service failures while signing in: {answered}")
 
 
 def check_token_stored(credential_lines, prefix):
@@ -342,6 +531,6 @@ def check_token_stored(credential_lines, prefix):
 if __name__ == "__main__":
     main()
     if failures:
-        print(f"{len(failures)} check(s) failed")
+        print(f"{len(failures)} of {passed + len(failures)} checks failed")
         sys.exit(1)
-    print("all installed-application checks passed")
+    print(f"all {passed} installed-application checks passed")

@@ -1,0 +1,240 @@
+// The Windows build of the application as a family uses it: run from the installed folder under
+// Windows (or Wine) against a reference service reachable at NESTARA_API_BASE_URL, with the real
+// window system, fonts and credential store. Every screen is opened once and must show what it
+// loaded, never its error. NESTARA_JOURNEY_PDF names the file the plan is saved to.
+
+#include "tests/e2e/journey_app.h"
+
+#include "app/core/storage/secret_store.h"
+#include "app/main.h"
+#include "app/core/storage/token_storage.h"
+#include "app/features/solver/presentation/plan_page.h"
+#include "tests/support/await.h"
+
+#include "platform/widgets/dropdown.h"
+#include "platform/widgets/list_tile.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/text_field.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace platform::widgets;
+
+namespace nestara::test {
+namespace {
+
+const QString kFamilyName = QStringLiteral("نرگس");
+const QString kHomeLabel = QStringLiteral("خانه");
+
+// A number no earlier run on the same service used: each run is a new family.
+QString newPhone()
+{
+    return QStringLiteral("0912%1").arg(QRandomGenerator::global()->bounded(10'000'000), 7, 10, QLatin1Char('0'));
+}
+
+bool shownOnPage(JourneyApp &app, const QString &name)
+{
+    return shownOn<QWidget>(app.router().currentPage(), [&](const QWidget *w) { return w->objectName() == name; });
+}
+
+// The current page once nothing on it loads any more: its loaded regions shown, no error region.
+// Empty when that holds; what is wrong otherwise.
+QString contentProblem(JourneyApp &app)
+{
+    const bool settled = QTest::qWaitFor([&] { return !shownOnPage(app, QStringLiteral("async_loading")); }, 20'000);
+    if (!settled)
+        return QStringLiteral("still loading at ") + app.location();
+    if (shownOnPage(app, QStringLiteral("async_error"))) {
+        auto *message = shownOn<Text>(app.router().currentPage(), [](const Text *t) {
+            return t->objectName() == QLatin1String("async_error_message");
+        });
+        return QStringLiteral("error at %1: %2").arg(app.location(), message ? message->text() : QString());
+    }
+    QWidget *page = app.router().currentPage();
+    const bool hasAsync = !page->findChildren<QWidget *>(QStringLiteral("async_error")).isEmpty()
+                          || !page->findChildren<QWidget *>(QStringLiteral("async_data")).isEmpty();
+    if (hasAsync && !shownOnPage(app, QStringLiteral("async_data")) && !shownOnPage(app, QStringLiteral("empty_state")))
+        return QStringLiteral("nothing loaded at ") + app.location();
+    return {};
+}
+
+// Back through the top bar's back action until the shell's home branch shows, as a person returns.
+bool returnHome(JourneyApp &app)
+{
+    for (int presses = 0; presses < 5 && app.router().canPop(); ++presses) {
+        const QString before = app.location();
+        if (!app.back() || !QTest::qWaitFor([&] { return app.location() != before; }, 10'000))
+            return false;
+    }
+    return app.goTo(kHomeLabel) && app.reached(routes::kHome);
+}
+
+} // namespace
+
+class WindowsJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        _baseUrl = qEnvironmentVariable("NESTARA_API_BASE_URL");
+        QVERIFY2(!_baseUrl.isEmpty(), "NESTARA_API_BASE_URL names the reference service");
+        // The Qt file dialog: a native one cannot be answered from inside the process.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QVERIFY(_home.isValid());
+        // A new family on this computer: whoever signed in before is forgotten.
+        QVERIFY(await(KeychainSecretStore(QStringLiteral("Nestara")).remove(kAccessTokenKey)) == SecretStore::Status::Ok);
+        _app = std::make_unique<JourneyApp>(_baseUrl, _home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 720),
+                                            JourneyApp::Secrets::CredentialStore);
+    }
+
+    void cleanupTestCase() { _app.reset(); }
+
+    // Typing the number and Enter signs in; the token goes to the credential store, not the file.
+    void signInKeepsTheTokenInTheCredentialStore()
+    {
+        QVERIFY(_app->reached(routes::kLogin));
+        auto *field = _app->find<TextField>(QStringLiteral("phoneField"));
+        QVERIFY(field);
+        JourneyApp::type(field, newPhone());
+        JourneyApp::key(Qt::Key_Return);
+        QVERIFY2(_app->reached(routes::kOnboarding), qPrintable(_app->location()));
+
+        KeychainSecretStore keychain(QStringLiteral("Nestara"));
+        const auto stored = await(keychain.read(kAccessTokenKey));
+        QCOMPARE(stored.status, SecretStore::Status::Ok);
+        QVERIFY(stored.value.size() >= 32);
+        QFile preferences(_home.filePath(QStringLiteral("preferences.ini")));
+        QVERIFY(!preferences.open(QIODevice::ReadOnly) || !preferences.readAll().contains(stored.value.toUtf8()));
+    }
+
+    // Onboarding saved, home greets the family by the name typed.
+    void onboardingLeadsHomeWithTheName()
+    {
+        auto *name = _app->find<TextField>(QStringLiteral("nameField"));
+        QVERIFY(name);
+        JourneyApp::retype(name, kFamilyName);
+        auto *income = _app->find<TextField>(QStringLiteral("incomeField"));
+        QVERIFY(income);
+        JourneyApp::retype(income, QStringLiteral("25000000"));
+        auto *city = _app->find<Dropdown>(QStringLiteral("cityChoice"));
+        QVERIFY(city);
+        QVERIFY(JourneyApp::choose(city, QStringLiteral("اصفهان")));
+        QVERIFY(_app->press(QStringLiteral("saveButton")));
+        QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
+        auto *greeting = _app->find<Text>(QStringLiteral("greeting"));
+        QVERIFY(greeting);
+        QTRY_COMPARE_WITH_TIMEOUT(greeting->text(), QStringLiteral("سلام، ") + kFamilyName, 10'000);
+    }
+
+    void everyShellBranchShowsItsContent_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("path");
+        for (const ShellBranch &branch : shellBranches())
+            QTest::newRow(qPrintable(branch.path)) << branch.label << branch.path;
+    }
+
+    void everyShellBranchShowsItsContent()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, path);
+        QVERIFY(_app->goTo(label));
+        QVERIFY2(_app->reached(path), qPrintable(_app->location()));
+        const QString problem = contentProblem(*_app);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void everyPushedRouteShowsItsContent_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString &path : {routes::kFamilyEdit, routes::kCalculator, routes::kTheme, routes::kBenefits,
+                                    routes::kJourney, routes::kLearn, routes::kStories, routes::kStoryNew,
+                                    routes::kMarket, routes::kMarketNew})
+            QTest::newRow(qPrintable(path)) << path;
+    }
+
+    // Opened from home, as the shell keeps a pushed page above its branch.
+    void everyPushedRouteShowsItsContent()
+    {
+        QFETCH(QString, path);
+        QVERIFY(returnHome(*_app));
+        _app->router().push(path);
+        QVERIFY2(_app->reached(path), qPrintable(_app->location()));
+        const QString problem = contentProblem(*_app);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The pages that need something chosen first: a journey stage and an article.
+    void pagesOpenedFromAListShowTheirContent()
+    {
+        QVERIFY(returnHome(*_app));
+        _app->router().push(routes::kJourney);
+        QVERIFY(_app->reached(routes::kJourney));
+        auto *stage = _app->find(QStringLiteral("journey_stage"));
+        auto *tile = stage ? stage->findChild<ListTile *>() : nullptr;
+        QVERIFY(tile);
+        JourneyApp::scrollToAndClick(tile);
+        QVERIFY(QTest::qWaitFor([&] { return _app->location().startsWith(QStringLiteral("/journey/")); }, 10'000));
+        QString problem = contentProblem(*_app);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QVERIFY(returnHome(*_app));
+        _app->router().push(routes::kLearn);
+        QVERIFY(_app->reached(routes::kLearn));
+        QVERIFY(_app->press(QStringLiteral("articleCard")));
+        QVERIFY2(_app->reached(routes::kArticle), qPrintable(_app->location()));
+        problem = contentProblem(*_app);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A concern becomes a plan, which is saved as a PDF.
+    void thePlanIsSavedAsPdf()
+    {
+        const QString pdf = qEnvironmentVariable("NESTARA_JOURNEY_PDF");
+        if (pdf.isEmpty())
+            QSKIP("NESTARA_JOURNEY_PDF not set");
+        QVERIFY(returnHome(*_app));
+        QVERIFY(_app->goTo(QStringLiteral("حل مسئله")));
+        QVERIFY(_app->reached(routes::kSolver));
+        auto *concern = _app->find<TextField>(QStringLiteral("concernField"));
+        QVERIFY(concern);
+        JourneyApp::type(concern, QStringLiteral("اجاره خانه زیاد است و هزینه بچه دوم را نداریم."));
+        QVERIFY(_app->press(QStringLiteral("solveButton")));
+        QVERIFY2(_app->reached(routes::kPlan), qPrintable(_app->location()));
+        QVERIFY(_app->find(QStringLiteral("planStep")));
+        QString problem = contentProblem(*_app);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QFile::remove(pdf);
+        QVERIFY(_app->press(QStringLiteral("savePdfButton")));
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->window()->findChild<QFileDialog *>(QStringLiteral("savePdfDialog"))));
+        dialog->selectFile(pdf);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(_app->snackMessage(), QStringLiteral("برنامه به‌صورت PDF ذخیره شد."));
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(5), QByteArray("%PDF-"));
+    }
+
+private:
+    QString _baseUrl;
+    QTemporaryDir _home;
+    std::unique_ptr<JourneyApp> _app;
+};
+
+} // namespace nestara::test
+
+// The application's own settings (locale, direction, fonts) at the display's real DPI.
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    nestara::configureApplication(application);
+    nestara::test::WindowsJourney journey;
+    return QTest::qExec(&journey, argc, argv);
+}
+#include "windows_journey.moc"
