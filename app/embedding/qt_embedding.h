@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/main.h"
+#include "app/startup.h"
 #include "platform/embedding/engine_embedding.h"
 
 #include <memory>

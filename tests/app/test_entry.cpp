@@ -1,5 +1,5 @@
 #include "app/core/router/app_router.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "app/resources/fonts.h"
 #include "tests/support/await.h"
 

@@ -6,7 +6,7 @@
 #include "tests/e2e/journey_app.h"
 
 #include "app/core/storage/secret_store.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "app/core/storage/token_storage.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "tests/support/await.h"

@@ -7,7 +7,7 @@
 #include "app/core/theme/root_theme.h"
 #include "app/core/theme/theme_cache.h"
 #include "app/shared/widgets/decor.h"
-#include "app/main.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

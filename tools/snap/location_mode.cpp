@@ -6,7 +6,7 @@
 #include "app/core/storage/token_storage.h"
 #include "app/core/theme/app_palette.h"
 #include "app/shared/widgets/decor.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "tools/snap/render_options.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
-#include "app/shared/widgets/decor.h"
 
+#include "platform/widgets/fade_slide_in.h"
 #include "platform/widgets/snack_bar.h"
 
 namespace nestara {
@@ -34,7 +34,7 @@ void Page::routeUpdated(const platform::router::RouteMatch &match)
 
 QWidget *Page::addSection(QWidget *section, Qt::Alignment alignment)
 {
-    addBodyWidget(new FadeSlideIn(section, _sections++), 0, alignment);
+    addBodyWidget(new platform::widgets::FadeSlideIn(section, _sections++), 0, alignment);
     return section;
 }
 

@@ -30,6 +30,16 @@ QString journeyStageLocation(const QString &key)
     return routes::kJourney + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key));
 }
 
+QString solverLocation(const QString &barrierKey)
+{
+    return routes::kSolver + QStringLiteral("?barrier=") + QString::fromLatin1(QUrl::toPercentEncoding(barrierKey));
+}
+
+QString learnLocation(const QString &section)
+{
+    return routes::kLearn + QStringLiteral("?section=") + QString::fromLatin1(QUrl::toPercentEncoding(section));
+}
+
 std::optional<QString> signInRedirect(bool signedIn, const QString &path)
 {
     if (signedIn)

@@ -29,6 +29,8 @@ inline const QString kStories = QStringLiteral("/stories");
 inline const QString kStoryNew = QStringLiteral("/stories/new");
 inline const QString kMarket = QStringLiteral("/market");
 inline const QString kMarketNew = QStringLiteral("/market/new");
+// Not a page: the service names the services screen shown as a map so in a plan's targets.
+inline const QString kMapTarget = QStringLiteral("/map");
 } // namespace routes
 
 // Route arguments read the same way by every caller: /benefits turns its eligible-only filter on
@@ -37,6 +39,9 @@ bool eligibleOnlyFrom(const platform::router::RouteMatch &match);
 QString learnSectionFrom(const platform::router::RouteMatch &match);
 // The location of a journey stage's page: the key is one path segment, encoded as such.
 QString journeyStageLocation(const QString &key);
+// The solver with one barrier chosen, and the learn screen opened at a section.
+QString solverLocation(const QString &barrierKey);
+QString learnLocation(const QString &section);
 
 // Where a navigation ends given the signed-in state: signed out, only /login and /theme;
 // signed in, /login leads home.

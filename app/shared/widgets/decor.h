@@ -1,17 +1,17 @@
 #pragma once
 
-// Decor and tap building blocks: ContentWidth, FadeSlideIn, IconBadge, GradientPanel,
-// SectionTitle and TapCard. They take their colours from the theme in effect and its AppStyle.
+// Decor and tap building blocks: ContentWidth and FadeSlideIn (from the kit), IconBadge,
+// GradientPanel, SectionTitle and TapCard. They take their colours from the theme in effect and
+// its AppStyle.
 
 #include "app/core/theme/app_theme.h"
 
 #include "platform/widgets/card.h"
 #include "platform/widgets/content_width.h"
+#include "platform/widgets/fade_slide_in.h"
 #include "platform/widgets/paint.h"
 
-#include <QGraphicsEffect>
 #include <QMargins>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -20,49 +20,7 @@
 namespace nestara {
 
 using platform::widgets::ContentWidth;
-
-// A one-time entrance: the child fades in while sliding 24 px up. Entrances start together when
-// first shown and later sections take longer, which gives the stagger.
-class FadeSlideIn : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kBaseMs = 420;
-    static constexpr int kStepMs = 70;
-    static constexpr int kMaxIndex = 10;
-    static constexpr qreal kSlide = 24;
-
-    // 420 ms plus 70 ms for each position, the position clamped to 0..10.
-    static int durationFor(int index);
-    // The ease-out cubic of the entrance.
-    static QEasingCurve curve();
-
-    FadeSlideIn(QWidget *child, int index, QWidget *parent = nullptr);
-
-    QWidget *child() const { return _child; }
-    int duration() const { return _duration; }
-    bool hasStarted() const { return _started; }
-    bool isRunning() const { return _animation.state() == QAbstractAnimation::Running; }
-    // Progress of the entrance, 0 (hidden, 24 px down) to 1 (in place).
-    qreal progress() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return _child->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return _child->hasHeightForWidth() ? _child->heightForWidth(width) : -1; }
-
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    class Effect;
-    QWidget *_child;
-    int _duration;
-    Effect *_effect;
-    QVariantAnimation _animation;
-    bool _started = false;
-};
+using platform::widgets::FadeSlideIn;
 
 // A rounded square tile in a category colour (mapped to the palette's accent) with a centred icon.
 class IconBadge : public QWidget {

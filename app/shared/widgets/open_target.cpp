@@ -14,7 +14,7 @@ bool openTarget(platform::router::Router &router, const QString &target)
     if (!url.isValid())
         return false;
     const QString path = url.path();
-    if (path == QStringLiteral("/map")) {
+    if (path == routes::kMapTarget) {
         router.go(url.hasQuery() ? routes::kServices + u'?' + url.query(QUrl::FullyEncoded) : routes::kServices);
         return true;
     }

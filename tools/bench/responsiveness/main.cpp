@@ -6,7 +6,7 @@
 //   nestara-bench-responsiveness [--delay MS] [--runs N]
 
 #include "app/core/network/api_providers.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "tests/app/served_screens.h"
 
 #include "platform/widgets/animations.h"

@@ -5,7 +5,7 @@
 #include "first_frame_exit.h"
 
 #include "app/app.h"
-#include "app/main.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,5 +1,6 @@
 #include "app/features/home/presentation/home_page.h"
 
+#include "app/core/router/app_router.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/home/presentation/entrance_column.h"
 #include "app/features/home/presentation/home_sections.h"
@@ -10,7 +11,6 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -77,7 +77,7 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
             makeHomeTile(tool, false, kToolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
     column->layout()->addWidget(tools);
     column->addSpace(kBeforeClub);
-    column->add(new ClubPanel([switchTo] { switchTo(QStringLiteral("/club")); }), kClubEntrance);
+    column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
     addBodyWidget(column);
     addBodyStretch();
 
@@ -99,7 +99,7 @@ void HomePage::showJourney(const std::optional<QString> &stage)
     }
     if (!_journey) {
         _journey = new JourneyProgress(*stage, [this](const QString &key) {
-            router().push(QStringLiteral("/journey/") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
+            router().push(journeyStageLocation(key));
         });
         _journeySection->layout()->addWidget(_journey);
     } else {

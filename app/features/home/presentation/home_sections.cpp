@@ -1,5 +1,6 @@
 #include "app/features/home/presentation/home_sections.h"
 
+#include "app/core/router/app_router.h"
 #include "app/core/widgets/theme_sheet.h"
 #include "app/shared/widgets/decor.h"
 
@@ -37,10 +38,10 @@ QString greetingFor(const std::optional<QString> &name)
 const std::array<HomeTile, 4> &homeTopics()
 {
     static const std::array<HomeTile, 4> topics{{
-        {QStringLiteral("مسکن"), {}, QStringLiteral("home"), categoryColors::blue, QStringLiteral("/solver?barrier=housing")},
-        {QStringLiteral("هزینه‌ها"), {}, QStringLiteral("savings"), categoryColors::amber, QStringLiteral("/solver?barrier=cost")},
-        {QStringLiteral("آینده خانواده"), {}, QStringLiteral("groups"), categoryColors::violet, QStringLiteral("/solver?barrier=worry")},
-        {QStringLiteral("سلامت و درمان"), {}, QStringLiteral("favorite"), categoryColors::coral, QStringLiteral("/solver?barrier=health")},
+        {QStringLiteral("مسکن"), {}, QStringLiteral("home"), categoryColors::blue, solverLocation(QStringLiteral("housing"))},
+        {QStringLiteral("هزینه‌ها"), {}, QStringLiteral("savings"), categoryColors::amber, solverLocation(QStringLiteral("cost"))},
+        {QStringLiteral("آینده خانواده"), {}, QStringLiteral("groups"), categoryColors::violet, solverLocation(QStringLiteral("worry"))},
+        {QStringLiteral("سلامت و درمان"), {}, QStringLiteral("favorite"), categoryColors::coral, solverLocation(QStringLiteral("health"))},
     }};
     return topics;
 }
@@ -49,17 +50,17 @@ const std::array<HomeTile, 6> &homeTools()
 {
     static const std::array<HomeTile, 6> tools{{
         {QStringLiteral("محاسبه‌گر هزینه"), QStringLiteral("هزینه واقعی با احتساب حمایت‌ها"), QStringLiteral("calculate"),
-         categoryColors::teal, QStringLiteral("/calculator")},
+         categoryColors::teal, routes::kCalculator},
         {QStringLiteral("مسیر خانواده"), QStringLiteral("قدم‌به‌قدم تا رشد کودک"), QStringLiteral("route"),
-         categoryColors::violet, QStringLiteral("/journey")},
+         categoryColors::violet, routes::kJourney},
         {QStringLiteral("ازدواج و ارتباط"), QStringLiteral("انتخاب آگاهانه و مهارت‌ها"), QStringLiteral("favorite_border"),
-         categoryColors::pink, QStringLiteral("/learn?section=marriage")},
+         categoryColors::pink, learnLocation(QStringLiteral("marriage"))},
         {QStringLiteral("ویژه پدرها"), QStringLiteral("نقش پدر و اقتصاد خانه"), QStringLiteral("man"), categoryColors::blue,
-         QStringLiteral("/learn?section=fathers")},
+         learnLocation(QStringLiteral("fathers"))},
         {QStringLiteral("یک خانواده، یک تجربه"), QStringLiteral("تجربه‌های واقعی"), QStringLiteral("forum"),
-         categoryColors::amber, QStringLiteral("/stories")},
+         categoryColors::amber, routes::kStories},
         {QStringLiteral("بازارچه خانواده"), QStringLiteral("خرید، امانت و هدیه"), QStringLiteral("storefront"),
-         categoryColors::green, QStringLiteral("/market")},
+         categoryColors::green, routes::kMarket},
     }};
     return tools;
 }
@@ -83,7 +84,7 @@ HomeHeader::HomeHeader(platform::state::Container &container, Navigate onFamily,
     auto *family = new IconButton(QStringLiteral("person"), QStringLiteral("خانواده من"));
     family->setObjectName(QStringLiteral("familyButton"));
     family->setVariant(IconButton::Variant::Tonal);
-    connect(family, &QAbstractButton::clicked, this, [onFamily = std::move(onFamily)] { onFamily(QStringLiteral("/family")); });
+    connect(family, &QAbstractButton::clicked, this, [onFamily = std::move(onFamily)] { onFamily(routes::kFamily); });
     row->addWidget(family, 0, Qt::AlignTop);
 }
 
@@ -182,7 +183,7 @@ HeroPanel::HeroPanel(Navigate onConcern, QWidget *parent) : QWidget(parent)
     column->addWidget(lead);
     column->addSpacing(16);
     auto *bar = new ConcernBar;
-    connect(bar, &QAbstractButton::clicked, this, [onConcern = std::move(onConcern)] { onConcern(QStringLiteral("/solver")); });
+    connect(bar, &QAbstractButton::clicked, this, [onConcern = std::move(onConcern)] { onConcern(routes::kSolver); });
     column->addWidget(bar);
 
     auto *layout = new QVBoxLayout(this);

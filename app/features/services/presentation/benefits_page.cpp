@@ -15,7 +15,7 @@ namespace nestara {
 
 BenefitsPage::BenefitsPage(const PageContext &context, QWidget *parent)
     : Page(context, PageOptions{.title = QStringLiteral("حمایت‌ها و تسهیلات"), .back = Back::Pop,
-                                .backFallback = QStringLiteral("/home"), .scrolls = false},
+                                .backFallback = routes::kHome, .scrolls = false},
            parent),
       _barrier(route().queryValue(QStringLiteral("barrier"))),
       _eligibleOnly(eligibleOnlyFrom(route())),

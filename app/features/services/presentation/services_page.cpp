@@ -1,5 +1,6 @@
 #include "app/features/services/presentation/services_page.h"
 
+#include "app/core/router/app_router.h"
 #include "app/core/theme/app_theme.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/services/data/services_providers.h"
@@ -38,7 +39,7 @@ ServicesPage::ServicesPage(const PageContext &context, QWidget *parent)
 
     auto *benefits = new IconButton(QStringLiteral("volunteer_activism"), QStringLiteral("حمایت‌ها و تسهیلات"));
     benefits->setObjectName(QStringLiteral("benefitsAction"));
-    connect(benefits, &QAbstractButton::clicked, this, [this] { router().push(QStringLiteral("/benefits")); });
+    connect(benefits, &QAbstractButton::clicked, this, [this] { router().push(routes::kBenefits); });
     addTopAction(benefits);
     _toggle->setObjectName(QStringLiteral("modeToggle"));
     connect(_toggle, &QAbstractButton::clicked, this, [this] { setMapMode(!_mapMode); });

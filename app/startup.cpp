@@ -1,4 +1,4 @@
-#include "app/main.h"
+#include "app/startup.h"
 
 #include "app/app.h"
 #include "app/core/network/api_providers.h"

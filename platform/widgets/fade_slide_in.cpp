@@ -1,0 +1,99 @@
+#include "platform/widgets/fade_slide_in.h"
+
+#include "platform/widgets/animations.h"
+
+#include <QEvent>
+#include <QGraphicsEffect>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace platform::widgets {
+
+class FadeSlideIn::Effect : public QGraphicsEffect {
+public:
+    explicit Effect(QObject *parent) : QGraphicsEffect(parent) {}
+    void setProgress(qreal v)
+    {
+        _v = v;
+        update();
+    }
+    qreal progress() const { return _v; }
+    QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, kSlide); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (_v >= 1) {
+            drawSource(painter);
+            return;
+        }
+        // Not yet showing: rendering the section to see nothing would cost a whole offscreen
+        // paint, which on a page's first frame is most of the frame.
+        if (_v <= 0)
+            return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->save();
+        painter->setOpacity(std::clamp(_v, 0.0, 1.0));
+        painter->drawPixmap(offset + QPointF(0, (1 - _v) * kSlide), pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal _v = 0;
+};
+
+int FadeSlideIn::durationFor(int index) { return kBaseMs + kStepMs * std::clamp(index, 0, kMaxIndex); }
+
+QEasingCurve FadeSlideIn::curve()
+{
+    QEasingCurve c(QEasingCurve::BezierSpline);
+    c.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
+    return c;
+}
+
+FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
+    : QWidget(parent), _child(child), _duration(durationFor(index)), _effect(new Effect(this))
+{
+    child->setParent(this);
+    setSizePolicy(child->sizePolicy());
+    setGraphicsEffect(_effect);
+    _animation.setDuration(_duration);
+    _animation.setEasingCurve(curve());
+    _animation.setStartValue(0.0);
+    _animation.setEndValue(1.0);
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _effect->setProgress(v.toReal()); });
+    // Once in place the section paints as a plain widget: a finished effect would still route
+    // every paint through an effect, and Qt cannot grab nested effects (the page transitions'
+    // snapshot lost sections with "A paint device can only be painted by one painter").
+    connect(&_animation, &QAbstractAnimation::finished, this, [this] { _effect->setEnabled(false); });
+}
+
+qreal FadeSlideIn::progress() const { return _effect->progress(); }
+
+QSize FadeSlideIn::sizeHint() const { return _child->sizeHint(); }
+QSize FadeSlideIn::minimumSizeHint() const { return _child->minimumSizeHint(); }
+
+bool FadeSlideIn::event(QEvent *event)
+{
+    // Without a layout of its own, the section passes on its content's new size (an async view
+    // that turned from a spinner into a form): otherwise the page keeps the old height and
+    // squeezes the content into it.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
+void FadeSlideIn::showEvent(QShowEvent *)
+{
+    // Once per appearance: later shows and rebuilds keep the section in place.
+    if (_started)
+        return;
+    _started = true;
+    Animations::start(_animation);
+}
+
+void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }
+
+} // namespace platform::widgets
