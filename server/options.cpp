@@ -10,10 +10,11 @@ namespace nestara::server {
 
 const char *const kUsage =
     "usage: nestara-server [--listen HOST:PORT] [--db PATH|URL] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
-    "                      [--db-connections N]\n"
+    "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
     "                      [--request-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
+    "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
@@ -24,13 +25,17 @@ const char *const kUsage =
     "                      PostgreSQL)\n"
     "  --tls-cert FILE     serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE      private key of the certificate\n"
-    "  --threads N         worker threads (default 64)\n"
-    "  --request-time S    seconds a client has to send a whole request (default 10)\n"
+    "  --threads N         threads that compute replies and wait for the database (default 16)\n"
+    "  --request-time S    seconds a client has to send a request's head once it began (default 10)\n"
+    "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
+    "  --connections-per-address N open connections of one client address at most (default 1024)\n"
     "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
     "  --sign-ins-per-phone N    sign-ins allowed per phone number in 15 minutes (default 10)\n"
     "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
     "  --behind-local-proxy yes  count sign-ins by the last X-Forwarded-For address of loopback peers\n"
-    "  sessions revoke     signs a family out everywhere\n";
+    "  sessions revoke     signs a family out everywhere\n"
+    "  stories             lists the stories waiting for review, or publishes or rejects one\n"
+    "  Both commands refuse a database that does not exist.\n";
 
 namespace {
 
@@ -142,6 +147,10 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.threads = static_cast<std::size_t>(parseNumber(value, 1, 1024, "thread count"));
         } else if (flag == "--db-connections") {
             options.databaseConnections = static_cast<std::size_t>(parseNumber(value, 1, 1000, "connection count"));
+        } else if (flag == "--max-connections") {
+            options.maxConnections = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
+        } else if (flag == "--connections-per-address") {
+            options.maxConnectionsPerAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
         } else if (flag == "--request-time") {
             options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
         } else if (flag == "--session-idle") {

@@ -26,11 +26,13 @@ struct ServerOptions {
     std::optional<std::size_t> databaseConnections;
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
-    // Enough workers that a few slow or idle kept-alive clients leave room for everyone else.
-    std::size_t threads = 64;
+    // Threads that compute replies (and wait for the database); connections need none of their own.
+    std::size_t threads = 16;
     std::size_t maxBodyBytes = 64 * 1024;
-    // From accepting a connection (or answering its last request) to having read the next request.
+    // From a request's first byte to the end of its head.
     std::chrono::seconds requestTimeLimit{10};
+    std::size_t maxConnections = 16384;
+    std::size_t maxConnectionsPerAddress = 1024;
     // A session unused for this long ends.
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     SignInLimits signInLimits;

@@ -140,7 +140,7 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
     }
     // Opening a missing file would create and seed a new database: a mistyped path must not
     // look like a database with nothing to review.
-    if (!isPostgresUrl(command.databasePath) && !std::filesystem::exists(command.databasePath)) {
+    if (!databaseExists(command.databasePath)) {
         err << "nestara-server stories: no database at " << command.databasePath << '\n';
         return 1;
     }

@@ -172,10 +172,7 @@ std::vector<std::string> JsonBody::textList(Field field, std::size_t maxItems, s
 
 std::optional<std::string> QueryParams::raw(std::string_view key) const
 {
-    const std::string name(key);
-    if (!_request.has_param(name.c_str()))
-        return std::nullopt;
-    return _request.get_param_value(name.c_str());
+    return _request.param(key);
 }
 
 std::optional<std::int64_t> QueryParams::integer(Field field, std::int64_t min, std::int64_t max) const

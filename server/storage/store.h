@@ -8,10 +8,20 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace nestara::server {
+
+// The database does not answer (down, restarting, unreachable): the request may be tried again.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a client is told to wait before trying again while the database does not answer.
+inline constexpr std::chrono::seconds kRetryAfterOutage{5};
 
 struct StoreSettings {
     std::size_t connections = 8; // the most database connections open at once

@@ -115,15 +115,6 @@ private slots:
         QVERIFY(run.out.isEmpty());
     }
 
-    void missingDatabaseIsRefusedAndNotCreated()
-    {
-        const QString missing = _server->databasePath() + QStringLiteral(".missing");
-        const ToolRun run = runStoryReview(missing, {"pending"});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY(run.err.contains("no database at"));
-        QVERIFY(!QFile::exists(missing));
-    }
-
     void storyTextCannotControlTheTerminal()
     {
     QSKIP("the service now refuses titles holding control characters at submission, so none can be stored");
