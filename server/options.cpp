@@ -30,7 +30,8 @@ const char *const kUsage =
     "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
     "  --connections-per-address N open connections of one client address at most (default 1024)\n"
     "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
-    "  --sign-ins-per-phone N    sign-ins allowed per phone number in 15 minutes (default 10)\n"
+    "  --sign-ins-per-phone N    sign-ins allowed per phone number from one address in 15 minutes\n"
+    "                            (default 10)\n"
     "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
     "  --behind-local-proxy yes  count sign-ins by the last X-Forwarded-For address of loopback peers\n"
     "  sessions revoke     signs a family out everywhere\n"
@@ -156,13 +157,13 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
         } else if (flag == "--session-idle") {
             options.sessionIdleLimit = parseDuration(value);
         } else if (flag == "--sign-ins-per-phone") {
-            options.signInLimits.perPhone = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+            options.signInLimits.quota.perPhoneAndAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else if (flag == "--behind-local-proxy") {
             if (value != "yes" && value != "no")
                 throw std::invalid_argument("--behind-local-proxy expects yes or no");
             options.signInLimits.behindLocalProxy = value == "yes";
         } else if (flag == "--sign-ins-per-address") {
-            options.signInLimits.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+            options.signInLimits.quota.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else {
             throw std::invalid_argument("unknown option " + flag);
         }

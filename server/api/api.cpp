@@ -6,7 +6,7 @@
 namespace nestara::server {
 
 Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits)
-    : _log(log), _solver(store), _signInThrottle(signInLimits), _router(store, log)
+    : _log(log), _solver(store), _signInThrottle(store, signInLimits), _router(store, log)
 {
     // For a load balancer: no sign-in and no data, only whether this instance can reach its database.
     _router.addUnprefixed(Method::Get, "/healthz", Access::Public, [&store](const Call &) {

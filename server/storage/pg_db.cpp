@@ -1,5 +1,7 @@
 #include "server/storage/pg_db.h"
 
+#include <poll.h>
+
 #include <array>
 #include <regex>
 
@@ -103,6 +105,16 @@ PgConnection::PgConnection(const std::string &url) : _connection(PQconnectdb(url
 PgConnection::~PgConnection()
 {
     PQfinish(_connection);
+}
+
+bool PgConnection::usable() const
+{
+    if (broken() || PQtransactionStatus(_connection) != PQTRANS_IDLE)
+        return false;
+    // An idle connection is never spoken to unasked: anything to read is the server's notice that
+    // it is shutting down, or the end of the stream.
+    pollfd readable{PQsocket(_connection), POLLIN, 0};
+    return ::poll(&readable, 1, 0) == 0;
 }
 
 PgResult PgConnection::run(std::string_view sql, const PgParams &params) const

@@ -126,6 +126,9 @@ public:
     void executeScript(const char *sql) const;
 
     bool broken() const { return PQstatus(_connection) != CONNECTION_OK; }
+    // False when the server has closed the connection (restart, shutdown), which an idle
+    // connection only learns by reading; reads what is there without waiting.
+    bool usable() const;
 
 private:
     PGconn *_connection = nullptr;

@@ -94,6 +94,13 @@ CREATE INDEX stories_by_status ON stories(status, topic, id);
 CREATE INDEX articles_by_section ON articles(section, id);
 )sql";
 
+// Sign-in attempts, shared by every instance and kept across restarts.
+const char *const kSchemaV3 = R"sql(
+CREATE TABLE sign_in_attempts (phone TEXT NOT NULL, address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX sign_in_attempts_by_address ON sign_in_attempts(address, at);
+CREATE INDEX sign_in_attempts_by_time ON sign_in_attempts(at);
+)sql";
+
 // Taken for the length of the migrating transaction; any fixed number shared by every instance.
 constexpr const char *kMigrationLock = "SELECT pg_advisory_xact_lock(7346723101)";
 
@@ -128,9 +135,19 @@ std::string returningId(const char *insert)
 } // namespace
 
 PgStore::PgStore(const std::string &url, const seed::Catalogue &seed, StoreSettings settings)
-    : _settings(settings), _pool([url] { return std::make_unique<PgConnection>(url); }, settings.connections)
+    : _settings(settings), _pool([url] { return std::make_unique<PgConnection>(url); }, settings.connections,
+                                 [](const PgConnection &connection) { return connection.usable(); })
 {
     migrate(seed);
+}
+
+ConnectionPool<PgConnection>::Lease PgStore::acquire()
+{
+    try {
+        return _pool.acquire();
+    } catch (const PgError &error) {
+        throw StoreUnavailable(error.what());
+    }
 }
 
 void PgStore::migrate(const seed::Catalogue &seed)
@@ -140,6 +157,7 @@ void PgStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kSchemaV1); },
             [&db, &seed] { insertSeed(db, seed); },
             [&db] { db.executeScript(kSchemaV2); },
+            [&db] { db.executeScript(kSchemaV3); },
         };
         PgTransaction transaction(db);
         db.executeScript(kMigrationLock);
@@ -167,6 +185,8 @@ bool PgStore::healthy()
             return row && row->integer(0) == 1;
         });
     } catch (const PgError &) {
+        return false;
+    } catch (const StoreUnavailable &) {
         return false;
     }
 }
@@ -202,6 +222,30 @@ std::optional<User> PgStore::userByTokenHash(const std::string &tokenHash)
         if (now - row->integer(5) >= sessionTouchInterval(_settings.sessionIdleLimit))
             db.execute(kTouchSession, now, tokenHash);
         return readUser(*row);
+    });
+}
+
+std::optional<std::chrono::seconds> PgStore::admitSignIn(const std::string &phone, const std::string &address,
+                                                         const SignInQuota &quota, std::int64_t now)
+{
+    const std::int64_t since = now - quota.window.count();
+    return withConnection([&](const PgConnection &db) {
+        PgTransaction transaction(db);
+        // Attempts from one address are counted one at a time, whichever instance receives them.
+        db.execute("SELECT pg_advisory_xact_lock(hashtext(?1))", address);
+        db.execute(kForgetSignIns, since);
+        const auto attempts = [](const PgResult &result) {
+            const auto row = result.first();
+            return AttemptCount{row->integer(0), row->integer(1)};
+        };
+        const auto wait = std::max(waitForAttempt(attempts(db.query(kSignInsOfPhoneAndAddress, address, phone, since)),
+                                                  quota.perPhoneAndAddress, quota.window, now),
+                                   waitForAttempt(attempts(db.query(kSignInsOfAddress, address, since)),
+                                                  quota.perAddress, quota.window, now));
+        if (!wait)
+            db.execute(kInsertSignIn, phone, address, now);
+        transaction.commit();
+        return wait;
     });
 }
 

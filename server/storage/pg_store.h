@@ -22,6 +22,8 @@ public:
     PgStore(const std::string &url, const seed::Catalogue &seed, StoreSettings settings = {});
 
     bool healthy() override;
+    std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
+                                                    const SignInQuota &quota, std::int64_t now) override;
     int revokeSessions(const std::string &phone) override;
 
     SignInResult signIn(const std::string &phone, const std::string &tokenHash,
@@ -57,19 +59,22 @@ public:
 private:
     void migrate(const seed::Catalogue &seed);
 
-    // Runs `work` on a pooled connection; one that broke on the way is closed, not reused.
+    // Runs `work` on a pooled connection; one that broke on the way is closed, not reused. A
+    // database that cannot be reached, or that dropped the connection, is StoreUnavailable.
     template <typename Work>
     auto withConnection(Work work)
     {
-        auto lease = _pool.acquire();
+        auto lease = acquire();
         try {
             return work(std::as_const(lease.connection()));
-        } catch (const PgError &) {
-            if (lease.connection().broken())
-                lease.discard();
-            throw;
+        } catch (const PgError &error) {
+            if (!lease.connection().broken())
+                throw;
+            lease.discard();
+            throw StoreUnavailable(error.what());
         }
     }
+    ConnectionPool<PgConnection>::Lease acquire();
 
     const StoreSettings _settings;
     ConnectionPool<PgConnection> _pool;

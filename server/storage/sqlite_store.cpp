@@ -94,6 +94,13 @@ CREATE INDEX stories_by_status ON stories(status, topic, id);
 CREATE INDEX articles_by_section ON articles(section, id);
 )sql";
 
+// Sign-in attempts, shared by every instance and kept across restarts.
+const char *const kSchemaV3 = R"sql(
+CREATE TABLE sign_in_attempts (phone TEXT NOT NULL, address TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX sign_in_attempts_by_address ON sign_in_attempts(address, at);
+CREATE INDEX sign_in_attempts_by_time ON sign_in_attempts(at);
+)sql";
+
 template <typename Read>
 auto collect(Statement statement, Read read)
 {
@@ -224,6 +231,7 @@ void SqliteStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kSchemaV1); },
             [&db, &seed] { insertSeed(db, seed); },
             [&db] { db.executeScript(kSchemaV2); },
+            [&db] { db.executeScript(kSchemaV3); },
         };
         Transaction transaction(db);
         std::size_t current = 0;
@@ -303,6 +311,31 @@ std::optional<User> SqliteStore::userByTokenHash(const std::string &tokenHash)
         });
     }
     return user;
+}
+
+std::optional<std::chrono::seconds> SqliteStore::admitSignIn(const std::string &phone, const std::string &address,
+                                                             const SignInQuota &quota, std::int64_t now)
+{
+    const std::int64_t since = now - quota.window.count();
+    return writing([&](const Database &db) {
+        // The writing transaction counts the attempts of every process one at a time.
+        Transaction transaction(db);
+        db.execute(kForgetSignIns, since);
+        const auto attempts = [&db](const char *sql, const auto &...values) {
+            auto select = db.prepare(sql);
+            select.bindAll(values...);
+            select.step();
+            return AttemptCount{select.integer(0), select.integer(1)};
+        };
+        const auto wait =
+            std::max(waitForAttempt(attempts(kSignInsOfPhoneAndAddress, address, phone, since), quota.perPhoneAndAddress,
+                                    quota.window, now),
+                     waitForAttempt(attempts(kSignInsOfAddress, address, since), quota.perAddress, quota.window, now));
+        if (!wait)
+            db.execute(kInsertSignIn, phone, address, now);
+        transaction.commit();
+        return wait;
+    });
 }
 
 int SqliteStore::revokeSessions(const std::string &phone)

@@ -23,6 +23,8 @@ public:
     SqliteStore(const std::string &path, const seed::Catalogue &seed, StoreSettings settings = {});
 
     bool healthy() override;
+    std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
+                                                    const SignInQuota &quota, std::int64_t now) override;
     int revokeSessions(const std::string &phone) override;
 
     SignInResult signIn(const std::string &phone, const std::string &tokenHash,

@@ -6,6 +6,7 @@
 
 #include "server/domain/models.h"
 #include "server/seed/seed_catalogue.h"
+#include "server/storage/store.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,14 @@ inline std::int64_t sessionTouchInterval(std::chrono::seconds idleLimit)
 {
     return std::clamp<std::int64_t>(idleLimit.count() / 4, 1, 3600);
 }
+
+// Sign-in attempts of the current window. Old ones are forgotten as new ones come.
+inline constexpr const char *kForgetSignIns = "DELETE FROM sign_in_attempts WHERE at <= ?1";
+inline constexpr const char *kSignInsOfPhoneAndAddress =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_attempts WHERE address = ?1 AND phone = ?2 AND at > ?3";
+inline constexpr const char *kSignInsOfAddress =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_attempts WHERE address = ?1 AND at > ?2";
+inline constexpr const char *kInsertSignIn = "INSERT INTO sign_in_attempts (phone, address, at) VALUES (?1, ?2, ?3)";
 
 // Lists and rules are kept as JSON text in their row; they are only ever read whole.
 std::string encodeList(const std::vector<std::string> &values);

@@ -146,6 +146,20 @@ private slots:
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000004"}}).status, 429);
     }
 
+    void aStrangerElsewhereDoesNotLockAFamilyOut()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--sign-ins-per-phone", "3", "--behind-local-proxy", "yes"}), qPrintable(server.lastError()));
+        const std::string body = Json{{"phone", "09121000009"}}.dump();
+        const auto signInFrom = [&](const std::string &address) {
+            return httpRequest(server.port(), "POST", "/api/v1/auth/login", {{"X-Forwarded-For", address}}, body).status;
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(signInFrom("203.0.113.5"), 200);
+        QCOMPARE(signInFrom("203.0.113.5"), 429);
+        QCOMPARE(signInFrom("198.51.100.7"), 200); // the family, at home
+    }
+
     void idleSessionsEndAndCanBeRevoked()
     {
         ServerProcess server;
