@@ -68,7 +68,7 @@ HttpServerSettings httpSettings(const ServerOptions &options)
     settings.limits.maxConnections = connectionsWithinDescriptorLimit(options.maxConnections);
     settings.limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
     settings.handlerThreads = options.threads;
-    settings.ioThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    settings.ioThreads = options.ioThreads.value_or(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
     if (options.tlsCertificate)
         settings.tls = TlsFiles{*options.tlsCertificate, *options.tlsKey};
     return settings;

@@ -10,6 +10,7 @@ namespace nestara::server {
 
 const char *const kUsage =
     "usage: nestara-server [--listen HOST:PORT] [--db PATH|URL] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
+    "                      [--io-threads N]\n"
     "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
     "                      [--request-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
@@ -25,7 +26,9 @@ const char *const kUsage =
     "                      PostgreSQL)\n"
     "  --tls-cert FILE     serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE      private key of the certificate\n"
-    "  --threads N         threads that compute replies and wait for the database (default 16)\n"
+    "  --threads N         threads that compute replies and wait for the database\n"
+    "                      (default: twice the cores, at least 4)\n"
+    "  --io-threads N      threads that read and write connections (default: one per core, at most 4)\n"
     "  --request-time S    seconds a client has to send a request's head once it began (default 10)\n"
     "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
     "  --connections-per-address N open connections of one client address at most (default 1024)\n"
@@ -146,6 +149,8 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.tlsKey = value;
         } else if (flag == "--threads") {
             options.threads = static_cast<std::size_t>(parseNumber(value, 1, 1024, "thread count"));
+        } else if (flag == "--io-threads") {
+            options.ioThreads = static_cast<std::size_t>(parseNumber(value, 1, 64, "thread count"));
         } else if (flag == "--db-connections") {
             options.databaseConnections = static_cast<std::size_t>(parseNumber(value, 1, 1000, "connection count"));
         } else if (flag == "--max-connections") {

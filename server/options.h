@@ -2,10 +2,12 @@
 
 #include "server/api/sign_in_throttle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nestara::server {
@@ -27,7 +29,10 @@ struct ServerOptions {
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     // Threads that compute replies (and wait for the database); connections need none of their own.
-    std::size_t threads = 16;
+    // Few: on a small machine more threads only take turns on the same cores.
+    std::size_t threads = std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency());
+    // Threads that read and write connections; none: as many as cores, at most 4.
+    std::optional<std::size_t> ioThreads;
     std::size_t maxBodyBytes = 64 * 1024;
     // From a request's first byte to the end of its head.
     std::chrono::seconds requestTimeLimit{10};

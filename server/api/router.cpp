@@ -61,7 +61,16 @@ void Router::add(Method method, const std::string &pattern, Access access, Handl
 
 void Router::addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler)
 {
-    _routes.push_back(Route{method, std::regex(pattern), access, std::move(handler)});
+    const bool isLiteral = pattern.find_first_of("()[]{}*+?|\\.^$") == std::string::npos;
+    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(), access, std::move(handler)});
+}
+
+bool Router::matches(const Route &route, const std::string &path, std::smatch &match)
+{
+    // Most routes have no parameter; a string comparison spares the regex on every request.
+    if (!route.literal.empty())
+        return path == route.literal;
+    return std::regex_match(path, match, route.pattern);
 }
 
 std::optional<User> Router::authenticate(const HttpRequest &request) const
@@ -80,7 +89,7 @@ HttpResponse Router::route(const HttpRequest &request) const
     bool knownPath = false;
     for (const Route &route : _routes) {
         std::smatch match;
-        if (!std::regex_match(request.path, match, route.pattern))
+        if (!matches(route, request.path, match))
             continue;
         knownPath = true;
         if (accepts(route.method, request.method))

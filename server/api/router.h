@@ -69,9 +69,11 @@ private:
     struct Route {
         Method method;
         std::regex pattern;
+        std::string literal; // the whole pattern when it has no parameter, matched without the regex
         Access access;
         Handler handler;
     };
+    static bool matches(const Route &route, const std::string &path, std::smatch &match);
 
     HttpResponse call(const Route &route, const HttpRequest &request, const std::smatch &match) const;
     std::optional<User> authenticate(const HttpRequest &request) const;

@@ -115,7 +115,7 @@ bool ServerProcess::launch(const QStringList &extraArguments)
 bool ServerProcess::waitUntilListening()
 {
     // The server prints its address once it listens.
-    static const QRegularExpression kListening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression kListening(QStringLiteral("listening on https?://127\\.0\\.0\\.1:(\\d+)"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!_process->waitForReadyRead(200) && _process->state() != QProcess::Running)

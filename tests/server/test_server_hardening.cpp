@@ -233,6 +233,29 @@ private slots:
         }
     }
 
+    void servesHttpsWithTheGivenCertificate()
+    {
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                                  "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+        QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, "openssl is needed for this test");
+
+        ServerProcess server;
+        QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
+        QVERIFY(server.output().contains("https://"));
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {"-s", "--cacert", certificate, "-o", "-", "-w", "\n%{http_code}",
+                                            QStringLiteral("https://127.0.0.1:%1/healthz").arg(server.port())});
+        QVERIFY2(curl.waitForFinished(20000), "curl is needed for this test");
+        const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
+        QVERIFY2(answer.endsWith(QStringLiteral("\n200")) && answer.contains(QStringLiteral("\"ok\"")), qPrintable(answer));
+        // Plain HTTP on the TLS port gets no reply.
+        QCOMPARE(httpRequest(server.port(), "GET", "/healthz", {}, {}, std::chrono::seconds(3)).status, 0);
+    }
+
     void healthAndAccessLog()
     {
         ServerProcess server;

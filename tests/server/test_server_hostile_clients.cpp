@@ -282,6 +282,14 @@ private slots:
         QTest::newRow("two Content-Lengths")
             << QStringList{QString::fromStdString(request("POST", "/api/v1/auth/login", "Content-Length: 2\r\nContent-Length: 2\r\n") + "{}")}
             << QList<int>{400} << true;
+        QTest::newRow("kept alive without a request cap")
+            << QStringList{QString::fromStdString([] {
+                   std::string many;
+                   for (int i = 0; i < 20; ++i)
+                       many += request("GET", "/healthz");
+                   return many;
+               }())}
+            << QList<int>(20, 200) << false;
         QTest::newRow("Connection: close honoured")
             << QStringList{QString::fromStdString(request("GET", "/healthz", "Connection: close\r\n") + hidden)}
             << QList<int>{200} << true;
@@ -324,6 +332,26 @@ private slots:
         if (closed && statuses.back() != 200)
             QVERIFY(replies.find("Connection: close") != std::string::npos);
         QVERIFY(ordinaryRequestTime(server.port()) < kPrompt);
+    }
+
+    // Past the cap of one address, a new connection is told 503 and closed; the address's
+    // connections already open, and other clients, are served.
+    void connectionsPastTheCapAreRefused()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--connections-per-address", "4"}), qPrintable(server.lastError()));
+        std::vector<Socket> open;
+        for (int i = 0; i < 4; ++i)
+            open.emplace_back(server.port());
+        std::this_thread::sleep_for(200ms); // accepted
+        const Socket extra(server.port());
+        bool closed = false;
+        const std::string refused = extra.receive(2s, &closed);
+        QCOMPARE(statusesOf(refused), std::vector<int>{503});
+        QVERIFY(closed);
+        QVERIFY(refused.find("Retry-After") != std::string::npos);
+        open.front().send(request("GET", "/healthz"));
+        QCOMPARE(statusesOf(open.front().receive(1s)), std::vector<int>{200});
     }
 
     // Attacks on memory and on the time others wait: memory stays bounded, and an ordinary
