@@ -65,6 +65,8 @@ HttpServerSettings httpSettings(const ServerOptions &options)
     HttpServerSettings settings;
     settings.limits.maxBodyBytes = options.maxBodyBytes;
     settings.limits.headTime = options.requestTimeLimit;
+    settings.limits.bodyGrace = options.requestTimeLimit;
+    settings.limits.idleTime = options.idleTimeLimit;
     settings.limits.maxConnections = connectionsWithinDescriptorLimit(options.maxConnections);
     settings.limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
     settings.handlerThreads = options.threads;

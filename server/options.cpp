@@ -12,7 +12,7 @@ const char *const kUsage =
     "usage: nestara-server [--listen HOST:PORT] [--db PATH|URL] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
     "                      [--io-threads N]\n"
     "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
-    "                      [--request-time SECONDS] [--session-idle DURATION]\n"
+    "                      [--request-time SECONDS] [--idle-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
     "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
@@ -29,7 +29,9 @@ const char *const kUsage =
     "  --threads N         threads that compute replies and wait for the database\n"
     "                      (default: twice the cores, at least 4)\n"
     "  --io-threads N      threads that read and write connections (default: one per core, at most 4)\n"
-    "  --request-time S    seconds a client has to send a request's head once it began (default 10)\n"
+    "  --request-time S    seconds a client has to send a request's head once it began, and a body's\n"
+    "                      grace before it must arrive at 4 KiB/s (default 10)\n"
+    "  --idle-time S       seconds a kept-alive connection may wait for its next request (default 30)\n"
     "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
     "  --connections-per-address N open connections of one client address at most (default 1024)\n"
     "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
@@ -157,6 +159,8 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.maxConnections = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
         } else if (flag == "--connections-per-address") {
             options.maxConnectionsPerAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
+        } else if (flag == "--idle-time") {
+            options.idleTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "idle time"));
         } else if (flag == "--request-time") {
             options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
         } else if (flag == "--session-idle") {

@@ -34,8 +34,10 @@ struct ServerOptions {
     // Threads that read and write connections; none: as many as cores, at most 4.
     std::optional<std::size_t> ioThreads;
     std::size_t maxBodyBytes = 64 * 1024;
-    // From a request's first byte to the end of its head.
+    // From a request's first byte to the end of its head; also a body's grace before its rate counts.
     std::chrono::seconds requestTimeLimit{10};
+    // A kept-alive connection waiting longer for its next request is closed.
+    std::chrono::seconds idleTimeLimit{30};
     std::size_t maxConnections = 16384;
     std::size_t maxConnectionsPerAddress = 1024;
     // A session unused for this long ends.

@@ -354,6 +354,44 @@ private slots:
         QCOMPARE(statusesOf(open.front().receive(1s)), std::vector<int>{200});
     }
 
+    // Each stage of a connection has its own deadline, counted from what the client did last.
+    void deadlinesPerStage_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<int>("trickleMs"); // a byte of body this often; 0: nothing more sent
+        QTest::addColumn<int>("cutWithinMs");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::newRow("idle after a reply") << QString::fromStdString(request("GET", "/healthz")) << 0 << 2500
+                                            << QList<int>{200};
+        QTest::newRow("body slower than its rate")
+            << QString::fromStdString(request("POST", "/api/v1/auth/login", "Content-Length: 1000\r\n")) << 200 << 3500
+            << QList<int>{};
+    }
+
+    void deadlinesPerStage()
+    {
+        QFETCH(QString, head);
+        QFETCH(int, trickleMs);
+        QFETCH(int, cutWithinMs);
+        QFETCH(QList<int>, statuses);
+        ServerProcess server;
+        QVERIFY2(server.start({"--request-time", "1", "--idle-time", "1"}), qPrintable(server.lastError()));
+        const Socket socket(server.port());
+        const auto started = Clock::now();
+        socket.send(head.toStdString());
+        std::string replies;
+        bool closed = false;
+        while (!closed && Clock::now() - started < std::chrono::milliseconds(cutWithinMs)) {
+            if (trickleMs > 0)
+                socket.send("a");
+            replies += socket.receive(std::chrono::milliseconds(trickleMs > 0 ? trickleMs : 100), &closed);
+        }
+        QVERIFY2(closed, "the connection outlived its deadline");
+        const std::vector<int> got = statusesOf(replies);
+        QCOMPARE(QList<int>(got.begin(), got.end()), statuses);
+        QVERIFY(ordinaryRequestTime(server.port()) < kPrompt);
+    }
+
     // Attacks on memory and on the time others wait: memory stays bounded, and an ordinary
     // request is answered promptly all along.
     void resources_data()
