@@ -4,6 +4,8 @@
 // statement text. Statements are written with ?1, ?2, ... like the SQLite ones and are prepared
 // once per connection.
 
+#include "server/storage/sql.h"
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -18,30 +20,15 @@
 
 namespace nestara::server {
 
-class PgError : public std::runtime_error {
+class PgError : public SqlError {
 public:
-    using std::runtime_error::runtime_error;
+    using SqlError::SqlError;
 };
 
 // The statement values as text, as libpq sends them; none for NULL.
-class PgParams {
+class PgTextParams {
 public:
-    void add(std::int64_t value) { _values.emplace_back(std::to_string(value)); }
-    void add(int value) { add(static_cast<std::int64_t>(value)); }
-    void add(bool value) { add(static_cast<std::int64_t>(value)); }
-    void add(double value);
-    void add(std::string_view value) { _values.emplace_back(std::string(value)); }
-    void add(const std::string &value) { _values.emplace_back(value); }
-    void add(const char *value) { _values.emplace_back(std::string(value)); }
-    void add(std::nullopt_t) { _values.emplace_back(std::nullopt); }
-    template <typename T>
-    void add(const std::optional<T> &value)
-    {
-        if (value)
-            add(*value);
-        else
-            add(std::nullopt);
-    }
+    explicit PgTextParams(const SqlParams &params);
 
     int size() const { return static_cast<int>(_values.size()); }
     std::vector<const char *> pointers() const;
@@ -49,6 +36,7 @@ public:
 private:
     std::vector<std::optional<std::string>> _values;
 };
+
 
 // One row of a result, which it keeps alive; the reading interface matches the SQLite statement's.
 class PgRow {
@@ -59,6 +47,8 @@ public:
     double real(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const { return PQgetisnull(_result.get(), _row, column) != 0; }
+    // The row whole: text, or none for NULL.
+    std::vector<SqlValue> values() const;
     std::optional<std::int64_t> optionalInteger(int column) const;
     std::optional<std::string> optionalText(int column) const;
 
@@ -107,20 +97,7 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    PgResult run(std::string_view sql, const PgParams &params) const;
-
-    template <typename... Args>
-    PgResult query(std::string_view sql, const Args &...args) const
-    {
-        PgParams params;
-        (params.add(args), ...);
-        return run(sql, params);
-    }
-    template <typename... Args>
-    void execute(std::string_view sql, const Args &...args) const
-    {
-        query(sql, args...);
-    }
+    PgResult run(std::string_view sql, const SqlParams &params) const;
 
     // Runs fixed SQL text (schema, transaction control); never used with outside input.
     void executeScript(const char *sql) const;
@@ -135,19 +112,6 @@ private:
     mutable std::unordered_map<std::string, std::string> _prepared; // statement text to its name
 };
 
-// BEGIN on construction; rolls back unless commit() was called.
-class PgTransaction {
-public:
-    explicit PgTransaction(const PgConnection &connection);
-    ~PgTransaction();
-    PgTransaction(const PgTransaction &) = delete;
-    PgTransaction &operator=(const PgTransaction &) = delete;
-    void commit();
-
-private:
-    const PgConnection &_connection;
-    bool _done = false;
-};
 
 // ?1, ?2, ... written as PostgreSQL's $1, $2, ...; statement text is our own, so no literal holds a '?'.
 std::string toPgPlaceholders(std::string_view sql);

@@ -101,6 +101,33 @@ private slots:
         QVERIFY(store.healthy());
     }
 
+    // A database the previous release wrote (schema version 3, without sign-in attempts) is
+    // brought up to date with its data kept; one written by a newer release is refused.
+    void migratesAnOlderDatabaseAndRefusesANewerOne()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        {
+            SqliteStore store(path, seed::catalogue());
+            store.signIn("09120000001", "token", "111111");
+        }
+        {
+            const Database db(path);
+            db.executeScript("DROP TABLE sign_in_attempts; PRAGMA user_version = 3;");
+        }
+        {
+            SqliteStore store(path, seed::catalogue());
+            QVERIFY(store.userByTokenHash("token"));
+            QVERIFY(!store.admitSignIn("09120000001", "10.0.0.1", SignInQuota{}, 1'000'000));
+            QCOMPARE(store.cities().size(), seed::catalogue().cities.size());
+        }
+        {
+            const Database db(path);
+            db.executeScript("PRAGMA user_version = 99;");
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, SqliteStore(path, seed::catalogue()));
+    }
+
     void throttleCountsPerPhoneFromAnAddressAndPerAddressOverItsWindow()
     {
         QTemporaryDir dir;
