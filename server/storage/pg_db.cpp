@@ -51,28 +51,6 @@ std::vector<const char *> PgTextParams::pointers() const
     return result;
 }
 
-std::int64_t PgRow::integer(int column) const
-{
-    const char *text = value(column);
-    const char *end = text + length(column);
-    std::int64_t value = 0;
-    const auto [ptr, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || ptr != end)
-        throw PgError("not an integer in column " + std::to_string(column));
-    return value;
-}
-
-double PgRow::real(int column) const
-{
-    const char *text = value(column);
-    const char *end = text + length(column);
-    double value = 0;
-    const auto [ptr, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || ptr != end)
-        throw PgError("not a number in column " + std::to_string(column));
-    return value;
-}
-
 std::string PgRow::text(int column) const
 {
     return std::string(value(column), length(column));
@@ -90,20 +68,6 @@ std::vector<SqlValue> PgRow::values() const
             row.emplace_back(text(column));
     }
     return row;
-}
-
-std::optional<std::int64_t> PgRow::optionalInteger(int column) const
-{
-    if (isNull(column))
-        return std::nullopt;
-    return integer(column);
-}
-
-std::optional<std::string> PgRow::optionalText(int column) const
-{
-    if (isNull(column))
-        return std::nullopt;
-    return text(column);
 }
 
 int PgResult::affected() const

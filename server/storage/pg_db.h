@@ -38,19 +38,15 @@ private:
 };
 
 
-// One row of a result, which it keeps alive; the reading interface matches the SQLite statement's.
+// One row of a result, which it keeps alive.
 class PgRow {
 public:
     PgRow(std::shared_ptr<const PGresult> result, int row) : _result(std::move(result)), _row(row) {}
 
-    std::int64_t integer(int column) const;
-    double real(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const { return PQgetisnull(_result.get(), _row, column) != 0; }
-    // The row whole: text, or none for NULL.
+    // The row whole: text, or none for NULL; SqlRow reads the numbers in it.
     std::vector<SqlValue> values() const;
-    std::optional<std::int64_t> optionalInteger(int column) const;
-    std::optional<std::string> optionalText(int column) const;
 
 private:
     const char *value(int column) const { return PQgetvalue(_result.get(), _row, column); }
@@ -70,19 +66,8 @@ public:
     ExecStatusType status() const { return PQresultStatus(_result.get()); }
     int rows() const { return PQntuples(_result.get()); }
     PgRow row(int index) const { return PgRow(_result, index); }
-    std::optional<PgRow> first() const { return rows() > 0 ? std::optional<PgRow>(row(0)) : std::nullopt; }
     // Rows written by an INSERT, UPDATE or DELETE.
     int affected() const;
-
-    template <typename Read>
-    auto collect(Read read) const
-    {
-        std::vector<decltype(read(row(0)))> result;
-        result.reserve(static_cast<std::size_t>(rows()));
-        for (int i = 0; i < rows(); ++i)
-            result.push_back(read(row(i)));
-        return result;
-    }
 
 private:
     std::shared_ptr<PGresult> _result;
