@@ -1,21 +1,19 @@
 // nestara-server: the reference REST service of Nestara.
 
 #include "server/api/api.h"
-#include "server/api/connection_watchdog.h"
-#include "server/api/http_policy.h"
-#include "server/api/listener.h"
 #include "server/api/request_log.h"
+#include "server/http/http_server.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/open_store.h"
 #include "server/storage/pg_db.h"
 #include "server/story_review.h"
 
-#include <httplib.h>
-
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -26,12 +24,8 @@ namespace {
 
 using namespace nestara::server;
 
-std::unique_ptr<httplib::Server> makeHttpServer(const ServerOptions &options)
-{
-    if (options.tlsCertificate)
-        return std::make_unique<httplib::SSLServer>(options.tlsCertificate->c_str(), options.tlsKey->c_str());
-    return std::make_unique<httplib::Server>();
-}
+// Descriptors kept back from connections: the database, its journal, the log.
+constexpr rlim_t kReservedDescriptors = 128;
 
 void prepareDatabaseFolder(const std::string &path)
 {
@@ -50,8 +44,44 @@ StoreSettings storeSettings(const ServerOptions &options)
     return StoreSettings{databaseConnections(options), options.sessionIdleLimit};
 }
 
+// Every connection is a descriptor: take what the system allows, and hold no more connections
+// than there are descriptors for.
+std::size_t connectionsWithinDescriptorLimit(std::size_t wanted)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const rlim_t usable = limit.rlim_cur > 2 * kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors : limit.rlim_cur / 2;
+    return std::min<std::size_t>(wanted, usable);
+}
+
+HttpServerSettings httpSettings(const ServerOptions &options)
+{
+    HttpServerSettings settings;
+    settings.limits.maxBodyBytes = options.maxBodyBytes;
+    settings.limits.headTime = options.requestTimeLimit;
+    settings.limits.bodyGrace = options.requestTimeLimit;
+    settings.limits.idleTime = options.idleTimeLimit;
+    settings.limits.maxConnections = connectionsWithinDescriptorLimit(options.maxConnections);
+    settings.limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    settings.handlerThreads = options.threads;
+    settings.ioThreads = options.ioThreads.value_or(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
+    if (options.tlsCertificate)
+        settings.tls = TlsFiles{*options.tlsCertificate, *options.tlsKey};
+    return settings;
+}
+
 int revokeSessions(const ServerOptions &options)
 {
+    if (!databaseExists(options.databasePath)) {
+        std::cerr << "nestara-server sessions: no database at " << options.databasePath << '\n';
+        return 1;
+    }
     const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
     std::cout << "revoked " << store->revokeSessions(options.revokePhone) << " sessions of " << options.revokePhone
               << std::endl;
@@ -61,7 +91,7 @@ int revokeSessions(const ServerOptions &options)
 int run(const ServerOptions &options)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; every other
-    // thread (the pool included, created later) inherits the blocked mask.
+    // thread (I/O and handlers, created later) inherits the blocked mask.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -72,30 +102,17 @@ int run(const ServerOptions &options)
     prepareDatabaseFolder(options.databasePath);
     const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
 
-    const std::unique_ptr<httplib::Server> server = makeHttpServer(options);
-    if (!server->is_valid()) {
-        std::cerr << "nestara-server: cannot load the TLS certificate or key\n";
-        return 1;
-    }
-    const std::size_t threads = options.threads;
-    // cpp-httplib takes ownership of the queue it is given.
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server->set_payload_max_length(options.maxBodyBytes);
-    server->set_read_timeout(10);
-    server->set_write_timeout(10);
-    // Shorter than the request time, so an idle kept-alive client is let go before it is cut.
-    server->set_keep_alive_timeout(std::min<time_t>(5, options.requestTimeLimit.count()));
-    Listener listener(*server);
-    const int port = listener.bind(options.host, options.port);
-    if (port < 0) {
-        std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << '\n';
-        return 1;
-    }
-
     RequestLog log(std::cerr);
-    ConnectionWatchdog watchdog(port, options.requestTimeLimit);
-    installHttpPolicy(*server, log, &watchdog);
-    const Api api(*server, *store, log, &watchdog, options.signInLimits);
+    Api api(*store, log, options.signInLimits);
+    HttpServer server(api, httpSettings(options));
+    int port = 0;
+    try {
+        port = server.listen(options.host, options.port);
+    } catch (const std::exception &error) {
+        std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << ": " << error.what()
+                  << '\n';
+        return 1;
+    }
     std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
               << ':' << port << "/api/v1" << std::endl;
 
@@ -104,9 +121,9 @@ int run(const ServerOptions &options)
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         if (!finished)
-            server->stop();
+            server.stop();
     });
-    server->listen_after_bind(); // returns once stopped and every running request has been answered
+    server.run(); // returns once stopped and every running request has been answered
     finished = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();

@@ -10,10 +10,12 @@ namespace nestara::server {
 
 const char *const kUsage =
     "usage: nestara-server [--listen HOST:PORT] [--db PATH|URL] [--tls-cert FILE --tls-key FILE] [--threads N]\n"
-    "                      [--db-connections N]\n"
-    "                      [--request-time SECONDS] [--session-idle DURATION]\n"
+    "                      [--io-threads N]\n"
+    "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
+    "                      [--request-time SECONDS] [--idle-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
+    "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
@@ -24,13 +26,22 @@ const char *const kUsage =
     "                      PostgreSQL)\n"
     "  --tls-cert FILE     serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE      private key of the certificate\n"
-    "  --threads N         worker threads (default 64)\n"
-    "  --request-time S    seconds a client has to send a whole request (default 10)\n"
+    "  --threads N         threads that compute replies and wait for the database\n"
+    "                      (default: twice the cores, at least 4)\n"
+    "  --io-threads N      threads that read and write connections (default: one per core, at most 4)\n"
+    "  --request-time S    seconds a client has to send a request's head once it began, and a body's\n"
+    "                      grace before it must arrive at 4 KiB/s (default 10)\n"
+    "  --idle-time S       seconds a kept-alive connection may wait for its next request (default 30)\n"
+    "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
+    "  --connections-per-address N open connections of one client address at most (default 1024)\n"
     "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
-    "  --sign-ins-per-phone N    sign-ins allowed per phone number in 15 minutes (default 10)\n"
+    "  --sign-ins-per-phone N    sign-ins allowed per phone number from one address in 15 minutes\n"
+    "                            (default 10)\n"
     "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
     "  --behind-local-proxy yes  count sign-ins by the last X-Forwarded-For address of loopback peers\n"
-    "  sessions revoke     signs a family out everywhere\n";
+    "  sessions revoke     signs a family out everywhere\n"
+    "  stories             lists the stories waiting for review, or publishes or rejects one\n"
+    "  Both commands refuse a database that does not exist.\n";
 
 namespace {
 
@@ -140,20 +151,28 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.tlsKey = value;
         } else if (flag == "--threads") {
             options.threads = static_cast<std::size_t>(parseNumber(value, 1, 1024, "thread count"));
+        } else if (flag == "--io-threads") {
+            options.ioThreads = static_cast<std::size_t>(parseNumber(value, 1, 64, "thread count"));
         } else if (flag == "--db-connections") {
             options.databaseConnections = static_cast<std::size_t>(parseNumber(value, 1, 1000, "connection count"));
+        } else if (flag == "--max-connections") {
+            options.maxConnections = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
+        } else if (flag == "--connections-per-address") {
+            options.maxConnectionsPerAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "connection count"));
+        } else if (flag == "--idle-time") {
+            options.idleTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "idle time"));
         } else if (flag == "--request-time") {
             options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
         } else if (flag == "--session-idle") {
             options.sessionIdleLimit = parseDuration(value);
         } else if (flag == "--sign-ins-per-phone") {
-            options.signInLimits.perPhone = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+            options.signInLimits.quota.perPhoneAndAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else if (flag == "--behind-local-proxy") {
             if (value != "yes" && value != "no")
                 throw std::invalid_argument("--behind-local-proxy expects yes or no");
             options.signInLimits.behindLocalProxy = value == "yes";
         } else if (flag == "--sign-ins-per-address") {
-            options.signInLimits.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+            options.signInLimits.quota.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else {
             throw std::invalid_argument("unknown option " + flag);
         }

@@ -2,10 +2,12 @@
 
 #include "server/api/sign_in_throttle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nestara::server {
@@ -26,11 +28,18 @@ struct ServerOptions {
     std::optional<std::size_t> databaseConnections;
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
-    // Enough workers that a few slow or idle kept-alive clients leave room for everyone else.
-    std::size_t threads = 64;
+    // Threads that compute replies (and wait for the database); connections need none of their own.
+    // Few: on a small machine more threads only take turns on the same cores.
+    std::size_t threads = std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency());
+    // Threads that read and write connections; none: as many as cores, at most 4.
+    std::optional<std::size_t> ioThreads;
     std::size_t maxBodyBytes = 64 * 1024;
-    // From accepting a connection (or answering its last request) to having read the next request.
+    // From a request's first byte to the end of its head; also a body's grace before its rate counts.
     std::chrono::seconds requestTimeLimit{10};
+    // A kept-alive connection waiting longer for its next request is closed.
+    std::chrono::seconds idleTimeLimit{30};
+    std::size_t maxConnections = 16384;
+    std::size_t maxConnectionsPerAddress = 1024;
     // A session unused for this long ends.
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     SignInLimits signInLimits;

@@ -140,7 +140,7 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
     }
     // Opening a missing file would create and seed a new database: a mistyped path must not
     // look like a database with nothing to review.
-    if (!isPostgresUrl(command.databasePath) && !std::filesystem::exists(command.databasePath)) {
+    if (!databaseExists(command.databasePath)) {
         err << "nestara-server stories: no database at " << command.databasePath << '\n';
         return 1;
     }
@@ -149,7 +149,7 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
         try {
             // One connection: the tool runs one statement at a time.
             store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
-        } catch (const PgError &error) {
+        } catch (const StoreUnavailable &error) {
             // PostgreSQL names what it could not reach; a password never reaches the message.
             err << "nestara-server stories: no database at " << redactedUrl(command.databasePath) << ": "
                 << error.what() << '\n';

@@ -1,22 +1,43 @@
 #include "server/api/api.h"
 
 #include "server/api/handlers/routes.h"
+#include "server/api/http_policy.h"
 
 namespace nestara::server {
 
-Api::Api(httplib::Server &server, Store &store, RequestLog &log, ConnectionWatchdog *watchdog,
-         const SignInLimits &signInLimits)
-    : _solver(store), _signInThrottle(signInLimits), _router(server, store, log, watchdog)
+Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits)
+    : _log(log), _solver(store), _signInThrottle(store, signInLimits), _router(store, log)
 {
     // For a load balancer: no sign-in and no data, only whether this instance can reach its database.
-    server.Get("/healthz", [&store](const httplib::Request &, httplib::Response &response) {
-        const bool healthy = store.healthy();
-        sendJson(response, healthy ? 200 : 503, Json{{"status", healthy ? "ok" : "unavailable"}});
+    _router.addUnprefixed(Method::Get, "/healthz", Access::Public, [&store](const Call &) {
+        if (store.healthy())
+            return Reply{200, Json{{"status", "ok"}}};
+        return Reply{503, Json{{"status", "unavailable"}}, {{"Retry-After", std::to_string(kRetryAfterOutage.count())}}};
     });
     addAccountRoutes(_router, store, _signInThrottle);
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
     addCommunityRoutes(_router, store);
+}
+
+std::optional<HttpResponse> Api::screen(const HttpRequest &head) const
+{
+    return screenRequest(head);
+}
+
+HttpResponse Api::answer(const HttpRequest &request)
+{
+    return _router.route(request);
+}
+
+HttpResponse Api::refusal(int status) const
+{
+    return protocolRefusal(status);
+}
+
+void Api::answered(const HttpRequest &request, int status, std::chrono::microseconds duration)
+{
+    _log.access(request, status, duration);
 }
 
 } // namespace nestara::server

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "server/api/request_log.h"
 #include "server/api/router.h"
 #include "server/api/sign_in_throttle.h"
 #include "server/domain/solver.h"
+#include "server/http/service.h"
 #include "server/storage/store.h"
-
-#include <httplib.h>
 
 namespace nestara::server {
 
-// Every operation under /api/v1, installed on one HTTP server.
-class Api {
+// Every operation under /api/v1, and the service's answer to the HTTP layer.
+class Api : public HttpService {
 public:
-    Api(httplib::Server &server, Store &store, RequestLog &log, ConnectionWatchdog *watchdog,
-        const SignInLimits &signInLimits);
+    Api(Store &store, RequestLog &log, const SignInLimits &signInLimits);
+
+    std::optional<HttpResponse> screen(const HttpRequest &head) const override;
+    HttpResponse answer(const HttpRequest &request) override;
+    HttpResponse refusal(int status) const override;
+    void answered(const HttpRequest &request, int status, std::chrono::microseconds duration) override;
 
 private:
+    RequestLog &_log;
     Solver _solver;
     SignInThrottle _signInThrottle;
     Router _router;

@@ -33,6 +33,10 @@ inline constexpr const char *kNotAnObject = "بدنه درخواست باید ی
 inline constexpr const char *kInternal = "خطایی در سرور رخ داد. دوباره تلاش کنید.";
 inline constexpr const char *kInvalidPhone = "شماره موبایل باید با ۰۹ شروع شود و ۱۱ رقم باشد.";
 inline constexpr const char *kUnknownCity = "شهر انتخاب‌شده وجود ندارد.";
+inline constexpr const char *kUrlTooLong = "نشانی درخواست بیش از حد طولانی است.";
+inline constexpr const char *kHeadTooLarge = "سرآیندهای درخواست بیش از حد بزرگ است.";
+inline constexpr const char *kBusy = "سرور اکنون بیش از حد شلوغ است. کمی بعد دوباره تلاش کنید.";
+inline constexpr const char *kUnavailable = "سرویس موقتاً در دسترس نیست. کمی بعد دوباره تلاش کنید.";
 } // namespace messages
 
 } // namespace nestara::server

@@ -5,60 +5,50 @@
 #include "server/domain/text_checks.h"
 
 #include <algorithm>
-#include <chrono>
-#include <optional>
 
 namespace nestara::server {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Each worker answers one request at a time, from routing to the log line.
-thread_local std::optional<Clock::time_point> requestStart;
-
-bool hasEncodedBody(const httplib::Request &request)
+bool hasEncodedBody(const HttpRequest &request)
 {
-    const std::string encoding = request.get_header_value("Content-Encoding");
-    return !encoding.empty() && encoding != "identity";
+    const auto encoding = request.headers.find("Content-Encoding");
+    return encoding && !encoding->empty() && !equalsIgnoringCase(*encoding, "identity");
 }
 
-bool isWellFormedText(const httplib::Request &request)
+bool isWellFormedText(const HttpRequest &request)
 {
-    return isValidUtf8(request.path) && std::all_of(request.params.begin(), request.params.end(), [](const auto &param) {
+    return isValidUtf8(request.path) && std::all_of(request.query.begin(), request.query.end(), [](const auto &param) {
         return isValidUtf8(param.first) && isValidUtf8(param.second);
     });
 }
 
-httplib::Server::HandlerResponse refuse(httplib::Response &response, int status, const char *detail)
-{
-    // Whatever body follows is left unread, so the connection cannot carry another request.
-    response.set_header("Connection", "close");
-    sendError(response, status, detail);
-    return httplib::Server::HandlerResponse::Handled;
-}
-
 } // namespace
 
-void installHttpPolicy(httplib::Server &server, RequestLog &log, ConnectionWatchdog *watchdog)
+std::optional<HttpResponse> screenRequest(const HttpRequest &head)
 {
-    server.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
-        requestStart = Clock::now();
-        if (request.has_header("Transfer-Encoding"))
-            return refuse(response, 413, messages::kBodyOfUnknownSize);
-        if (hasEncodedBody(request))
-            return refuse(response, 415, messages::kEncodedBody);
-        if (!isWellFormedText(request))
-            return refuse(response, 400, messages::kInvalidText);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_logger([&log, watchdog](const httplib::Request &request, const httplib::Response &response) {
-        const auto elapsed = requestStart ? Clock::now() - *requestStart : Clock::duration::zero();
-        requestStart.reset();
-        log.access(request, response.status, std::chrono::duration_cast<std::chrono::microseconds>(elapsed));
-        if (watchdog)
-            watchdog->finished(request);
-    });
+    if (head.headers.has("Transfer-Encoding"))
+        return errorResponse(413, messages::kBodyOfUnknownSize);
+    if (hasEncodedBody(head))
+        return errorResponse(415, messages::kEncodedBody);
+    if (!isWellFormedText(head))
+        return errorResponse(400, messages::kInvalidText);
+    return std::nullopt;
+}
+
+HttpResponse protocolRefusal(int status)
+{
+    switch (status) {
+    case 413: return errorResponse(413, messages::kTooLarge);
+    case 414: return errorResponse(414, messages::kUrlTooLong);
+    case 431: return errorResponse(431, messages::kHeadTooLarge);
+    case 503: {
+        HttpResponse busy = errorResponse(503, messages::kBusy);
+        busy.headers.emplace_back("Retry-After", "1");
+        return busy;
+    }
+    default: return errorResponse(400, messages::kBadRequest);
+    }
 }
 
 } // namespace nestara::server

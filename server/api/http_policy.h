@@ -1,17 +1,20 @@
 #pragma once
 
-// What the service checks on every request before it reaches a route, and what it writes after.
+// What the service checks on every request before it reaches a route, and how it words the
+// refusals of the HTTP layer.
 
-#include "server/api/connection_watchdog.h"
-#include "server/api/request_log.h"
+#include "server/http/message.h"
 
-#include <httplib.h>
+#include <optional>
 
 namespace nestara::server {
 
 // Refuses bodies whose size is not declared up front (chunked) or that are compressed, since their
-// decoded size is only known once they are read whole; refuses text that is not UTF-8 in the path
-// or the query; writes one access-log line per request. `watchdog` may be null.
-void installHttpPolicy(httplib::Server &server, RequestLog &log, ConnectionWatchdog *watchdog);
+// decoded size is only known once they are read whole, and text that is not UTF-8 in the path or
+// the query. Every such refusal closes the connection.
+std::optional<HttpResponse> screenRequest(const HttpRequest &head);
+
+// The reply for a request refused by the HTTP layer (400, 413, 414, 431, 503).
+HttpResponse protocolRefusal(int status);
 
 } // namespace nestara::server

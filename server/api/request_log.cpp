@@ -8,9 +8,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json describe(const httplib::Request &request, const char *event)
+Json describe(const HttpRequest &request, const char *event)
 {
-    // httplib keeps the query apart from the path, so the path carries no parameter values.
+    // The query is kept apart from the path, so the path carries no parameter values.
     return Json{{"event", event}, {"method", request.method}, {"path", request.path}};
 }
 
@@ -22,14 +22,14 @@ std::string dumped(const Json &json)
 
 } // namespace
 
-void RequestLog::failure(const httplib::Request &request, std::string_view cause)
+void RequestLog::failure(const HttpRequest &request, std::string_view cause)
 {
     Json line = describe(request, "error");
     line["message"] = std::string(cause);
     write(dumped(line));
 }
 
-void RequestLog::access(const httplib::Request &request, int status, std::chrono::microseconds duration)
+void RequestLog::access(const HttpRequest &request, int status, std::chrono::microseconds duration)
 {
     Json line = describe(request, "request");
     line["status"] = status;

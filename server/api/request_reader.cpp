@@ -58,6 +58,8 @@ std::string checkedText(const Json &value, Field field, std::size_t maxLength)
         invalid(field, "باید متن باشد.");
     std::string text = value.get<std::string>();
     checkTextContent(field, text, maxLength);
+    if (hasBidiControl(text))
+        invalid(field, "نویسه‌های نامجاز کنترل جهت متن دارد.");
     return text;
 }
 
@@ -110,9 +112,10 @@ std::string JsonBody::text(Field field, std::size_t maxLength) const
 
 std::string JsonBody::filledText(Field field, std::size_t maxLength) const
 {
-    // A name of only a zero-width non-joiner or spaces would be stored as an empty-looking one.
+    // A name of only a zero-width non-joiner, spaces or blank symbols would be stored as an
+    // empty-looking one.
     std::string value = trimInvisible(text(field, maxLength));
-    if (value.empty())
+    if (!hasVisibleCharacter(value))
         invalid(field, "نباید خالی باشد.");
     return value;
 }
@@ -172,10 +175,7 @@ std::vector<std::string> JsonBody::textList(Field field, std::size_t maxItems, s
 
 std::optional<std::string> QueryParams::raw(std::string_view key) const
 {
-    const std::string name(key);
-    if (!_request.has_param(name.c_str()))
-        return std::nullopt;
-    return _request.get_param_value(name.c_str());
+    return _request.param(key);
 }
 
 std::optional<std::int64_t> QueryParams::integer(Field field, std::int64_t min, std::int64_t max) const

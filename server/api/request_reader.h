@@ -4,8 +4,7 @@
 // names the field in Persian. Never guesses a default for a required value.
 
 #include "server/api/json_codec.h"
-
-#include <httplib.h>
+#include "server/http/message.h"
 
 #include <cstdint>
 #include <limits>
@@ -49,7 +48,7 @@ private:
 
 class QueryParams {
 public:
-    explicit QueryParams(const httplib::Request &request) : _request(request) {}
+    explicit QueryParams(const HttpRequest &request) : _request(request) {}
 
     std::optional<std::int64_t> integer(Field field, std::int64_t min, std::int64_t max) const;
     std::optional<std::string> text(Field field, std::size_t maxLength) const;
@@ -57,7 +56,7 @@ public:
 
 private:
     std::optional<std::string> raw(std::string_view key) const;
-    const httplib::Request &_request;
+    const HttpRequest &_request;
 };
 
 std::string trimmed(std::string_view text);

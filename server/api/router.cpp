@@ -25,30 +25,57 @@ bool startsWithBearer(const std::string &header)
     return true;
 }
 
+// HEAD is answered by the GET route, without the body.
+bool accepts(Method method, const std::string &requested)
+{
+    switch (method) {
+    case Method::Get: return requested == "GET" || requested == "HEAD";
+    case Method::Post: return requested == "POST";
+    case Method::Put: return requested == "PUT";
+    case Method::Patch: return requested == "PATCH";
+    }
+    return false;
+}
+
 } // namespace
 
-void sendJson(httplib::Response &response, int status, const Json &body)
+HttpResponse jsonResponse(int status, const Json &body)
 {
-    response.status = status;
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    return HttpResponse{status, {}, body.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-void sendError(httplib::Response &response, int status, const std::string &detail)
+HttpResponse errorResponse(int status, const std::string &detail)
 {
-    sendJson(response, status, Json{{"detail", detail}});
+    return jsonResponse(status, Json{{"detail", detail}});
 }
 
-Router::Router(httplib::Server &server, Store &store, RequestLog &log, ConnectionWatchdog *watchdog,
-               std::string prefix)
-    : _server(server), _store(store), _log(log), _watchdog(watchdog), _prefix(std::move(prefix)),
-      _patterns(std::make_shared<std::vector<std::regex>>())
+Router::Router(Store &store, RequestLog &log, std::string prefix)
+    : _store(store), _log(log), _prefix(std::move(prefix))
 {
-    installErrorHandler();
 }
 
-std::optional<User> Router::authenticate(const httplib::Request &request) const
+void Router::add(Method method, const std::string &pattern, Access access, Handler handler)
 {
-    const std::string header = request.get_header_value("Authorization");
+    addUnprefixed(method, _prefix + pattern, access, std::move(handler));
+}
+
+void Router::addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler)
+{
+    const bool isLiteral = pattern.find_first_of("()[]{}*+?|\\.^$") == std::string::npos;
+    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(), access, std::move(handler)});
+}
+
+bool Router::matches(const Route &route, const std::string &path, std::smatch &match)
+{
+    // Most routes have no parameter; a string comparison spares the regex on every request.
+    if (!route.literal.empty())
+        return path == route.literal;
+    return std::regex_match(path, match, route.pattern);
+}
+
+std::optional<User> Router::authenticate(const HttpRequest &request) const
+{
+    const std::string header = request.headers.value("Authorization");
     if (!startsWithBearer(header) || header.size() > kMaxTokenLength)
         return std::nullopt;
     const std::string token = trimmed(std::string_view(header).substr(7));
@@ -57,71 +84,50 @@ std::optional<User> Router::authenticate(const httplib::Request &request) const
     return _store.userByTokenHash(hashToken(token));
 }
 
-void Router::add(Method method, const std::string &pattern, Access access, Handler handler)
+HttpResponse Router::route(const HttpRequest &request) const
 {
-    const std::string full = _prefix + pattern;
-    _patterns->emplace_back(full);
-    auto wrapped = [this, access, handler = std::move(handler)](const httplib::Request &request,
-                                                                httplib::Response &response) {
-        if (_watchdog)
-            _watchdog->handling(request);
-        try {
-            std::optional<User> user;
-            if (access == Access::SignedIn) {
-                user = authenticate(request);
-                if (!user) {
-                    response.set_header("WWW-Authenticate", "Bearer");
-                    throw ApiError(401, messages::kSignInAgain);
-                }
-            }
-            const Reply reply = handler(Call(request, user ? &*user : nullptr));
-            for (const auto &[name, value] : reply.headers)
-                response.set_header(name, value);
-            sendJson(response, reply.status, reply.body);
-        } catch (const ApiError &error) {
-            if (error.status() >= 500)
-                _log.failure(request, error.what());
-            sendError(response, error.status(), error.detail());
-        } catch (const std::exception &error) {
-            // The cause stays on the server; the client gets a sentence it can show.
-            _log.failure(request, error.what());
-            sendError(response, 500, messages::kInternal);
-        }
-    };
-    switch (method) {
-    case Method::Get: _server.Get(full, wrapped); break;
-    case Method::Post: _server.Post(full, wrapped); break;
-    case Method::Put: _server.Put(full, wrapped); break;
-    case Method::Patch: _server.Patch(full, wrapped); break;
+    bool knownPath = false;
+    for (const Route &route : _routes) {
+        std::smatch match;
+        if (!matches(route, request.path, match))
+            continue;
+        knownPath = true;
+        if (accepts(route.method, request.method))
+            return call(route, request, match);
     }
+    return knownPath ? errorResponse(405, messages::kMethodNotAllowed) : errorResponse(404, messages::kNotFound);
 }
 
-void Router::installErrorHandler()
+HttpResponse Router::call(const Route &route, const HttpRequest &request, const std::smatch &match) const
 {
-    // Called for every status of 400 and above; ours already carry a body.
-    _server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [patterns = _patterns](const httplib::Request &request, httplib::Response &response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        switch (response.status) {
-        case 404: {
-            const bool knownPath = std::any_of(patterns->begin(), patterns->end(), [&](const std::regex &pattern) {
-                return std::regex_match(request.path, pattern);
-            });
-            if (knownPath)
-                sendError(response, 405, messages::kMethodNotAllowed);
-            else
-                sendError(response, 404, messages::kNotFound);
-            break;
+    try {
+        std::optional<User> user;
+        if (route.access == Access::SignedIn) {
+            user = authenticate(request);
+            if (!user) {
+                HttpResponse refused = errorResponse(401, messages::kSignInAgain);
+                refused.headers.emplace_back("WWW-Authenticate", "Bearer");
+                return refused;
+            }
         }
-        case 413: sendError(response, 413, messages::kTooLarge); break;
-        case 400: sendError(response, 400, messages::kBadRequest); break;
-        default:
-            sendError(response, response.status, response.status >= 500 ? messages::kInternal : messages::kBadRequest);
-            break;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+        Reply reply = route.handler(Call(request, user ? &*user : nullptr, match));
+        HttpResponse response = jsonResponse(reply.status, reply.body);
+        response.headers = std::move(reply.headers);
+        return response;
+    } catch (const ApiError &error) {
+        if (error.status() >= 500)
+            _log.failure(request, error.what());
+        return errorResponse(error.status(), error.detail());
+    } catch (const StoreUnavailable &error) {
+        _log.failure(request, error.what());
+        HttpResponse response = errorResponse(503, messages::kUnavailable);
+        response.headers.emplace_back("Retry-After", std::to_string(kRetryAfterOutage.count()));
+        return response;
+    } catch (const std::exception &error) {
+        // The cause stays on the server; the client gets a sentence it can show.
+        _log.failure(request, error.what());
+        return errorResponse(500, messages::kInternal);
+    }
 }
 
 } // namespace nestara::server

@@ -1,22 +1,22 @@
 #pragma once
 
-// Limits sign-ins per phone number and per client address over a sliding window. Sign-in needs only
-// a phone number, so without a limit anyone could sign in as every family in turn.
+// Limits sign-ins per phone number from one client address, and per address, over a sliding
+// window. Sign-in needs only a phone number, so without a limit anyone could sign in as every
+// family in turn; counting a phone per address means a stranger's attempts elsewhere never lock
+// a family out of its own computer. The attempts live in the database, so every instance shares
+// them and a restart forgets none.
+
+#include "server/storage/store.h"
 
 #include <chrono>
-#include <cstddef>
-#include <deque>
-#include <mutex>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace nestara::server {
 
 struct SignInLimits {
-    std::size_t perPhone = 10;
-    std::size_t perAddress = 100;
-    std::chrono::seconds window = std::chrono::minutes(15);
+    SignInQuota quota;
     // Behind a balancer on this machine every connection comes from loopback: count the address the
     // balancer puts last in X-Forwarded-For instead.
     bool behindLocalProxy = false;
@@ -24,28 +24,22 @@ struct SignInLimits {
 
 class SignInThrottle {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit SignInThrottle(SignInLimits limits) : _limits(limits) {}
+    SignInThrottle(Store &store, SignInLimits limits) : _store(store), _limits(limits) {}
 
     const SignInLimits &limits() const { return _limits; }
 
-    // Counts the attempt and returns none when it may go ahead, or how long to wait. A refused
-    // attempt is not counted, so waiting the time given is always enough.
+    // Counts the attempt and returns none when it may go ahead, or how long to wait (429).
+    // `now` is in Unix seconds.
     std::optional<std::chrono::seconds> admit(const std::string &phone, const std::string &address,
-                                              Clock::time_point now = Clock::now());
+                                              std::int64_t now) const
+    {
+        return _store.admitSignIn(phone, address, _limits.quota, now);
+    }
+    std::optional<std::chrono::seconds> admit(const std::string &phone, const std::string &address) const;
 
 private:
-    using Attempts = std::deque<Clock::time_point>;
-
-    std::optional<std::chrono::seconds> waitFor(Attempts &attempts, std::size_t limit, Clock::time_point now) const;
-    void forgetIdle(Clock::time_point now);
-
+    Store &_store;
     const SignInLimits _limits;
-    std::mutex _mutex;
-    std::unordered_map<std::string, Attempts> _byPhone;
-    std::unordered_map<std::string, Attempts> _byAddress;
-    std::size_t _attemptsSinceSweep = 0;
 };
 
 } // namespace nestara::server

@@ -1,6 +1,7 @@
 #include "server/domain/text_checks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 
@@ -79,6 +80,38 @@ bool isInvisible(char32_t c)
            (c >= 0xFE00 && c <= 0xFE0F) || c < 0x20;
 }
 
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr CodePointRange kVisibleRanges[] = {
+#include "server/domain/visible_ranges.inc"
+};
+
+bool isVisible(char32_t c)
+{
+    const auto after = std::upper_bound(std::begin(kVisibleRanges), std::end(kVisibleRanges), c,
+                                        [](char32_t value, const CodePointRange &range) { return value < range.first; });
+    return after != std::begin(kVisibleRanges) && c <= std::prev(after)->last;
+}
+
+bool isBidiControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+template <typename Predicate>
+bool anyCodePoint(std::string_view text, Predicate predicate)
+{
+    bool found = false;
+    forEachCodePoint(text, [&](char32_t c, std::size_t) {
+        found = predicate(c);
+        return !found;
+    });
+    return found;
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view text)
@@ -94,12 +127,12 @@ bool isValidUtf8(std::string_view text)
 
 bool hasControlCharacter(std::string_view text)
 {
-    bool found = false;
-    forEachCodePoint(text, [&](char32_t c, std::size_t) {
-        found = isControl(c);
-        return !found;
-    });
-    return found;
+    return anyCodePoint(text, isControl);
+}
+
+bool hasBidiControl(std::string_view text)
+{
+    return anyCodePoint(text, isBidiControl);
 }
 
 std::string trimInvisible(std::string_view text)
@@ -120,7 +153,7 @@ std::string trimInvisible(std::string_view text)
 
 bool hasVisibleCharacter(std::string_view text)
 {
-    return !trimInvisible(text).empty();
+    return anyCodePoint(text, isVisible);
 }
 
 } // namespace nestara::server

@@ -17,8 +17,13 @@ bool hasControlCharacter(std::string_view text);
 // Expects valid UTF-8.
 std::string trimInvisible(std::string_view text);
 
-// True when at least one character would show: not a space, a zero-width character or a mark of
-// direction. Expects valid UTF-8.
+// True when at least one character would show: a letter, number, punctuation, symbol or spacing
+// mark by Unicode general category, other than the few of those that draw nothing (the Hangul
+// fillers, the blank braille pattern). Expects valid UTF-8.
 bool hasVisibleCharacter(std::string_view text);
+
+// The embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): in stored text they
+// would reorder what follows them wherever it is shown. The marks U+200E, U+200F and U+061C stay.
+bool hasBidiControl(std::string_view text);
 
 } // namespace nestara::server

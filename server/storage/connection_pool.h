@@ -9,14 +9,16 @@
 
 namespace nestara::server {
 
-// Database connections opened as needed up to a limit, each used by one thread at a time.
+// Database connections opened as needed up to a limit, each used by one thread at a time. An idle
+// connection found unusable when taken (its server restarted or went away) is replaced at once.
 template <typename Connection>
 class ConnectionPool {
 public:
     using Open = std::function<std::unique_ptr<Connection>()>;
+    using Usable = std::function<bool(Connection &)>;
 
-    ConnectionPool(Open open, std::size_t maxConnections)
-        : _open(std::move(open)), _maxConnections(maxConnections > 0 ? maxConnections : 1)
+    ConnectionPool(Open open, std::size_t maxConnections, Usable usable = [](Connection &) { return true; })
+        : _open(std::move(open)), _usable(std::move(usable)), _maxConnections(maxConnections > 0 ? maxConnections : 1)
     {
     }
 
@@ -47,10 +49,12 @@ public:
     {
         std::unique_lock lock(_mutex);
         _returned.wait(lock, [this] { return !_idle.empty() || _opened < _maxConnections; });
-        if (!_idle.empty()) {
+        while (!_idle.empty()) {
             std::unique_ptr<Connection> connection = std::move(_idle.back());
             _idle.pop_back();
-            return Lease(*this, std::move(connection));
+            if (_usable(*connection))
+                return Lease(*this, std::move(connection));
+            --_opened;
         }
         ++_opened;
         lock.unlock();
@@ -84,6 +88,7 @@ private:
     }
 
     const Open _open;
+    const Usable _usable;
     const std::size_t _maxConnections;
     std::mutex _mutex;
     std::condition_variable _returned;

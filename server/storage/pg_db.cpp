@@ -1,6 +1,9 @@
 #include "server/storage/pg_db.h"
 
+#include <poll.h>
+
 #include <array>
+#include <type_traits>
 #include <regex>
 
 namespace nestara::server {
@@ -19,16 +22,27 @@ void ignoreNotice(void *, const char *) {}
 
 } // namespace
 
-void PgParams::add(double value)
+PgTextParams::PgTextParams(const SqlParams &params)
 {
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (error != std::errc())
-        throw PgError("cannot write a number");
-    _values.emplace_back(std::string(buffer.data(), end));
+    params.forEach([this](int, const auto &value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::nullopt_t>) {
+            _values.emplace_back(std::nullopt);
+        } else if constexpr (std::is_same_v<Value, std::string>) {
+            _values.emplace_back(value);
+        } else if constexpr (std::is_same_v<Value, double>) {
+            std::array<char, 32> buffer{};
+            const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+            if (error != std::errc())
+                throw PgError("cannot write a number");
+            _values.emplace_back(std::string(buffer.data(), end));
+        } else {
+            _values.emplace_back(std::to_string(value));
+        }
+    });
 }
 
-std::vector<const char *> PgParams::pointers() const
+std::vector<const char *> PgTextParams::pointers() const
 {
     std::vector<const char *> result;
     result.reserve(_values.size());
@@ -37,45 +51,23 @@ std::vector<const char *> PgParams::pointers() const
     return result;
 }
 
-std::int64_t PgRow::integer(int column) const
-{
-    const char *text = value(column);
-    const char *end = text + length(column);
-    std::int64_t value = 0;
-    const auto [ptr, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || ptr != end)
-        throw PgError("not an integer in column " + std::to_string(column));
-    return value;
-}
-
-double PgRow::real(int column) const
-{
-    const char *text = value(column);
-    const char *end = text + length(column);
-    double value = 0;
-    const auto [ptr, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || ptr != end)
-        throw PgError("not a number in column " + std::to_string(column));
-    return value;
-}
-
 std::string PgRow::text(int column) const
 {
     return std::string(value(column), length(column));
 }
 
-std::optional<std::int64_t> PgRow::optionalInteger(int column) const
+std::vector<SqlValue> PgRow::values() const
 {
-    if (isNull(column))
-        return std::nullopt;
-    return integer(column);
-}
-
-std::optional<std::string> PgRow::optionalText(int column) const
-{
-    if (isNull(column))
-        return std::nullopt;
-    return text(column);
+    const int columns = PQnfields(_result.get());
+    std::vector<SqlValue> row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+        if (isNull(column))
+            row.emplace_back(std::monostate());
+        else
+            row.emplace_back(text(column));
+    }
+    return row;
 }
 
 int PgResult::affected() const
@@ -105,7 +97,17 @@ PgConnection::~PgConnection()
     PQfinish(_connection);
 }
 
-PgResult PgConnection::run(std::string_view sql, const PgParams &params) const
+bool PgConnection::usable() const
+{
+    if (broken() || PQtransactionStatus(_connection) != PQTRANS_IDLE)
+        return false;
+    // An idle connection is never spoken to unasked: anything to read is the server's notice that
+    // it is shutting down, or the end of the stream.
+    pollfd readable{PQsocket(_connection), POLLIN, 0};
+    return ::poll(&readable, 1, 0) == 0;
+}
+
+PgResult PgConnection::run(std::string_view sql, const SqlParams &sqlParams) const
 {
     auto found = _prepared.find(std::string(sql));
     if (found == _prepared.end()) {
@@ -115,6 +117,7 @@ PgResult PgConnection::run(std::string_view sql, const PgParams &params) const
             throw PgError("prepare: " + trimmed(PQerrorMessage(_connection)));
         found = _prepared.emplace(std::string(sql), name).first;
     }
+    const PgTextParams params(sqlParams);
     const std::vector<const char *> values = params.pointers();
     PgResult result(PQexecPrepared(_connection, found->second.c_str(), params.size(), values.data(), nullptr,
                                    nullptr, 0));
@@ -132,27 +135,6 @@ void PgConnection::executeScript(const char *sql) const
         throw PgError("exec: " + trimmed(PQerrorMessage(_connection)));
 }
 
-PgTransaction::PgTransaction(const PgConnection &connection) : _connection(connection)
-{
-    _connection.executeScript("BEGIN");
-}
-
-PgTransaction::~PgTransaction()
-{
-    if (!_done) {
-        try {
-            _connection.executeScript("ROLLBACK");
-        } catch (...) {
-            // A broken connection is dropped by the pool; the server rolls back on its own.
-        }
-    }
-}
-
-void PgTransaction::commit()
-{
-    _connection.executeScript("COMMIT");
-    _done = true;
-}
 
 std::string toPgPlaceholders(std::string_view sql)
 {

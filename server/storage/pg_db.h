@@ -4,6 +4,8 @@
 // statement text. Statements are written with ?1, ?2, ... like the SQLite ones and are prepared
 // once per connection.
 
+#include "server/storage/sql.h"
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -18,30 +20,15 @@
 
 namespace nestara::server {
 
-class PgError : public std::runtime_error {
+class PgError : public SqlError {
 public:
-    using std::runtime_error::runtime_error;
+    using SqlError::SqlError;
 };
 
 // The statement values as text, as libpq sends them; none for NULL.
-class PgParams {
+class PgTextParams {
 public:
-    void add(std::int64_t value) { _values.emplace_back(std::to_string(value)); }
-    void add(int value) { add(static_cast<std::int64_t>(value)); }
-    void add(bool value) { add(static_cast<std::int64_t>(value)); }
-    void add(double value);
-    void add(std::string_view value) { _values.emplace_back(std::string(value)); }
-    void add(const std::string &value) { _values.emplace_back(value); }
-    void add(const char *value) { _values.emplace_back(std::string(value)); }
-    void add(std::nullopt_t) { _values.emplace_back(std::nullopt); }
-    template <typename T>
-    void add(const std::optional<T> &value)
-    {
-        if (value)
-            add(*value);
-        else
-            add(std::nullopt);
-    }
+    explicit PgTextParams(const SqlParams &params);
 
     int size() const { return static_cast<int>(_values.size()); }
     std::vector<const char *> pointers() const;
@@ -50,17 +37,16 @@ private:
     std::vector<std::optional<std::string>> _values;
 };
 
-// One row of a result, which it keeps alive; the reading interface matches the SQLite statement's.
+
+// One row of a result, which it keeps alive.
 class PgRow {
 public:
     PgRow(std::shared_ptr<const PGresult> result, int row) : _result(std::move(result)), _row(row) {}
 
-    std::int64_t integer(int column) const;
-    double real(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const { return PQgetisnull(_result.get(), _row, column) != 0; }
-    std::optional<std::int64_t> optionalInteger(int column) const;
-    std::optional<std::string> optionalText(int column) const;
+    // The row whole: text, or none for NULL; SqlRow reads the numbers in it.
+    std::vector<SqlValue> values() const;
 
 private:
     const char *value(int column) const { return PQgetvalue(_result.get(), _row, column); }
@@ -80,19 +66,8 @@ public:
     ExecStatusType status() const { return PQresultStatus(_result.get()); }
     int rows() const { return PQntuples(_result.get()); }
     PgRow row(int index) const { return PgRow(_result, index); }
-    std::optional<PgRow> first() const { return rows() > 0 ? std::optional<PgRow>(row(0)) : std::nullopt; }
     // Rows written by an INSERT, UPDATE or DELETE.
     int affected() const;
-
-    template <typename Read>
-    auto collect(Read read) const
-    {
-        std::vector<decltype(read(row(0)))> result;
-        result.reserve(static_cast<std::size_t>(rows()));
-        for (int i = 0; i < rows(); ++i)
-            result.push_back(read(row(i)));
-        return result;
-    }
 
 private:
     std::shared_ptr<PGresult> _result;
@@ -107,44 +82,21 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    PgResult run(std::string_view sql, const PgParams &params) const;
-
-    template <typename... Args>
-    PgResult query(std::string_view sql, const Args &...args) const
-    {
-        PgParams params;
-        (params.add(args), ...);
-        return run(sql, params);
-    }
-    template <typename... Args>
-    void execute(std::string_view sql, const Args &...args) const
-    {
-        query(sql, args...);
-    }
+    PgResult run(std::string_view sql, const SqlParams &params) const;
 
     // Runs fixed SQL text (schema, transaction control); never used with outside input.
     void executeScript(const char *sql) const;
 
     bool broken() const { return PQstatus(_connection) != CONNECTION_OK; }
+    // False when the server has closed the connection (restart, shutdown), which an idle
+    // connection only learns by reading; reads what is there without waiting.
+    bool usable() const;
 
 private:
     PGconn *_connection = nullptr;
     mutable std::unordered_map<std::string, std::string> _prepared; // statement text to its name
 };
 
-// BEGIN on construction; rolls back unless commit() was called.
-class PgTransaction {
-public:
-    explicit PgTransaction(const PgConnection &connection);
-    ~PgTransaction();
-    PgTransaction(const PgTransaction &) = delete;
-    PgTransaction &operator=(const PgTransaction &) = delete;
-    void commit();
-
-private:
-    const PgConnection &_connection;
-    bool _done = false;
-};
 
 // ?1, ?2, ... written as PostgreSQL's $1, $2, ...; statement text is our own, so no literal holds a '?'.
 std::string toPgPlaceholders(std::string_view sql);

@@ -1,78 +1,21 @@
 #pragma once
 
-#include "server/storage/connection_pool.h"
-#include "server/storage/pg_db.h"
-#include "server/storage/store.h"
+#include "server/storage/pg_dialect.h"
+#include "server/storage/sql_store.h"
 
+#include <memory>
 #include <string>
-#include <utility>
 
 namespace nestara::server {
 
-namespace seed {
-struct Catalogue;
-}
-
-// The shared store: one PostgreSQL database that several service instances use at once. Nothing
-// lives in the process; uniqueness rules are the database's constraints, so concurrent requests
-// through different instances cannot break them. The schema is migrated and seeded on start under
-// an advisory lock, so instances starting together migrate once.
-class PgStore final : public Store {
+// The shared store: one PostgreSQL database that several instances use at once, migrated and
+// seeded by the first to start.
+class PgStore final : public SqlStore {
 public:
-    PgStore(const std::string &url, const seed::Catalogue &seed, StoreSettings settings = {});
-
-    bool healthy() override;
-    int revokeSessions(const std::string &phone) override;
-
-    SignInResult signIn(const std::string &phone, const std::string &tokenHash,
-                        const std::string &newUserCode) override;
-    std::optional<User> userByTokenHash(const std::string &tokenHash) override;
-    User updateUser(Id userId, const std::string &name,
-                    const std::optional<std::optional<std::string>> &gender) override;
-    std::optional<FamilyProfile> family(Id userId) override;
-    void saveFamily(Id userId, const FamilyProfile &profile) override;
-
-    std::vector<City> cities() override;
-    std::optional<City> city(Id cityId) override;
-    std::vector<BarrierOption> barriers() override;
-    std::vector<ServiceCenter> centers(const CenterQuery &query) override;
-    std::vector<Benefit> benefits() override;
-    std::vector<Article> articles(const std::optional<std::string> &section) override;
-    std::vector<JourneyStage> journeyStages() override;
-    std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) override;
-
-    std::vector<Story> approvedStories(const std::optional<std::string> &topic) override;
-    Id submitStory(Id userId, const StoryDraft &draft) override;
-    std::optional<std::int64_t> likeStory(Id storyId, Id userId) override;
-    std::vector<MarketItem> marketItems(const MarketQuery &query) override;
-    MarketItem addMarketItem(Id userId, const MarketItem &item) override;
-
-    Id savePlanRequest(Id userId, const PlanRecord &record) override;
-    FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) override;
-    std::vector<std::string> feedback(Id requestId, Id userId) override;
-
-    std::vector<Story> pendingStories() override;
-    bool reviewStory(Id storyId, StoryDecision decision) override;
-
-private:
-    void migrate(const seed::Catalogue &seed);
-
-    // Runs `work` on a pooled connection; one that broke on the way is closed, not reused.
-    template <typename Work>
-    auto withConnection(Work work)
+    PgStore(const std::string &url, const seed::Catalogue &seed, StoreSettings settings = {})
+        : SqlStore(std::make_unique<PgDialect>(url), seed, settings)
     {
-        auto lease = _pool.acquire();
-        try {
-            return work(std::as_const(lease.connection()));
-        } catch (const PgError &) {
-            if (lease.connection().broken())
-                lease.discard();
-            throw;
-        }
     }
-
-    const StoreSettings _settings;
-    ConnectionPool<PgConnection> _pool;
 };
 
 } // namespace nestara::server

@@ -126,6 +126,22 @@ std::optional<std::string> Statement::optionalText(int column) const
     return text(column);
 }
 
+std::vector<SqlValue> Statement::row() const
+{
+    const int columns = sqlite3_column_count(_statement);
+    std::vector<SqlValue> values;
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+        switch (sqlite3_column_type(_statement, column)) {
+        case SQLITE_NULL: values.emplace_back(std::monostate()); break;
+        case SQLITE_INTEGER: values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(_statement, column))); break;
+        case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(_statement, column)); break;
+        default: values.emplace_back(text(column)); break;
+        }
+    }
+    return values;
+}
+
 Database::Database(const std::string &path)
 {
     createOwnerOnly(path);
@@ -171,28 +187,6 @@ void Database::executeScript(const char *sql) const
         sqlite3_free(error);
         throw SqliteError("exec: " + message);
     }
-}
-
-Transaction::Transaction(const Database &db) : _db(db)
-{
-    _db.executeScript("BEGIN IMMEDIATE");
-}
-
-Transaction::~Transaction()
-{
-    if (!_done) {
-        try {
-            _db.executeScript("ROLLBACK");
-        } catch (...) {
-            // Nothing more can be done while unwinding; SQLite rolls back on close anyway.
-        }
-    }
-}
-
-void Transaction::commit()
-{
-    _db.executeScript("COMMIT");
-    _done = true;
 }
 
 } // namespace nestara::server

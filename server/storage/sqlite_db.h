@@ -3,6 +3,8 @@
 // A thin RAII layer over the SQLite C API. Values only ever reach SQL through bind(), never by
 // building statement text.
 
+#include "server/storage/sql.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -14,9 +16,9 @@
 
 namespace nestara::server {
 
-class SqliteError : public std::runtime_error {
+class SqliteError : public SqlError {
 public:
-    using std::runtime_error::runtime_error;
+    using SqlError::SqlError;
 };
 
 // A prepared statement. One borrowed from a connection's cache is reset, not finalized, when it
@@ -67,6 +69,8 @@ public:
     bool isNull(int column) const;
     std::optional<std::int64_t> optionalInteger(int column) const;
     std::optional<std::string> optionalText(int column) const;
+    // The current row whole, each value as SQLite stored it.
+    std::vector<SqlValue> row() const;
 
 private:
     sqlite3 *_db;
@@ -102,18 +106,5 @@ private:
     mutable std::unordered_map<std::string, sqlite3_stmt *> _cache;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back unless commit() was called.
-class Transaction {
-public:
-    explicit Transaction(const Database &db);
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-    void commit();
-
-private:
-    const Database &_db;
-    bool _done = false;
-};
 
 } // namespace nestara::server

@@ -7,11 +7,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace nestara::server {
+
+// The database does not answer (down, restarting, unreachable): the request may be tried again.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a client is told to wait before trying again while the database does not answer.
+inline constexpr std::chrono::seconds kRetryAfterOutage{5};
 
 struct StoreSettings {
     std::size_t connections = 8; // the most database connections open at once
@@ -50,6 +61,23 @@ struct PlanRecord {
 
 enum class FeedbackOutcome { Recorded, NoSuchRequest };
 
+// How many sign-ins a window allows: per phone number from one client address, and per address.
+struct SignInQuota {
+    std::size_t perPhoneAndAddress = 10;
+    std::size_t perAddress = 100;
+    std::chrono::seconds window = std::chrono::minutes(15);
+};
+
+// Attempts within a window, and when the oldest of them was made (Unix seconds).
+struct AttemptCount {
+    std::int64_t count = 0;
+    std::int64_t oldest = 0;
+};
+
+// None when one more attempt fits the limit, or how long until it does.
+std::optional<std::chrono::seconds> waitForAttempt(const AttemptCount &attempts, std::size_t limit,
+                                                   std::chrono::seconds window, std::int64_t now);
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -68,6 +96,12 @@ public:
     virtual User updateUser(Id userId, const std::string &name,
                             const std::optional<std::optional<std::string>> &gender) = 0;
     virtual std::optional<FamilyProfile> family(Id userId) = 0;
+    // Counts a sign-in attempt unless the phone from this address, or the address, has used the
+    // quota of the window; none when it may go ahead, or how long to wait. A refused attempt is
+    // not counted, so waiting the time given is always enough. Shared by every instance on the
+    // database and kept across restarts.
+    virtual std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
+                                                            const SignInQuota &quota, std::int64_t now) = 0;
     virtual void saveFamily(Id userId, const FamilyProfile &profile) = 0;
 
     // Catalogue, in display order.

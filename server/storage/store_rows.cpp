@@ -49,3 +49,16 @@ EligibilityRule decodeRule(const std::string &text)
 }
 
 } // namespace nestara::server::rows
+
+namespace nestara::server {
+
+std::optional<std::chrono::seconds> waitForAttempt(const AttemptCount &attempts, std::size_t limit,
+                                                   std::chrono::seconds window, std::int64_t now)
+{
+    if (attempts.count < static_cast<std::int64_t>(limit))
+        return std::nullopt;
+    // Rounded up to at least a second, so a client that waits exactly this long is let in.
+    return std::chrono::seconds(std::max<std::int64_t>(1, attempts.oldest + window.count() - now));
+}
+
+} // namespace nestara::server

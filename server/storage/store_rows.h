@@ -6,6 +6,7 @@
 
 #include "server/domain/models.h"
 #include "server/seed/seed_catalogue.h"
+#include "server/storage/store.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,28 @@ inline std::int64_t sessionTouchInterval(std::chrono::seconds idleLimit)
 {
     return std::clamp<std::int64_t>(idleLimit.count() / 4, 1, 3600);
 }
+
+// The schema both databases write alike, after their own steps: indexes for what the lists filter
+// and sort on, and the sign-in attempts (BIGINT is an integer to SQLite too).
+inline constexpr const char *kListIndexes = R"sql(
+CREATE INDEX sessions_by_user ON sessions(user_id);
+CREATE INDEX market_by_city ON market_items(city_id, id);
+CREATE INDEX stories_by_status ON stories(status, topic, id);
+CREATE INDEX articles_by_section ON articles(section, id);
+)sql";
+inline constexpr const char *kSignInAttempts = R"sql(
+CREATE TABLE sign_in_attempts (phone TEXT NOT NULL, address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX sign_in_attempts_by_address ON sign_in_attempts(address, at);
+CREATE INDEX sign_in_attempts_by_time ON sign_in_attempts(at);
+)sql";
+
+// Sign-in attempts of the current window. Old ones are forgotten as new ones come.
+inline constexpr const char *kForgetSignIns = "DELETE FROM sign_in_attempts WHERE at <= ?1";
+inline constexpr const char *kSignInsOfPhoneAndAddress =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_attempts WHERE address = ?1 AND phone = ?2 AND at > ?3";
+inline constexpr const char *kSignInsOfAddress =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_attempts WHERE address = ?1 AND at > ?2";
+inline constexpr const char *kInsertSignIn = "INSERT INTO sign_in_attempts (phone, address, at) VALUES (?1, ?2, ?3)";
 
 // Lists and rules are kept as JSON text in their row; they are only ever read whole.
 std::string encodeList(const std::vector<std::string> &values);

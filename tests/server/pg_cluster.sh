@@ -4,6 +4,8 @@
 #   pg_cluster.sh start STATE_FILE   initdb + pg_ctl start in a new temporary folder; writes the
 #                                    address of its `postgres` database to STATE_FILE
 #   pg_cluster.sh stop STATE_FILE    stops the cluster and removes its folder and STATE_FILE
+#   pg_cluster.sh pause STATE_FILE   stops the server and keeps its data (an outage)
+#   pg_cluster.sh resume STATE_FILE  starts it again on the same data
 #
 # The cluster accepts connections only on a Unix socket inside its own folder (mode 0700, trust
 # authentication), so it needs no free TCP port and no other local user can reach it. initdb
@@ -11,7 +13,7 @@
 # speed unless PG_CLUSTER_DURABLE=1 (benchmarks that kill processes set it).
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop STATE_FILE" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|pause|resume STATE_FILE" >&2; exit 2; }
 [[ $# -eq 2 ]] || usage
 action=$1
 state=$2
@@ -70,7 +72,19 @@ start)
   encoded=${folder//\//%2F}
   echo "postgresql://nestara@$encoded:5432/postgres" >"$state"
   echo "$folder" >"$state.folder"
+  echo "$settings" >"$folder/settings"
   echo "pg_cluster: started in $folder"
+  ;;
+pause)
+  folder=$(cat "$state.folder")
+  "${as_owner[@]}" "$(find_bindir)/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null
+  echo "pg_cluster: paused"
+  ;;
+resume)
+  folder=$(cat "$state.folder")
+  "${as_owner[@]}" "$(find_bindir)/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
+    -o "$(cat "$folder/settings")" start >/dev/null
+  echo "pg_cluster: resumed"
   ;;
 stop)
   stop_cluster

@@ -1,6 +1,6 @@
 #include "tests/server/server_harness.h"
 
-#include <httplib.h>
+#include "tests/server/http_client.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -115,7 +115,7 @@ bool ServerProcess::launch(const QStringList &extraArguments)
 bool ServerProcess::waitUntilListening()
 {
     // The server prints its address once it listens.
-    static const QRegularExpression kListening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression kListening(QStringLiteral("listening on https?://127\\.0\\.0\\.1:(\\d+)"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!_process->waitForReadyRead(200) && _process->state() != QProcess::Running)
@@ -164,6 +164,11 @@ int ServerProcess::waitForExit()
     return _process->exitStatus() == QProcess::NormalExit ? _process->exitCode() : -1;
 }
 
+qint64 ServerProcess::pid() const
+{
+    return _process ? _process->processId() : 0;
+}
+
 bool ServerProcess::isRunning() const
 {
     return _process && _process->state() == QProcess::Running;
@@ -182,27 +187,16 @@ Json ApiSession::login(const std::string &phone)
 
 HttpReply ApiSession::send(const std::string &method, const std::string &path, const std::string &rawBody) const
 {
-    httplib::Client client("127.0.0.1", _port);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    httplib::Headers headers;
+    ClientHeaders headers;
     if (_token)
-        headers.emplace("Authorization", "Bearer " + *_token);
-    httplib::Request request;
-    request.method = method;
-    request.path = "/api/v1" + path;
-    request.headers = headers;
-    if (!rawBody.empty()) {
-        request.body = rawBody;
-        request.set_header("Content-Type", "application/json");
-    }
-    const httplib::Result result = client.send(request);
+        headers.emplace_back("Authorization", "Bearer " + *_token);
+    const ClientReply result = httpRequest(_port, method, "/api/v1" + path, headers, rawBody);
     HttpReply reply;
-    if (!result)
+    if (result.status == 0)
         return reply;
-    reply.status = result->status;
-    reply.contentType = result->get_header_value("Content-Type");
-    reply.body = Json::parse(result->body, nullptr, false);
+    reply.status = result.status;
+    reply.contentType = result.header("Content-Type");
+    reply.body = Json::parse(result.body, nullptr, false);
     return reply;
 }
 

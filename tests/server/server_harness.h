@@ -68,6 +68,8 @@ public:
     bool isRunning() const;
 
     int port() const { return _port; }
+    // The server's process id, 0 when it is not running.
+    qint64 pid() const;
     // The client's base address of this server, e.g. "http://127.0.0.1:<port>/api/v1".
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(_port); }
     const QString &lastError() const { return _lastError; }

@@ -6,9 +6,14 @@ namespace nestara::test {
 
 ToolRun runStoryReview(const QString &databasePath, const QStringList &arguments)
 {
+    return runServerCommand(QStringList{QStringLiteral("stories")} + arguments +
+                            QStringList{QStringLiteral("--db"), databasePath});
+}
+
+ToolRun runServerCommand(const QStringList &arguments)
+{
     QProcess tool;
-    tool.start(QStringLiteral(NESTARA_SERVER_BINARY),
-               QStringList{QStringLiteral("stories")} + arguments + QStringList{QStringLiteral("--db"), databasePath});
+    tool.start(QStringLiteral(NESTARA_SERVER_BINARY), arguments);
     ToolRun run;
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
         return run;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs `nestara-server stories ...` the way a moderator does, on a server's database.
+// Runs `nestara-server stories ...` the way a moderator does, on a server's database, and the
+// server's other commands.
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@ struct ToolRun {
     QString err;
 };
 
+// `nestara-server` with these arguments, run to its end.
+ToolRun runServerCommand(const QStringList &arguments);
 ToolRun runStoryReview(const QString &databasePath, const QStringList &arguments);
 
 } // namespace nestara::test

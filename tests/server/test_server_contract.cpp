@@ -403,7 +403,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, unknownToken);
         ApiSession session(_server.port(), unknownToken ? std::optional<std::string>(std::string(64, 'a')) : std::nullopt);
-        const HttpReply reply = session.send(method.toStdString(), path.toStdString(), "{}");
+        const HttpReply reply = session.send(method.toStdString(), path.toStdString(), method == "GET" ? "" : "{}");
         QCOMPARE(reply.status, 401);
         QVERIFY(isPersianText(reply.body.value("detail", std::string())));
     }

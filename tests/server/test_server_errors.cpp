@@ -80,6 +80,18 @@ private slots:
         row("title holding a NUL", "POST", "/stories",
             Json{{"author_alias", ""}, {"topic", "economy"}, {"title", std::string("عنوان") + '\0' + "دوم"}, {"body", "متن"}}.dump(),
             422);
+        const auto storyTitled = [](const std::string &title) {
+            return Json{{"author_alias", ""}, {"topic", "economy"}, {"title", title}, {"body", "متن"}}.dump();
+        };
+        row("title of blank braille patterns", "POST", "/stories", storyTitled("\u2800\u2800\u2800"), 422);
+        row("title of a grapheme joiner", "POST", "/stories", storyTitled("\u034f"), 422);
+        row("title of tag characters", "POST", "/stories", storyTitled("\U000E0041\U000E0042\U000E007F"), 422);
+        row("title of a combining mark alone", "POST", "/stories", storyTitled("\u064b"), 422);
+        row("title holding a right-to-left override", "POST", "/stories", storyTitled("عنوان \u202e متن"), 422);
+        row("name holding a right-to-left isolate", "PATCH", "/me", Json{{"name", "علی\u2067"}}.dump(), 422);
+        row("story body holding an embedding", "POST", "/stories",
+            Json{{"author_alias", ""}, {"topic", "economy"}, {"title", "عنوان"}, {"body", "\u202bمتن"}}.dump(), 422);
+        row("name of a Hangul filler", "PATCH", "/me", Json{{"name", "\u3164"}}.dump(), 422);
         row("query not utf-8 on services", "GET", "/services?category=%FF", "", 400);
         row("query not utf-8 on market", "GET", "/market?category=%FF", "", 400);
         row("unknown gender", "PATCH", "/me", Json{{"name", "علی"}, {"gender", "x"}}.dump(), 422);

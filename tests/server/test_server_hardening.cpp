@@ -1,9 +1,11 @@
-// The service under hostile or careless clients: bodies of unknown or compressed size, slow
-// senders, bursts of connections, repeated sign-ins, sessions that outlive their use.
+// The service under hostile or careless clients: bodies of unknown or compressed size, bursts of
+// connections, repeated sign-ins, sessions that outlive their use (framing and slow or idle
+// connections: test_server_hostile_clients).
 
+#include "tests/server/http_client.h"
 #include "tests/server/server_harness.h"
+#include "tests/server/story_review_tool.h"
 
-#include <httplib.h>
 #include <zlib.h>
 
 #include <QtTest>
@@ -14,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,41 +112,6 @@ private slots:
         QVERIFY(!family.login("09121112233").is_null());
     }
 
-    void slowClientsDoNotHoldEveryWorker()
-    {
-        ServerProcess server;
-        QVERIFY2(server.start({"--threads", "4", "--request-time", "2"}), qPrintable(server.lastError()));
-        // Twice as many clients as workers, each sending a byte of its header every half second.
-        std::atomic<bool> done = false;
-        std::atomic<int> cut = 0;
-        std::vector<std::thread> slow;
-        for (int i = 0; i < 8; ++i) {
-            slow.emplace_back([&, port = server.port()] {
-                const int fd = connectTo(port);
-                const std::string header = "GET /api/v1/cities HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " +
-                                           std::string(200, 'a');
-                char byte = 0;
-                bool ended = false; // the service let this connection go
-                for (std::size_t at = 0; at < header.size() && !done && !ended; ++at) {
-                    ended = ::send(fd, header.data() + at, 1, MSG_NOSIGNAL) != 1 ||
-                            ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                }
-                if (ended || ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
-                    ++cut;
-                ::close(fd);
-            });
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ApiSession family(server.port()); // waits at most its 10 s read timeout
-        const Json login = family.login("09125556677");
-        done = true;
-        for (std::thread &thread : slow)
-            thread.join();
-        QVERIFY2(!login.is_null(), "a normal client got no answer while slow clients were connected");
-        QVERIFY2(cut > 0, "no slow client was cut off");
-    }
-
     void listensWithTheSystemBacklog()
     {
         ServerProcess server;
@@ -167,18 +133,31 @@ private slots:
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000001"}}).status, 200);
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000001"}}).status, 200);
 
-        httplib::Client client("127.0.0.1", server.port());
-        const auto refused = client.Post("/api/v1/auth/login", Json{{"phone", "09121000001"}}.dump(), "application/json");
-        QVERIFY(refused);
-        QCOMPARE(refused->status, 429);
-        const int retryAfter = std::atoi(refused->get_header_value("Retry-After").c_str());
-        QVERIFY2(retryAfter > 0 && retryAfter <= 15 * 60, refused->get_header_value("Retry-After").c_str());
-        QVERIFY(isPersianText(Json::parse(refused->body).value("detail", std::string())));
+        const ClientReply refused =
+            httpRequest(server.port(), "POST", "/api/v1/auth/login", {}, Json{{"phone", "09121000001"}}.dump());
+        QCOMPARE(refused.status, 429);
+        const int retryAfter = std::atoi(refused.header("Retry-After").c_str());
+        QVERIFY2(retryAfter > 0 && retryAfter <= 15 * 60, refused.header("Retry-After").c_str());
+        QVERIFY(isPersianText(Json::parse(refused.body).value("detail", std::string())));
 
         // Other phones from the same address, until the address has used its share.
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000002"}}).status, 200);
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000003"}}).status, 200);
         QCOMPARE(family.post("/auth/login", Json{{"phone", "09121000004"}}).status, 429);
+    }
+
+    void aStrangerElsewhereDoesNotLockAFamilyOut()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--sign-ins-per-phone", "3", "--behind-local-proxy", "yes"}), qPrintable(server.lastError()));
+        const std::string body = Json{{"phone", "09121000009"}}.dump();
+        const auto signInFrom = [&](const std::string &address) {
+            return httpRequest(server.port(), "POST", "/api/v1/auth/login", {{"X-Forwarded-For", address}}, body).status;
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(signInFrom("203.0.113.5"), 200);
+        QCOMPARE(signInFrom("203.0.113.5"), 429);
+        QCOMPARE(signInFrom("198.51.100.7"), 200); // the family, at home
     }
 
     void idleSessionsEndAndCanBeRevoked()
@@ -207,6 +186,35 @@ private slots:
         QCOMPARE(laptop.get("/me").status, 401);
     }
 
+    // A mistyped --db must not create and seed a new database and report success.
+    void commandsRefuseAMissingDatabase_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("sessions revoke") << QStringList{"sessions", "revoke", "--phone", "09121112233"};
+        QTest::newRow("stories pending") << QStringList{"stories", "pending"};
+        QTest::newRow("stories approve") << QStringList{"stories", "approve", "1"};
+    }
+
+    void commandsRefuseAMissingDatabase()
+    {
+        QFETCH(QStringList, command);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("mistyped.db"));
+        const ToolRun run = runServerCommand(command + QStringList{"--db", missing});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.contains("no database at " + missing), qPrintable(run.err));
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void helpNamesEveryCommand()
+    {
+        const ToolRun run = runServerCommand({"--help"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("nestara-server sessions revoke"));
+        QVERIFY(run.out.contains("nestara-server stories pending"));
+    }
+
     void databaseFilesAreOwnerOnly()
     {
         const mode_t previous = ::umask(022);
@@ -225,14 +233,34 @@ private slots:
         }
     }
 
+    void servesHttpsWithTheGivenCertificate()
+    {
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                                  "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+        QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, "openssl is needed for this test");
+
+        ServerProcess server;
+        QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
+        QVERIFY(server.output().contains("https://"));
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {"-s", "--cacert", certificate, "-o", "-", "-w", "\n%{http_code}",
+                                            QStringLiteral("https://127.0.0.1:%1/healthz").arg(server.port())});
+        QVERIFY2(curl.waitForFinished(20000), "curl is needed for this test");
+        const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
+        QVERIFY2(answer.endsWith(QStringLiteral("\n200")) && answer.contains(QStringLiteral("\"ok\"")), qPrintable(answer));
+        // Plain HTTP on the TLS port gets no reply.
+        QCOMPARE(httpRequest(server.port(), "GET", "/healthz", {}, {}, std::chrono::seconds(3)).status, 0);
+    }
+
     void healthAndAccessLog()
     {
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.lastError()));
-        httplib::Client client("127.0.0.1", server.port());
-        const auto health = client.Get("/healthz");
-        QVERIFY(health);
-        QCOMPARE(health->status, 200);
+        QCOMPARE(httpRequest(server.port(), "GET", "/healthz").status, 200);
 
         ApiSession family(server.port());
         QVERIFY(!family.login("09124000001").is_null());

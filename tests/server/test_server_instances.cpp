@@ -68,6 +68,25 @@ private slots:
         QCOMPARE(likesOf(throughSecond, storyId), before + 1);
     }
 
+    // The sign-in quota is the database's: two instances do not allow twice as many, and a
+    // restart forgets nothing.
+    void signInsAreCountedAcrossInstancesAndRestarts()
+    {
+        const std::string phone = "09124440077";
+        ApiSession throughFirst(_first.port());
+        ApiSession throughSecond(_second.port());
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(throughFirst.post("/auth/login", Json{{"phone", phone}}).status, 200);
+            QCOMPARE(throughSecond.post("/auth/login", Json{{"phone", phone}}).status, 200);
+        }
+        QCOMPARE(throughFirst.post("/auth/login", Json{{"phone", phone}}).status, 429);
+        QCOMPARE(throughSecond.post("/auth/login", Json{{"phone", phone}}).status, 429);
+
+        QCOMPARE(_first.stop(), 0);
+        QVERIFY2(_first.start(), qPrintable(_first.lastError()));
+        QCOMPARE(ApiSession(_first.port()).post("/auth/login", Json{{"phone", phone}}).status, 429);
+    }
+
     void aPlanAndAListingThroughOneAreFoundByTheOther()
     {
         ApiSession throughFirst(_first.port());

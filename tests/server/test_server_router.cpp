@@ -1,17 +1,15 @@
-// The router inside one process: what reaches the operator's log when a handler fails.
+// The router inside one process: what reaches the operator's log when a handler fails, and how a
+// database that does not answer is told to the client.
 
 #include "server/api/request_log.h"
 #include "server/api/router.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/sqlite_store.h"
 
-#include <httplib.h>
-
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sstream>
-#include <thread>
 
 namespace nestara::test {
 
@@ -19,30 +17,16 @@ using namespace nestara::server;
 
 namespace {
 
-// A router on a real HTTP server in a thread of this process, with its log in memory.
-class RoutedServer {
+// A router over a real store, with its log in memory.
+class RoutedStore {
 public:
-    RoutedServer()
+    RoutedStore()
         : _store(_dir.filePath(QStringLiteral("nestara.db")).toStdString(), seed::catalogue()), _log(_logText),
-          _router(_server, _store, _log, nullptr)
+          _router(_store, _log)
     {
-    }
-    ~RoutedServer()
-    {
-        _server.stop();
-        if (_thread.joinable())
-            _thread.join();
     }
 
     Router &router() { return _router; }
-
-    int start()
-    {
-        const int port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        return port;
-    }
-
     std::string logText() const { return _logText.str(); }
 
 private:
@@ -50,10 +34,28 @@ private:
     SqliteStore _store;
     std::ostringstream _logText;
     RequestLog _log;
-    httplib::Server _server;
     Router _router;
-    std::thread _thread;
 };
+
+HttpRequest post(const std::string &path, const std::string &body)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.query = {{"phone", "09120000000"}};
+    request.headers.add("Authorization", "Bearer secret-token-value");
+    request.body = body;
+    return request;
+}
+
+std::string header(const HttpResponse &response, const std::string &name)
+{
+    for (const auto &[key, value] : response.headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -63,18 +65,13 @@ class ServerRouterTest : public QObject {
 private slots:
     void aFailingHandlerIsLoggedWithoutTokenOrBody()
     {
-        RoutedServer routed;
+        RoutedStore routed;
         routed.router().add(Method::Post, "/broken", Access::Public,
                             [](const Call &) -> Reply { throw std::runtime_error("disk quota exceeded"); });
-        const int port = routed.start();
 
-        httplib::Client client("127.0.0.1", port);
-        const auto reply = client.Post("/api/v1/broken?phone=09120000000",
-                                       httplib::Headers{{"Authorization", "Bearer secret-token-value"}},
-                                       R"({"phone": "09127776655"})", "application/json");
-        QVERIFY(reply);
-        QCOMPARE(reply->status, 500);
-        QVERIFY(reply->body.find("disk quota") == std::string::npos); // the cause stays on the server
+        const HttpResponse reply = routed.router().route(post("/api/v1/broken", R"({"phone": "09127776655"})"));
+        QCOMPARE(reply.status, 500);
+        QVERIFY(reply.body.find("disk quota") == std::string::npos); // the cause stays on the server
 
         const std::string log = routed.logText();
         QVERIFY2(log.find("\"method\":\"POST\"") != std::string::npos, log.c_str());
@@ -83,6 +80,40 @@ private slots:
         QVERIFY2(log.find("secret-token-value") == std::string::npos, log.c_str());
         QVERIFY2(log.find("09127776655") == std::string::npos, log.c_str());
         QVERIFY2(log.find("09120000000") == std::string::npos, log.c_str());
+    }
+
+    void anUnreachableDatabaseIsAskedToBeTriedAgain()
+    {
+        RoutedStore routed;
+        routed.router().add(Method::Post, "/down", Access::Public,
+                            [](const Call &) -> Reply { throw StoreUnavailable("connection refused"); });
+        const HttpResponse reply = routed.router().route(post("/api/v1/down", "{}"));
+        QCOMPARE(reply.status, 503);
+        QVERIFY(std::stoi(header(reply, "Retry-After")) > 0);
+        QVERIFY(reply.body.find("connection refused") == std::string::npos);
+    }
+
+    void unknownPathsAndMethods_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown path") << "GET" << "/api/v1/nowhere" << 404;
+        QTest::newRow("known path, other method") << "DELETE" << "/api/v1/cities" << 405;
+        QTest::newRow("head of a GET route") << "HEAD" << "/api/v1/cities" << 200;
+    }
+
+    void unknownPathsAndMethods()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        RoutedStore routed;
+        routed.router().add(Method::Get, "/cities", Access::Public, [](const Call &) { return Reply{200, Json::array()}; });
+        HttpRequest request;
+        request.method = method.toStdString();
+        request.path = path.toStdString();
+        QCOMPARE(routed.router().route(request).status, status);
     }
 };
 

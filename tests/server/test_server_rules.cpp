@@ -3,6 +3,7 @@
 #include "server/domain/calculator.h"
 #include "server/domain/eligibility.h"
 #include "server/domain/solver.h"
+#include "server/domain/text_checks.h"
 #include "server/seed/seed_catalogue.h"
 
 #include <QtTest>
@@ -91,6 +92,51 @@ private slots:
         for (const BarrierOption &option : recogniseBarriers(seed::barriers(), message.toStdString(), keys))
             found << QString::fromStdString(option.key);
         QCOMPARE(found, expected);
+    }
+
+    void visibleCharactersByCategory_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("persian word") << QStringLiteral("خانه") << true;
+        QTest::newRow("persian digit") << QStringLiteral("۳") << true;
+        QTest::newRow("punctuation") << QStringLiteral("؟") << true;
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600") << true;
+        QTest::newRow("spacing mark") << QStringLiteral("\u0903") << true;
+        QTest::newRow("zero-width non-joiner and spaces") << QStringLiteral(" \u200c\u00a0\u3000") << false;
+        QTest::newRow("blank braille pattern") << QStringLiteral("\u2800") << false;
+        QTest::newRow("grapheme joiner") << QStringLiteral("\u034f") << false;
+        QTest::newRow("tag characters") << QStringLiteral("\U000E0020\U000E0041") << false;
+        QTest::newRow("variation selector") << QStringLiteral("\ufe0f") << false;
+        QTest::newRow("combining mark alone") << QStringLiteral("\u064b") << false;
+        QTest::newRow("hangul filler") << QStringLiteral("\u3164\uffa0") << false;
+        QTest::newRow("private use") << QStringLiteral("\ue000") << false;
+        QTest::newRow("invisible operators") << QStringLiteral("\u2061\u2062") << false;
+    }
+
+    void visibleCharactersByCategory()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, visible);
+        QCOMPARE(hasVisibleCharacter(text.toStdString()), visible);
+    }
+
+    void bidiControls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("override") << QStringLiteral("a\u202eb") << true;
+        QTest::newRow("embedding") << QStringLiteral("\u202a") << true;
+        QTest::newRow("isolate") << QStringLiteral("\u2066x\u2069") << true;
+        QTest::newRow("marks stay") << QStringLiteral("\u200e\u200f\u061c") << false;
+        QTest::newRow("zwnj stays") << QStringLiteral("می\u200cروم") << false;
+    }
+
+    void bidiControls()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QCOMPARE(hasBidiControl(text.toStdString()), refused);
     }
 
     void eligibility_data()

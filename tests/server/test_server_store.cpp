@@ -101,23 +101,62 @@ private slots:
         QVERIFY(store.healthy());
     }
 
-    void throttleCountsPerPhoneAndPerAddressOverItsWindow()
+    // A database the previous release wrote (schema version 3, without sign-in attempts) is
+    // brought up to date with its data kept; one written by a newer release is refused.
+    void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
-        SignInThrottle throttle(SignInLimits{2, 3, 60s});
-        const auto t0 = SignInThrottle::Clock::time_point() + 1000s;
-        QVERIFY(!throttle.admit("09120000001", "10.0.0.1", t0));
-        QVERIFY(!throttle.admit("09120000001", "10.0.0.2", t0 + 10s));
-        const auto wait = throttle.admit("09120000001", "10.0.0.3", t0 + 20s);
-        QVERIFY(wait);
-        QCOMPARE(wait->count(), 40); // until the first attempt leaves the window
-        QVERIFY(!throttle.admit("09120000001", "10.0.0.3", t0 + 60s));
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        {
+            SqliteStore store(path, seed::catalogue());
+            store.signIn("09120000001", "token", "111111");
+        }
+        {
+            const Database db(path);
+            db.executeScript("DROP TABLE sign_in_attempts; PRAGMA user_version = 3;");
+        }
+        {
+            SqliteStore store(path, seed::catalogue());
+            QVERIFY(store.userByTokenHash("token"));
+            QVERIFY(!store.admitSignIn("09120000001", "10.0.0.1", SignInQuota{}, 1'000'000));
+            QCOMPARE(store.cities().size(), seed::catalogue().cities.size());
+        }
+        {
+            const Database db(path);
+            db.executeScript("PRAGMA user_version = 99;");
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, SqliteStore(path, seed::catalogue()));
+    }
+
+    void throttleCountsPerPhoneFromAnAddressAndPerAddressOverItsWindow()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        const SignInLimits limits{SignInQuota{2, 3, 60s}};
+        const std::int64_t t0 = 1'000'000;
+        {
+            SqliteStore store(path, seed::catalogue(), StoreSettings{2});
+            const SignInThrottle throttle(store, limits);
+            QVERIFY(!throttle.admit("09120000001", "10.0.0.1", t0));
+            QVERIFY(!throttle.admit("09120000001", "10.0.0.1", t0 + 10));
+            const auto wait = throttle.admit("09120000001", "10.0.0.1", t0 + 20);
+            QVERIFY(wait);
+            QCOMPARE(wait->count(), 40); // until the first attempt leaves the window
+            // The same phone from another address: a stranger elsewhere does not lock the family out.
+            QVERIFY(!throttle.admit("09120000001", "10.0.0.2", t0 + 20));
+        }
+        // Another process on the same database (or this one restarted) counts the same attempts.
+        SqliteStore store(path, seed::catalogue(), StoreSettings{2});
+        const SignInThrottle throttle(store, limits);
+        QVERIFY(throttle.admit("09120000001", "10.0.0.1", t0 + 30));
+        QVERIFY(!throttle.admit("09120000001", "10.0.0.1", t0 + 60));
 
         QVERIFY(!throttle.admit("09120000002", "10.0.0.9", t0));
         QVERIFY(!throttle.admit("09120000003", "10.0.0.9", t0));
         QVERIFY(!throttle.admit("09120000004", "10.0.0.9", t0));
-        QVERIFY(throttle.admit("09120000005", "10.0.0.9", t0 + 1s));
+        QVERIFY(throttle.admit("09120000005", "10.0.0.9", t0 + 1));
         // A refused attempt is not counted against the phone.
-        QVERIFY(!throttle.admit("09120000005", "10.0.0.8", t0 + 2s));
+        QVERIFY(!throttle.admit("09120000005", "10.0.0.8", t0 + 2));
     }
 };
 

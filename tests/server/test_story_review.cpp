@@ -79,6 +79,31 @@ private slots:
         QCOMPARE(liked.body["likes"], Json(1));
     }
 
+    void anAliasThatShowsNothingIsSignedAnonymously_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QString() << QStringLiteral("یک خانواده");
+        QTest::newRow("a lone zero-width non-joiner") << QStringLiteral("\u200c") << QStringLiteral("یک خانواده");
+        QTest::newRow("spaces and a blank braille pattern") << QStringLiteral(" \u2800 ") << QStringLiteral("یک خانواده");
+        QTest::newRow("a name between spaces") << QStringLiteral("  مادر سارا ") << QStringLiteral("مادر سارا");
+    }
+
+    void anAliasThatShowsNothingIsSignedAnonymously()
+    {
+        QFETCH(QString, alias);
+        QFETCH(QString, shown);
+        Json draft = story("education", "مدرسه", "متن");
+        draft["author_alias"] = alias.toStdString();
+        const long long id = submit(*_family, draft);
+        QVERIFY(id > 0);
+        QCOMPARE(runStoryReview(_server->databasePath(), {"approve", QString::number(id)}).exitCode, 0);
+        const Json stories = _family->get("/stories?topic=education").body;
+        const auto mine = std::find_if(stories.begin(), stories.end(), [id](const Json &s) { return s["id"] == id; });
+        QVERIFY(mine != stories.end());
+        QCOMPARE(QString::fromStdString((*mine)["author_alias"].get<std::string>()), shown);
+    }
+
     void rejectedStoryIsNeverListed()
     {
         const long long id = submit(*_family, story("worries", "نگرانی", "متن"));
@@ -115,12 +140,13 @@ private slots:
         QVERIFY(run.out.isEmpty());
     }
 
+    // On PostgreSQL too: a database name that does not exist is named, not created.
     void missingDatabaseIsRefusedAndNotCreated()
     {
-        const QString missing = _server->databasePath() + QStringLiteral(".missing");
+        const QString missing = _server->databasePath() + QStringLiteral("_missing");
         const ToolRun run = runStoryReview(missing, {"pending"});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY(run.err.contains("no database at"));
+        QVERIFY2(run.err.contains("no database at"), qPrintable(run.err));
         QVERIFY(!QFile::exists(missing));
     }
 

@@ -3,6 +3,7 @@
 #include "server/api/api_error.h"
 #include "server/api/handlers/profile_values.h"
 #include "server/domain/center_search.h"
+#include "server/domain/text_checks.h"
 
 #include <algorithm>
 
@@ -37,8 +38,9 @@ MarketItem readListing(const JsonBody &body, Store &store)
 StoryDraft readStory(const JsonBody &body)
 {
     StoryDraft draft;
-    draft.authorAlias = trimmed(body.text({"author_alias", "نام نمایشی"}, 60));
-    if (draft.authorAlias.empty())
+    // An alias that shows nothing (spaces, a lone ZWNJ) is no alias: the story is signed anonymously.
+    draft.authorAlias = trimInvisible(body.text({"author_alias", "نام نمایشی"}, 60));
+    if (!hasVisibleCharacter(draft.authorAlias))
         draft.authorAlias = kAnonymousAlias;
     draft.topic = body.choice({"topic", "موضوع"}, kStoryTopics);
     draft.title = body.filledText({"title", "عنوان"}, 120);

@@ -6,9 +6,12 @@
 #  - SIGKILL of an instance in the middle of a write burst, a restart, acknowledged plans lost and
 #    the database checked (PRAGMA integrity_check, pg_amcheck);
 #  - the cost of GET /services, /stories and /market with 10k and 100k rows they do not ask for;
-#  - the Express + better-sqlite3 peer on a copy of the same SQLite database.
+#  - side by side with the Express + better-sqlite3 peer on copies of the same SQLite database:
+#    GET /services and POST /solver/solve at 8 and 64 connections, then GET /services at 8
+#    connections while 1,000 and 10,000 idle kept-alive connections are held open, with the memory
+#    each idle connection costs and how many of them the server closed meanwhile.
 #
-#   tools/bench/server/run.sh [SERVER-BINARY] [SECONDS-PER-RUN] [sqlite|postgresql|all]
+#   tools/bench/server/run.sh [SERVER-BINARY] [SECONDS-PER-RUN] [sqlite|postgresql|peer|all]
 #
 # Needs wrk, python3, curl, the PostgreSQL server programs (a throwaway cluster is started in a
 # temporary folder and removed at the end) and node for the peer (`npm ci` in tools/bench/peer).
@@ -16,6 +19,8 @@
 # added and the worst percentile shown. Figures on a shared machine are noisy: run it when nothing
 # else does.
 set -euo pipefail
+# Ten thousand idle connections, their server and the load generator need the descriptors.
+ulimit -n "$(ulimit -Hn)"
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
 server=${1:-$root/build/release/server/nestara-server}
@@ -35,7 +40,7 @@ trap cleanup EXIT
 started=()
 start_server() { # DB PORT
   "$server" --listen "127.0.0.1:$2" --db "$1" --sign-ins-per-address 1000000 --sign-ins-per-phone 1000000 \
-    >"$work/server.$2.out" 2>/dev/null &
+    --connections-per-address 20000 --max-connections 20000 >"$work/server.$2.out" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
   started+=("$server_pid")
@@ -61,7 +66,7 @@ measure() {
     wrks+=("$!")
   done
   wait "${wrks[@]}"
-  python3 "$here/wrk_sum.py" "$name" "${@/#/$work/wrk.}" | tee -a "$work/table"
+  python3 "$here/wrk_sum.py" "$name, $connections connections" "${@/#/$work/wrk.}" | tee -a "$work/table"
   cat "${@/#/$work/wrk.}" | grep -o 'acknowledged=[0-9]*' | cut -d= -f2 | paste -sd+ | bc >"$work/acknowledged" || true
 }
 sqlite_rows() { python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])" "$@"; }
@@ -113,6 +118,64 @@ kill_during_burst() { # DB CHECK-COMMAND...
   stop_servers
 }
 
+resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
+start_peer() { # DB PORT
+  node "$here/../peer/server.js" "$1" "$2" >/dev/null &
+  peer=$!
+  pids+=("$peer")
+  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$2/" && return; sleep 0.1; done
+}
+
+# GET /services at 8 connections while COUNT idle kept-alive connections are held open.
+with_idle() { # LABEL PORT PID COUNT
+  local label=$1 port=$2 pid=$3 count=$4 before during
+  before=$(resident_kib "$pid")
+  mkfifo "$work/hold.in"
+  python3 "$here/hold.py" "$port" "$count" "/api/v1/services?city_id=1&category=health" "$NESTARA_TOKEN" \
+    <"$work/hold.in" >"$work/hold.out" &
+  local holder=$!
+  exec {hold_fd}>"$work/hold.in"
+  until grep -q '^held' "$work/hold.out" 2>/dev/null; do sleep 0.2; done
+  during=$(resident_kib "$pid")
+  connections=8 measure "$label with $(grep -o '[0-9]*' "$work/hold.out" | head -1) idle kept-alive connections: GET /services" \
+    "/api/v1/services?city_id=1&category=health" "$here/get.lua" "$port"
+  exec {hold_fd}>&-
+  wait "$holder" || true
+  echo "$label, $count idle connections: $(( (during - before) / count )) KiB each (resident $before -> $during KiB); $(tail -1 "$work/hold.out")" \
+    | tee -a "$work/notes"
+  rm -f "$work/hold.in" "$work/hold.out"
+}
+
+side_by_side() { # DB
+  local db=$1
+  if [[ ! -f $here/../peer/node_modules/better-sqlite3/build/Release/better_sqlite3.node ]]; then
+    echo "peer skipped: run npm ci in tools/bench/peer" | tee -a "$work/notes"
+    return
+  fi
+  # The token is in both copies: signed in before the copy, with the service stopped cleanly.
+  start_server "$db" 8801
+  NESTARA_TOKEN=$(sign_in 8801)
+  stop_servers
+  cp "$db" "$work/peer.db"
+  start_server "$db" 8801
+  local service=$server_pid
+  start_peer "$work/peer.db" 8790
+  for connections in 8 64; do
+    measure "service: GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8801
+    measure "peer: GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8790
+    measure "service: POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" 8801
+    measure "peer: POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" 8790
+  done
+  connections=8
+  for count in 1000 10000; do
+    with_idle "service" 8801 "$service" "$count"
+    with_idle "peer" 8790 "$peer" "$count"
+  done
+  kill "$peer"; wait "$peer" 2>/dev/null || true
+  stop_servers
+}
+
 growth() { # DB LABEL
   local db=$1 label=$2 extra
   for extra in 10000 90000; do
@@ -131,7 +194,7 @@ growth() { # DB LABEL
 }
 
 export NESTARA_TOKEN
-echo "| run ($connections connections, ${seconds}s) | req/s | p50 | p99 |" >"$work/table"
+echo "| run (${seconds}s each) | req/s | p50 | p99 |" >"$work/table"
 echo "|---|---|---|---|" >>"$work/table"
 cat "$work/table"
 
@@ -148,21 +211,12 @@ if [[ $stores == all || $stores == sqlite ]]; then
   stop_servers
   lost_writes "$db" "$before" "SQLite"
 
-  # The peer on a copy of the same database (the server stopped cleanly, so the copy is whole).
-  cp "$db" "$work/peer.db"
-  if [[ -f $here/../peer/node_modules/better-sqlite3/build/Release/better_sqlite3.node ]]; then
-    node "$here/../peer/server.js" "$work/peer.db" 8790 >/dev/null &
-    peer=$!
-    pids+=("$peer")
-    for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:8790/" && break; sleep 0.1; done
-    measure "peer (Express + better-sqlite3): GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8790
-    kill "$peer"; wait "$peer" 2>/dev/null || true
-  else
-    echo "peer skipped: run npm ci in tools/bench/peer" | tee -a "$work/notes"
-  fi
-
   kill_during_burst "$db" sqlite_rows "$db" "PRAGMA integrity_check"
   growth "$db" "SQLite"
+fi
+
+if [[ $stores == all || $stores == peer ]]; then
+  side_by_side "$work/side.db"
 fi
 
 if [[ $stores == all || $stores == postgresql ]]; then

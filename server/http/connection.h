@@ -1,0 +1,73 @@
+#pragma once
+
+// One client connection: reads requests one after the other, each within its deadlines, and
+// answers them in order. Nothing read from a refused request is ever taken as the next one.
+
+#include "server/http/asio.h"
+#include "server/http/connection_count.h"
+#include "server/http/connection_registry.h"
+#include "server/http/limits.h"
+#include "server/http/service.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace nestara::server {
+
+// What every connection of one server shares.
+struct ConnectionContext {
+    HttpService &service;
+    const HttpLimits &limits;
+    asio::thread_pool::executor_type handlers;
+    const std::atomic<bool> &stopping;
+    ConnectionRegistry &registry;
+};
+
+// The message written for a reply; `headOnly` keeps the length of the body but not the body.
+http::response<http::string_body> toMessage(HttpResponse response, unsigned version, bool keepAlive, bool headOnly);
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+template <typename Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+public:
+    Connection(const ConnectionContext &context, Stream stream, std::string clientAddress,
+               ConnectionCount::Ticket ticket);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Serves the connection on its own strand until it closes; the connection keeps itself alive.
+    void start();
+
+private:
+    // After an exchange: go on, close, or close after reading what the client still sends, so
+    // that closing with unread bytes does not reset the connection before the reply is read.
+    enum class Next { Keep, Close, DrainAndClose };
+
+    asio::awaitable<void> run();
+    asio::awaitable<bool> awaitFirstByte();
+    asio::awaitable<Next> exchange();
+    asio::awaitable<Next> refuse(HttpResponse response, unsigned version);
+    asio::awaitable<bool> write(HttpResponse response, unsigned version, bool keepAlive, bool headOnly);
+    asio::awaitable<void> shutdown(bool drain);
+    asio::awaitable<HttpResponse> answerOnPool(const HttpRequest &request);
+    void stopIfIdle();
+
+    beast::tcp_stream &lowest() { return beast::get_lowest_layer(_stream); }
+
+    const ConnectionContext &_context;
+    Stream _stream;
+    beast::flat_buffer _buffer;
+    const std::string _clientAddress;
+    const ConnectionCount::Ticket _ticket;
+    ConnectionRegistry::Id _registryId = 0;
+    bool _idle = false; // waiting for a request's first byte; only touched on the strand
+};
+
+extern template class Connection<PlainStream>;
+extern template class Connection<TlsStream>;
+
+} // namespace nestara::server

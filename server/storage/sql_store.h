@@ -1,0 +1,94 @@
+#pragma once
+
+#include "server/storage/connection_pool.h"
+#include "server/storage/sql_dialect.h"
+#include "server/storage/store.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace nestara::server {
+
+namespace seed {
+struct Catalogue;
+}
+
+// The store, written once over a SQL dialect (SQLite for one machine, PostgreSQL for several
+// instances). The schema is migrated on open and a fresh database is filled from the seed
+// catalogue. Reads run in parallel on a pool of connections.
+class SqlStore : public Store {
+public:
+    SqlStore(std::unique_ptr<SqlDialect> dialect, const seed::Catalogue &seed, StoreSettings settings);
+
+    bool healthy() override;
+
+    SignInResult signIn(const std::string &phone, const std::string &tokenHash,
+                        const std::string &newUserCode) override;
+    std::optional<User> userByTokenHash(const std::string &tokenHash) override;
+    int revokeSessions(const std::string &phone) override;
+    User updateUser(Id userId, const std::string &name,
+                    const std::optional<std::optional<std::string>> &gender) override;
+    std::optional<FamilyProfile> family(Id userId) override;
+    void saveFamily(Id userId, const FamilyProfile &profile) override;
+    std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
+                                                    const SignInQuota &quota, std::int64_t now) override;
+
+    std::vector<City> cities() override;
+    std::optional<City> city(Id cityId) override;
+    std::vector<BarrierOption> barriers() override;
+    std::vector<ServiceCenter> centers(const CenterQuery &query) override;
+    std::vector<Benefit> benefits() override;
+    std::vector<Article> articles(const std::optional<std::string> &section) override;
+    std::vector<JourneyStage> journeyStages() override;
+    std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) override;
+
+    std::vector<Story> approvedStories(const std::optional<std::string> &topic) override;
+    Id submitStory(Id userId, const StoryDraft &draft) override;
+    std::optional<std::int64_t> likeStory(Id storyId, Id userId) override;
+    std::vector<MarketItem> marketItems(const MarketQuery &query) override;
+    MarketItem addMarketItem(Id userId, const MarketItem &item) override;
+
+    Id savePlanRequest(Id userId, const PlanRecord &record) override;
+    FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) override;
+    std::vector<std::string> feedback(Id requestId, Id userId) override;
+
+    std::vector<Story> pendingStories() override;
+    bool reviewStory(Id storyId, StoryDecision decision) override;
+
+private:
+    void migrate(const seed::Catalogue &seed);
+    ConnectionPool<SqlConnection>::Lease acquire();
+
+    // Runs `work` on a pooled connection; one that broke on the way is closed, not reused. A
+    // database that cannot be reached, or that dropped the connection, is StoreUnavailable.
+    template <typename Work>
+    auto reading(Work work)
+    {
+        auto lease = acquire();
+        try {
+            return work(std::as_const(lease.connection()));
+        } catch (const SqlError &error) {
+            if (!lease.connection().broken())
+                throw;
+            lease.discard();
+            throw StoreUnavailable(error.what());
+        }
+    }
+    // As reading(), one writer at a time in this process when the dialect wants it.
+    template <typename Work>
+    auto writing(Work work)
+    {
+        std::unique_lock<std::mutex> turn;
+        if (_dialect->writersTakeTurnsHere())
+            turn = std::unique_lock(_writeMutex);
+        return reading(std::move(work));
+    }
+
+    const std::unique_ptr<SqlDialect> _dialect;
+    const StoreSettings _settings;
+    ConnectionPool<SqlConnection> _pool;
+    std::mutex _writeMutex;
+};
+
+} // namespace nestara::server
