@@ -192,6 +192,16 @@ void Router::go(const QString &location) { navigate(location, Mode::Replace, {})
 
 void Router::push(const QString &location, std::any extra) { navigate(location, Mode::Push, std::move(extra)); }
 
+void Router::push(const QString &location, QObject *context, std::function<void()> onClosed)
+{
+    const std::size_t before = _entries.size();
+    push(location);
+    if (_entries.size() <= before)
+        return;
+    // A closed page is retired and deleted later: its destruction is the one sure sign.
+    connect(_entries.back().widget, &QObject::destroyed, context, [onClosed = std::move(onClosed)] { onClosed(); });
+}
+
 bool Router::canPop() const { return _entries.size() > 1; }
 
 bool Router::pop()

@@ -86,6 +86,10 @@ public:
 
     void go(const QString &location);
     void push(const QString &location, std::any extra = {});
+    // Pushes `location` and calls `onClosed` once the page it pushed is gone again (popped, or
+    // left by any other navigation), unless `context` is destroyed first. Nothing is called when
+    // the navigation pushed nothing (a redirect went elsewhere).
+    void push(const QString &location, QObject *context, std::function<void()> onClosed);
     // Closes the top-most pushed page; false when there is none.
     bool pop();
     bool canPop() const;

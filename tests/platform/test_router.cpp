@@ -163,6 +163,64 @@ private slots:
         QVERIFY(!f.router->pop());
     }
 
+    // Whoever pushed a page is told once when it closes, however it closes, while it lives.
+    void aPushedPageTellsWhenItCloses_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("popped") << "pop";
+        QTest::newRow("left by go") << "go";
+        QTest::newRow("covered by another push") << "push";
+    }
+
+    void aPushedPageTellsWhenItCloses()
+    {
+        QFETCH(QString, closing);
+        Fixture f;
+        QObject owner;
+        int closed = 0;
+        f.router->push("/item/7", &owner, [&closed] { ++closed; });
+        QCOMPARE(f.router->currentLocation(), QString("/item/7"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(closed, 0);
+        if (closing == "pop")
+            QVERIFY(f.router->pop());
+        else if (closing == "go")
+            f.router->go("/b");
+        else
+            f.router->push("/top");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(closed, closing == "push" ? 0 : 1);
+        if (closing == "push") {
+            // Still open under the new page; closing both tells once.
+            f.router->go("/a");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(closed, 1);
+        }
+    }
+
+    void nothingIsToldAfterTheOwnerIsGoneOrWhenNothingWasPushed()
+    {
+        Fixture f;
+        int closed = 0;
+        {
+            QObject owner;
+            f.router->push("/item/7", &owner, [&closed] { ++closed; });
+        }
+        QVERIFY(f.router->pop());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(closed, 0);
+
+        // Redirected to the sign-in: the page asked for never opened.
+        f.allowed = false;
+        QObject owner;
+        f.router->push("/top", &owner, [&closed] { ++closed; });
+        QCOMPARE(f.router->currentLocation(), QString("/login"));
+        f.allowed = true;
+        f.router->go("/a");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(closed, 0);
+    }
+
     void backKeysPopThePushedPage_data()
     {
         QTest::addColumn<int>("key");

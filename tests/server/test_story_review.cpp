@@ -3,6 +3,9 @@
 #include "tests/server/server_harness.h"
 #include "tests/server/story_review_tool.h"
 
+#include "server/seed/seed_catalogue.h"
+#include "server/storage/open_store.h"
+
 #include <QtTest>
 
 namespace nestara::test {
@@ -150,10 +153,18 @@ private slots:
         QVERIFY(!QFile::exists(missing));
     }
 
+    // The service refuses control characters at submission; a story stored before it did (or
+    // written into the database by other means) still never reaches the terminal with them.
     void storyTextCannotControlTheTerminal()
     {
-    QSKIP("the service now refuses titles holding control characters at submission, so none can be stored");
-        submit(*_family, story("economy", "عنوان\x1b[2Jپاک", "\x1b]0;title\x07بدنه"));
+        QCOMPARE(submit(*_family, story("economy", "عنوان\x1b[2Jپاک", "بدنه")), -1);
+        const Json me = _family->get("/me").body;
+        QVERIFY(me.contains("id"));
+        {
+            const auto store = server::openStore(_server->databasePath().toStdString(), server::seed::catalogue(), {});
+            store->submitStory(me["id"].get<server::Id>(),
+                               server::StoryDraft{"خانواده الف", "economy", "عنوان\x1b[2Jپاک", "\x1b]0;title\x07بدنه"});
+        }
         const ToolRun run = runStoryReview(_server->databasePath(), {"pending"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.out.contains(QChar(0x1b)));

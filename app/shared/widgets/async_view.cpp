@@ -6,6 +6,7 @@
 #include "platform/widgets/focus_path.h"
 #include "platform/widgets/progress.h"
 #include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
 
 #include <QVBoxLayout>
 
@@ -59,10 +60,11 @@ void AsyncViewBase::showLoading()
 {
     if (_shown == Shown::Loading)
         return;
+    const Spacing &spacing = ThemeScope::of(this).spacing;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("async_loading"));
     auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(32, 32, 32, 32);
+    l->setContentsMargins(spacing.xxl, spacing.xxl, spacing.xxl, spacing.xxl);
     auto *spinner = new CircularProgress(36, box);
     spinner->setAccessibleName(QStringLiteral("در حال بارگذاری"));
     l->addWidget(spinner, 0, Qt::AlignCenter);
@@ -71,19 +73,20 @@ void AsyncViewBase::showLoading()
 
 void AsyncViewBase::showError(const std::exception_ptr &error)
 {
+    const Spacing &spacing = ThemeScope::of(this).spacing;
     QVBoxLayout *column = nullptr;
-    QWidget *box = centredColumn(24, column);
+    QWidget *box = centredColumn(spacing.xl, column);
     box->setObjectName(QStringLiteral("async_error"));
     auto *icon = new Icon(QStringLiteral("cloud_off"), 48, box);
     icon->setObjectName(QStringLiteral("async_error_icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(spacing.m);
     auto *message = new Text(errorMessage(error), &TextTheme::bodyMedium, box);
     message->setObjectName(QStringLiteral("async_error_message"));
     message->setAlignment(Qt::AlignHCenter);
     column->addWidget(message);
     if (_onRetry) {
-        column->addSpacing(12);
+        column->addSpacing(spacing.m);
         auto *retry = new Button(Button::Variant::Outlined, kRetryLabel, box);
         retry->setObjectName(QStringLiteral("async_retry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { _onRetry(); });
@@ -101,13 +104,14 @@ void AsyncViewBase::showData(QWidget *view)
 EmptyState::EmptyState(const QString &message, const QString &icon, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("empty_state"));
+    const Spacing &spacing = ThemeScope::of(this).spacing;
     QVBoxLayout *column = nullptr;
-    QWidget *box = centredColumn(32, column);
+    QWidget *box = centredColumn(spacing.xxl, column);
     box->setParent(this);
     auto *glyph = new Icon(icon, 48, box);
     glyph->setColor([](const ThemeData &t) { return t.scheme.outline; });
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(spacing.m);
     auto *text = new Text(message, &TextTheme::bodyMedium, box);
     text->setObjectName(QStringLiteral("empty_state_message"));
     text->setAlignment(Qt::AlignHCenter);

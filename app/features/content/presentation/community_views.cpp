@@ -180,7 +180,11 @@ void StoriesView::like(std::int64_t storyId)
         return;
     _liking.insert(storyId);
     showLiking(storyId, true);
-    sendLike(storyId);
+    // Likes of different stories may overlap, each guarded on its own. A failed like shows
+    // nothing and reloads nothing: the button simply takes presses again.
+    platform::page::runGuarded(
+        this, [this, storyId](platform::page::ActionScope &scope) { return sendLike(scope, storyId); },
+        [this, storyId](std::exception_ptr) { endLiking(storyId); });
 }
 
 // A like under way shows on its button, which takes no second press until the reply.
@@ -191,23 +195,19 @@ void StoriesView::showLiking(std::int64_t storyId, bool liking)
             button->setBusy(liking);
 }
 
-QCoro::Task<> StoriesView::sendLike(std::int64_t storyId)
+void StoriesView::endLiking(std::int64_t storyId)
 {
-    const QPointer<StoriesView> alive(this);
-    const std::shared_ptr<ContentRepository> repository = _container.read(contentRepositoryProvider);
-    bool liked = false;
-    try {
-        co_await repository->likeStory(storyId);
-        liked = true;
-    } catch (...) {
-        // A failed like shows nothing and reloads nothing.
-    }
-    if (!alive)
-        co_return;
     _liking.erase(storyId);
     showLiking(storyId, false);
-    if (liked)
-        _container.invalidate(storiesProvider(_topic));
+}
+
+QCoro::Task<> StoriesView::sendLike(platform::page::ActionScope &scope, std::int64_t storyId)
+{
+    const std::shared_ptr<ContentRepository> repository = _container.read(contentRepositoryProvider);
+    auto liking = repository->likeStory(storyId);
+    co_await scope(std::move(liking));
+    endLiking(storyId);
+    _container.invalidate(storiesProvider(_topic));
 }
 
 // ---- MarketView ----

@@ -4,6 +4,7 @@
 
 #include "app/features/content/data/content_repository.h"
 
+#include "platform/page/action.h"
 #include "platform/state/container.h"
 
 #include <QPointer>
@@ -42,8 +43,9 @@ private:
     void showTopic(std::optional<QString> topic);
     QWidget *storyCard(const Story &story);
     QScrollArea *keepingPosition(QScrollArea *list);
-    QCoro::Task<> sendLike(std::int64_t storyId);
+    QCoro::Task<> sendLike(platform::page::ActionScope &scope, std::int64_t storyId);
     void showLiking(std::int64_t storyId, bool liking);
+    void endLiking(std::int64_t storyId);
 
     platform::state::Container &_container;
     std::optional<QString> _topic;

@@ -38,12 +38,8 @@ void MarketPage::showCity(const QString &name)
 
 void MarketPage::openForm()
 {
-    router().push(routes::kMarketNew);
-    QWidget *form = router().currentPage();
-    if (!form || form == this)
-        return;
     // Closed by posting, by back or by any other navigation: a new listing may be on any key.
-    connect(form, &QObject::destroyed, this, [this] { container().invalidateAll(marketProvider); });
+    router().push(routes::kMarketNew, this, [this] { container().invalidateAll(marketProvider); });
 }
 
 } // namespace nestara
