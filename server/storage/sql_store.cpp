@@ -101,7 +101,7 @@ bool SqlStore::healthy()
 
 SignInResult SqlStore::signIn(const std::string &phone, const std::string &tokenHash, const std::string &newUserCode)
 {
-    const std::int64_t now = unixNow();
+    const std::int64_t now = _settings.clock();
     const std::int64_t expired = now - _settings.sessionIdleLimit.count();
     return writing([&](const SqlConnection &db) {
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -120,7 +120,7 @@ SignInResult SqlStore::signIn(const std::string &phone, const std::string &token
 
 std::optional<User> SqlStore::userByTokenHash(const std::string &tokenHash)
 {
-    const std::int64_t now = unixNow();
+    const std::int64_t now = _settings.clock();
     std::int64_t lastUsed = 0;
     auto user = reading([&](const SqlConnection &db) {
         return firstOf(db.query(kSessionUser, tokenHash, now - _settings.sessionIdleLimit.count()),

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,9 +25,18 @@ public:
 // What a client is told to wait before trying again while the database does not answer.
 inline constexpr std::chrono::seconds kRetryAfterOutage{5};
 
+// Seconds since the Unix epoch by the system's clock.
+inline std::int64_t systemClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 struct StoreSettings {
     std::size_t connections = 8; // the most database connections open at once
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
+    // What a session's idle time is measured against, in Unix seconds; tests move their own.
+    std::function<std::int64_t()> clock = systemClockSeconds;
 };
 
 struct SignInResult {

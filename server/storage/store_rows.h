@@ -16,12 +16,6 @@
 
 namespace nestara::server::rows {
 
-inline std::int64_t unixNow()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // A session's last use is written at most this often, so a busy session does not make every read a write.
 inline std::int64_t sessionTouchInterval(std::chrono::seconds idleLimit)
 {

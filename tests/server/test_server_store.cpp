@@ -87,8 +87,9 @@ private slots:
     void idleSessionsEndAndRevocationEndsAllOfAFamily()
     {
         QTemporaryDir dir;
+        std::int64_t now = 1'800'000'000;
         SqliteStore store(dir.filePath(QStringLiteral("nestara.db")).toStdString(), seed::catalogue(),
-                          StoreSettings{2, 1s});
+                          StoreSettings{2, 1s, [&now] { return now; }});
         store.signIn("09120000001", "first", "111111");
         store.signIn("09120000001", "second", "111111");
         store.signIn("09120000002", "other", "222222");
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(store.revokeSessions("09120000001"), 2);
         QVERIFY(!store.userByTokenHash("first") && !store.userByTokenHash("second"));
         QVERIFY(store.userByTokenHash("other"));
-        QTest::qWait(2200);
+        now += 2; // idle for longer than the limit
         QVERIFY(!store.userByTokenHash("other"));
         QVERIFY(store.healthy());
     }
