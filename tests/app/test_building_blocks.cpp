@@ -306,6 +306,35 @@ private slots:
         QCOMPARE(qobject_cast<QLabel *>(view->dataView())->text(), QStringLiteral("42"));
     }
 
+    // Seeded once: loading and errors show until the first value, which then stays whatever comes.
+    void asyncViewKeepingItsFirstValue()
+    {
+        auto window = themedWindow("firoozeh");
+        int built = 0;
+        auto *view = new AsyncView<int>(
+            [&built](const int &value) {
+                ++built;
+                return new QLabel(QString::number(value));
+            },
+            {}, window.get());
+        view->keepFirstValue();
+        const auto failure = std::make_exception_ptr(std::runtime_error("offline"));
+        view->setValue(AsyncValue<int>::loading());
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Loading);
+        view->setValue(AsyncValue<int>::error(failure));
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Error);
+        view->setValue(AsyncValue<int>::data(1));
+        QCOMPARE(view->shown(), AsyncViewBase::Shown::Data);
+        QWidget *first = view->dataView();
+        for (const AsyncValue<int> &later : {AsyncValue<int>::data(2), AsyncValue<int>::loading(), AsyncValue<int>::error(failure)}) {
+            view->setValue(later);
+            QCOMPARE(view->shown(), AsyncViewBase::Shown::Data);
+            QCOMPARE(view->dataView(), first);
+        }
+        QCOMPARE(qobject_cast<QLabel *>(first)->text(), QStringLiteral("1"));
+        QCOMPARE(built, 1);
+    }
+
     void asyncViewShowsLoadingWhenAnInputChanges()
     {
         auto window = themedWindow("firoozeh");

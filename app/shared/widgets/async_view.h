@@ -63,8 +63,14 @@ public:
         container.listen(provider, this, [this](const platform::state::AsyncValue<T> &value) { setValue(value); });
     }
 
+    // Seeds once: the first value shown stays, and later values, reloads and errors leave it as it
+    // is (a form the family is filling in). Loading and errors show until that first value.
+    void keepFirstValue() { _keepFirstValue = true; }
+
     void setValue(const platform::state::AsyncValue<T> &value)
     {
+        if (_keepFirstValue && shown() == Shown::Data)
+            return;
         if (value.isRefreshing() && shown() != Shown::Nothing && shown() != Shown::Loading)
             return;
         if (value.isLoading() && !value.isRefreshing())
@@ -79,6 +85,7 @@ public:
 
 private:
     DataBuilder _data;
+    bool _keepFirstValue = false;
 };
 
 class EmptyState : public QWidget {

@@ -10,7 +10,6 @@
 
 namespace nestara {
 
-using platform::state::AsyncValue;
 
 namespace {
 
@@ -33,10 +32,8 @@ FamilyFormPage::FamilyFormPage(const PageContext &context, QWidget *parent)
     auto *cities = new AsyncView<std::vector<City>>([this](const std::vector<City> &list) { return profileView(list); },
                                                     [this] { container().invalidate(citiesProvider); });
     // Once the form is up, later values leave the entries as the user left them.
-    watch(citiesProvider, [this, cities](const AsyncValue<std::vector<City>> &value) {
-        if (!_form)
-            cities->setValue(value);
-    });
+    cities->keepFirstValue();
+    cities->bind(container(), citiesProvider);
     addSection(cities);
     addBodyStretch();
 }
@@ -45,11 +42,8 @@ QWidget *FamilyFormPage::profileView(const std::vector<City> &cities)
 {
     auto *view = new AsyncView<std::optional<FamilyProfile>>(
         [this, cities](const std::optional<FamilyProfile> &profile) { return buildForm(profile, cities); });
-    // Owned by the view: a reloaded city list replaces it, and its listener with it.
-    container().listen(familyProfileProvider, view, [this, view](const AsyncValue<std::optional<FamilyProfile>> &value) {
-        if (!_form)
-            view->setValue(value);
-    });
+    view->keepFirstValue();
+    view->bind(container(), familyProfileProvider);
     return view;
 }
 
@@ -64,10 +58,9 @@ FamilyForm *FamilyFormPage::buildForm(const std::optional<FamilyProfile> &profil
     return form;
 }
 
+// Triggered from the form's own button; the form stays once built.
 QCoro::Task<> FamilyFormPage::save(ActionScope &scope)
 {
-    if (!_form)
-        co_return;
     const QString name = _form->name();
     const std::optional<QString> gender = _form->gender();
     const FamilyProfile profile = _form->profile();

@@ -30,13 +30,11 @@ CalculatorPage::CalculatorPage(const PageContext &context, QWidget *parent)
             _profile = value.value();
     });
 
+    // Triggered from the form's own button, and the form stays once built (the view keeps its
+    // first value): the form is there before and after the wait.
     _calculate = action([this](ActionScope &scope) -> QCoro::Task<> {
-        if (!_form)
-            co_return;
         auto calculating = container().read(solverRepositoryProvider)->calculate(_form->request());
         CalculationResult result = co_await scope(std::move(calculating));
-        if (!_form)
-            co_return;
         auto *view = new CalculationResultView(result);
         _form->showResult(view);
         revealResult(view);
@@ -44,6 +42,7 @@ CalculatorPage::CalculatorPage(const PageContext &context, QWidget *parent)
 
     auto *cities = new AsyncView<std::vector<City>>([this](const std::vector<City> &list) { return buildForm(list); },
                                                     [this] { container().invalidate(citiesProvider); });
+    cities->keepFirstValue();
     cities->bind(container(), citiesProvider);
     addSection(cities);
 }
