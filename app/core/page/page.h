@@ -37,6 +37,9 @@ enum class Failure {
 
 inline constexpr int kContentWidth = 760;
 inline constexpr int kWideContentWidth = 980; // home and the palette page
+// No limit: the page fills the window and centres its own columns (a chip row spanning the window
+// above a list at kContentWidth).
+inline constexpr int kFullContentWidth = QWIDGETSIZE_MAX;
 
 struct PageOptions {
     QString title; // empty: no top bar

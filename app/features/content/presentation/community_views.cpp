@@ -1,5 +1,6 @@
 #include "app/features/content/presentation/community_views.h"
 
+#include "app/core/page/page.h"
 #include "app/core/utils/format.h"
 #include "app/features/content/presentation/content_cards.h"
 #include "app/features/content/presentation/content_labels.h"
@@ -24,8 +25,6 @@ namespace nestara {
 using namespace platform::widgets;
 
 namespace {
-
-constexpr qreal kContentWidth = 760;
 
 QVBoxLayout *fill(QWidget *widget)
 {

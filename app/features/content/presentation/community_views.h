@@ -26,9 +26,6 @@ namespace nestara {
 
 class AsyncViewBase;
 
-// The page width for these regions: they centre their own lists, and their chip rows span the
-// window.
-inline constexpr int kCommunityPageWidth = QWIDGETSIZE_MAX;
 
 // Stories of one topic (or all): the topic chips and the list of story cards with their like.
 class StoriesView : public QWidget {

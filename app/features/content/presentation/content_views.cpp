@@ -1,5 +1,6 @@
 #include "app/features/content/presentation/content_views.h"
 
+#include "app/core/page/page.h"
 #include "app/core/utils/format.h"
 #include "app/features/content/data/content_repository.h"
 #include "app/features/content/presentation/content_cards.h"
@@ -19,8 +20,6 @@ namespace nestara {
 using namespace platform::widgets;
 
 namespace {
-
-constexpr qreal kContentWidth = 760;
 
 // A column limited to the content width and centred. Inside a page's body the frame gives the
 // inset; a list that scrolls on its own (a learn tab) brings its own.

@@ -9,15 +9,11 @@
 
 namespace nestara {
 
-namespace {
-// The tabs and their scrolling lists span the page; each list centres its own column.
-constexpr int kFullWidth = QWIDGETSIZE_MAX;
-} // namespace
-
 LearnPage::LearnPage(const PageContext &context, QWidget *parent)
     : Page(context,
            PageOptions{.title = QStringLiteral("آموزش و مشاوره"), .back = Back::Pop, .backFallback = routes::kHome,
-                       .contentWidth = kFullWidth, .scrolls = false},
+                       // The tabs and their lists span the page; each list centres its own column.
+                       .contentWidth = kFullContentWidth, .scrolls = false},
            parent),
       _tabs(new platform::widgets::TabView)
 {

@@ -16,7 +16,7 @@ const QString kTitle = QStringLiteral("بازارچه خانواده");
 MarketPage::MarketPage(const PageContext &context, QWidget *parent)
     : Page(context,
            PageOptions{.title = kTitle, .back = Back::Pop, .backFallback = routes::kHome,
-                       .contentWidth = kCommunityPageWidth, .scrolls = false},
+                       .contentWidth = kFullContentWidth, .scrolls = false},
            parent),
       _market(new MarketView(context.container))
 {

@@ -10,7 +10,7 @@ namespace nestara {
 StoriesPage::StoriesPage(const PageContext &context, QWidget *parent)
     : Page(context,
            PageOptions{.title = QStringLiteral("یک خانواده، یک تجربه"), .back = Back::Pop,
-                       .backFallback = routes::kHome, .contentWidth = kCommunityPageWidth, .scrolls = false},
+                       .backFallback = routes::kHome, .contentWidth = kFullContentWidth, .scrolls = false},
            parent),
       _stories(new StoriesView(context.container, route().queryValue(QStringLiteral("topic"))))
 {
