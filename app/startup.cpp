@@ -53,7 +53,7 @@ QCoro::Task<std::unique_ptr<AppRoot>> startApp(StartOptions options)
         storeOptions.filePath = options.preferencesPath;
     storeOptions.secretKeys = {kAccessTokenKey};
     if (options.useCredentialStore)
-        storeOptions.secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Nestara"));
+        storeOptions.secretStore = std::make_unique<KeychainSecretStore>(kCredentialService);
     const auto store = co_await PreferencesStore::open(std::move(storeOptions));
 
     auto container = std::make_unique<platform::state::Container>(

@@ -4,8 +4,7 @@ namespace nestara::server {
 
 std::optional<std::chrono::seconds> SignInThrottle::admit(const std::string &phone, const std::string &address) const
 {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    return admit(phone, address, now.count());
+    return admit(phone, address, systemClockSeconds());
 }
 
 } // namespace nestara::server

@@ -33,7 +33,7 @@ TestContext::TestContext(Options options)
     storeOptions.filePath = preferencesPath();
     storeOptions.secretKeys = {kAccessTokenKey};
     if (options.credentialStore)
-        storeOptions.secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("Nestara"));
+        storeOptions.secretStore = std::make_unique<KeychainSecretStore>(kCredentialService);
     _store = await(PreferencesStore::open(std::move(storeOptions)));
     if (options.token)
         await(_store->setString(kAccessTokenKey, *options.token));

@@ -86,7 +86,7 @@ private slots:
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY(_home.isValid());
         // A new family on this computer: whoever signed in before is forgotten.
-        QVERIFY(await(KeychainSecretStore(QStringLiteral("Nestara")).remove(kAccessTokenKey)) == SecretStore::Status::Ok);
+        QVERIFY(await(KeychainSecretStore(kCredentialService).remove(kAccessTokenKey)) == SecretStore::Status::Ok);
         _app = std::make_unique<JourneyApp>(_baseUrl, _home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 720),
                                             JourneyApp::Secrets::CredentialStore);
     }
@@ -103,7 +103,7 @@ private slots:
         JourneyApp::key(Qt::Key_Return);
         QVERIFY2(_app->reached(routes::kOnboarding), qPrintable(_app->location()));
 
-        KeychainSecretStore keychain(QStringLiteral("Nestara"));
+        KeychainSecretStore keychain(kCredentialService);
         const auto stored = await(keychain.read(kAccessTokenKey));
         QCOMPARE(stored.status, SecretStore::Status::Ok);
         QVERIFY(stored.value.size() >= 32);

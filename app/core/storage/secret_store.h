@@ -21,6 +21,9 @@ public:
     virtual QCoro::Task<Status> remove(QString key) = 0;
 };
 
+// The service the application's secrets are kept under in the system's credential store.
+inline const QString kCredentialService = QStringLiteral("Nestara");
+
 // The operating system's credential store through QtKeychain (Windows Credential Manager,
 // Secret Service or KWallet on Linux, Keychain on macOS).
 class KeychainSecretStore final : public SecretStore {

@@ -9,6 +9,8 @@ Usage: installed_app_test.py INSTALLER APP_PROBE_EXE JOURNEY_EXE MINGW_PREFIX SE
                              [SCREENSHOT_DIR]
 """
 
+import contextlib
+import json
 import os
 import re
 import shutil
@@ -281,10 +283,35 @@ def main():
         run(["wineserver", "-k"], env)
 
 
-def start_program(exe, programs, probe_exe, env, app_env, work, name):
+@contextlib.contextmanager
+def running_program(exe, programs, probe_exe, env, app_env, work, name):
+    """The installed program started with a probe beside it; both ended however the block ends."""
     err = open(os.path.join(work, name + ".err"), "w")
     app = subprocess.Popen(["wine", exe], env=app_env, cwd=programs, stdout=err, stderr=err)
-    return app, Probe(probe_exe, env)
+    probe = Probe(probe_exe, env)
+    try:
+        yield app, probe
+    finally:
+        probe.end()
+        if app.poll() is None:
+            app.kill()
+
+
+def settled_picture(probe, path, seconds, still, unlike=None):
+    """Screenshots a second apart until two agree (less than `still` of them differs), counting only
+    pictures that differ from `unlike` by more than 30 % when it is given. None if none did."""
+    previous = None
+    for _ in range(seconds):
+        time.sleep(1)
+        probe.ask("shot " + on_drive_z(path))
+        image = Image.read_bmp(path)
+        if unlike is not None and changed_fraction(unlike, image) <= 0.3:
+            previous = None
+            continue
+        if previous is not None and changed_fraction(previous, image) < still:
+            return image
+        previous = image
+    return None
 
 
 def close_program(app, probe, name):
@@ -300,17 +327,12 @@ def close_program(app, probe, name):
 
 def use_installed_program(exe, programs, probe_exe, env, app_env, work, shots, service_log):
     """A new family signs in by the keyboard; the token lands in the credential store."""
-    app, probe = start_program(exe, programs, probe_exe, env, app_env, work, "nestara")
-    try:
+    with running_program(exe, programs, probe_exe, env, app_env, work, "nestara") as (app, probe):
         drive(probe, work, shots, service_log)
         answer, lines = probe.ask("credentials")
         check(answer.startswith("ok"), f"credentials: {answer}")
         check_token_stored(lines, env["WINEPREFIX"])
         close_program(app, probe, "first start")
-    finally:
-        probe.end()
-        if app.poll() is None:
-            app.kill()
 
 
 def run_journey(journey_exe, prefix_bin, programs, app_env, work):
@@ -380,28 +402,14 @@ def check_pdf(pdf):
 def settled_screen(exe, programs, probe_exe, env, app_env, work, name):
     """Starts the program, waits for its window and for the screen to settle, closes it. Returns
     the window's description and the picture (None when it never settled)."""
-    app, probe = start_program(exe, programs, probe_exe, env, app_env, work, name)
-    try:
+    with running_program(exe, programs, probe_exe, env, app_env, work, name) as (app, probe):
         answer, _ = probe.ask("wait-visible 120")
         if not check(answer.startswith("ok"), f"{name}: window: {answer}"):
             return answer, None
-        shot = os.path.join(work, name + ".bmp")
-        picture = previous = None
-        for _ in range(30):
-            time.sleep(1)
-            probe.ask("shot " + on_drive_z(shot))
-            image = Image.read_bmp(shot)
-            if previous is not None and changed_fraction(previous, image) < 0.005:
-                picture = image
-                break
-            previous = image
+        picture = settled_picture(probe, os.path.join(work, name + ".bmp"), 30, 0.005)
         check(picture is not None, f"{name}: the screen did not settle")
         close_program(app, probe, name)
         return answer, picture
-    finally:
-        probe.end()
-        if app.poll() is None:
-            app.kill()
 
 
 def check_high_dpi(exe, programs, probe_exe, env, app_env, work, shots):
@@ -433,14 +441,16 @@ def check_high_dpi(exe, programs, probe_exe, env, app_env, work, shots):
 
 
 def requests_logged(service_log):
-    """(method, path, status) of every request the service answered so far."""
+    """(method, path, status) of every request the service answered so far: its log has one JSON
+    object a line, among lines of other kinds."""
     seen = []
     for line in open(service_log, encoding="utf-8", errors="replace"):
-        method = re.search(r'"method":"(\w+)"', line)
-        path = re.search(r'"path":"([^"]*)"', line)
-        status = re.search(r'"status":(\d+)', line)
-        if method and path and status:
-            seen.append((method.group(1), path.group(1), int(status.group(1))))
+        try:
+            entry = json.loads(line)
+        except ValueError:
+            continue
+        if isinstance(entry, dict) and {"method", "path", "status"} <= entry.keys():
+            seen.append((entry["method"], entry["path"], entry["status"]))
     return seen
 
 
@@ -476,19 +486,7 @@ def drive(probe, work, shots, service_log):
 
     # A new family: onboarding replaces the whole login screen (an error message on it would
     # change a small part), then settles: two pictures a second apart agree.
-    after_bmp = os.path.join(work, "onboarding.bmp")
-    after = previous = None
-    for _ in range(60):
-        time.sleep(1)
-        probe.ask("shot " + on_drive_z(after_bmp))
-        image = Image.read_bmp(after_bmp)
-        if changed_fraction(login, image) > 0.3:
-            if previous is not None and changed_fraction(previous, image) < 0.02:
-                after = image
-                break
-            previous = image
-        else:
-            previous = None
+    after = settled_picture(probe, os.path.join(work, "onboarding.bmp"), 60, 0.02, unlike=login)
     if not check(after is not None, "onboarding did not replace the login screen after Enter"):
         return
     if shots:
