@@ -70,6 +70,7 @@ public:
     QHash<const QWidget *, QString> keyByWidget;
     QMargins margins;
     int spacing = 0;
+    int maxRowWidth = QWIDGETSIZE_MAX;
     // The rows entering, by position on screen, while the entrance runs.
     std::vector<QWidget *> entering;
     qreal entranceElapsedMs = -1;
@@ -148,7 +149,10 @@ public:
         const int width = _view->viewport()->width();
         const bool widthChanged = width != _measuredWidth;
         _measuredWidth = width;
-        const int rowWidth = std::max(0, width - margins.left() - margins.right());
+        const int available = std::max(0, width - margins.left() - margins.right());
+        const int rowWidth = std::min(available, maxRowWidth);
+        // A row narrower than the view stands in its middle (a reading column in a wide window).
+        const int rowLeft = margins.left() + (available - rowWidth) / 2;
         const int viewTop = _view->verticalScrollBar()->value();
         const int viewHeight = _view->viewport()->height();
         const int makeFrom = viewTop - viewHeight, makeTo = viewTop + 2 * viewHeight;
@@ -170,7 +174,7 @@ public:
                     _measuredTotal += row.height;
                     ++_measuredCount;
                 }
-                row.widget->setGeometry(margins.left(), y + entranceOffset(row.widget), rowWidth, row.height);
+                row.widget->setGeometry(rowLeft, y + entranceOffset(row.widget), rowWidth, row.height);
             }
             row.top = y;
             y += (row.widget ? row.height : guess) + (i + 1 < rows.size() ? spacing : 0);
@@ -413,6 +417,12 @@ int KeyedListView::spacing() const { return _canvas->spacing; }
 void KeyedListView::setRowMargins(const QMargins &margins)
 {
     _canvas->margins = margins;
+    _canvas->layoutRows();
+}
+
+void KeyedListView::setMaxRowWidth(int width)
+{
+    _canvas->maxRowWidth = width;
     _canvas->layoutRows();
 }
 

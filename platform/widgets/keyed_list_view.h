@@ -66,6 +66,8 @@ public:
     void setSpacing(int spacing);
     int spacing() const;
     void setRowMargins(const QMargins &margins);
+    // Rows at most `width` wide, centred between the margins; no limit by default.
+    void setMaxRowWidth(int width);
 
     // The entrance of the first rows shown; on unless turned off (tests, reduced motion).
     void setEntranceAnimated(bool animated);

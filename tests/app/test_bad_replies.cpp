@@ -22,7 +22,7 @@ QByteArray hugeJson()
     return "{\"detail\": \"" + QByteArray(5 * 1024 * 1024, 'a') + "\"}";
 }
 
-bool noBusyLeft(ServedApp &app, const ScreenCase &screen)
+bool noBusyLeft(AppWindow &app, const ScreenCase &screen)
 {
     if (app.loading())
         return false;
@@ -32,12 +32,12 @@ bool noBusyLeft(ServedApp &app, const ScreenCase &screen)
     return button && button->isEnabled() && !button->isBusy();
 }
 
-bool everyRetryPressed(ServedApp &app)
+bool everyRetryPressed(AppWindow &app)
 {
     const auto buttons = app.allShown(QStringLiteral("async_retry"));
     for (QWidget *button : buttons)
         if (button->isEnabled())
-            ServedApp::click(static_cast<QAbstractButton *>(button));
+            AppWindow::click(static_cast<QAbstractButton *>(button));
     return buttons.isEmpty();
 }
 
@@ -64,7 +64,7 @@ private slots:
     {
         QFETCH(ScreenCase, screen);
         QFETCH(QByteArray, body);
-        ServedApp app({.signedIn = screen.apiPath != QLatin1String("/auth/login")});
+        AppWindow app({.signedIn = screen.apiPath != QLatin1String("/auth/login")});
         const auto spoil = [&] { app.service.route(screen.method, screen.apiPath, ScriptedReply::json(200, body)); };
         if (!screen.send)
             spoil();
@@ -114,7 +114,7 @@ private slots:
             screen.tryAgain(app);
         else
             QTRY_VERIFY(everyRetryPressed(app));
-        const auto done = screen.done ? screen.done : [](ServedApp &a) { return a.errors().isEmpty() && !a.loading(); };
+        const auto done = screen.done ? screen.done : [](AppWindow &a) { return a.errors().isEmpty() && !a.loading(); };
         QTRY_VERIFY_WITH_TIMEOUT(done(app), 10000);
     }
 
@@ -122,7 +122,7 @@ private slots:
     // sign-in page once, and nothing asks again in a loop.
     void unauthorizedStormSignsOutOnce()
     {
-        ServedApp app({.retries = true});
+        AppWindow app({.retries = true});
         for (const auto &[key, reply] : goodReplies())
             app.service.route(key.first, key.second, ScriptedReply::json(401, R"({"detail": "توکن نامعتبر است."})"));
         int signOuts = 0;

@@ -7,7 +7,7 @@
 #include "app/features/solver/presentation/calculator_form.h"
 #include "app/features/solver/presentation/calculator_page.h"
 #include "app/features/solver/presentation/counter_row.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/widgets/button.h"

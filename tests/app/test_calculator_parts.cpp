@@ -8,7 +8,7 @@
 #include "app/features/solver/presentation/counter_row.h"
 #include "app/resources/fonts.h"
 #include "app/shared/widgets/decor.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"

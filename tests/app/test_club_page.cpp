@@ -3,11 +3,13 @@
 // and F5 reloading both.
 
 #include "app/core/utils/format.h"
-#include "app/features/content/presentation/club_page.h"
-#include "app/features/content/presentation/content_cards.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/club/club_page.h"
+#include "app/features/content/common/content_tiles.h"
 #include "app/shared/widgets/async_view.h"
-#include "tests/app/model_samples.h"
-#include "tests/app/routed_app.h"
+#include "tests/app/community_fixtures.h"
+#include "tests/support/app_window.h"
+#include "tests/support/model_samples.h"
 
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/pull_to_refresh.h"
@@ -72,7 +74,7 @@ private slots:
     {
         QFETCH(int, children);
         QFETCH(QList<bool>, locked);
-        RoutedApp app;
+        AppWindow app(communityWindow(kNoFamily, "[]"));
         // The card comes after the offers: until then every offer asking for children is locked.
         app.service.route("GET", "/club/card", ScriptedReply::delayed(300, 200, card(children)));
         app.service.route("GET", "/club/offers", ScriptedReply::json(200, kOffers));
@@ -96,7 +98,7 @@ private slots:
 
     void cardFace()
     {
-        RoutedApp app;
+        AppWindow app(communityWindow(kNoFamily, "[]"));
         app.service.route("GET", "/club/card", ScriptedReply::json(200, card(2, "platinum")));
         app.service.route("GET", "/club/offers", ScriptedReply::json(200, "[]"));
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));
@@ -126,7 +128,7 @@ private slots:
     {
         QFETCH(bool, hasCity);
         QFETCH(QStringList, queries);
-        RoutedApp app;
+        AppWindow app(communityWindow(kNoFamily, "[]"));
         app.service.route("GET", "/club/card", ScriptedReply::json(200, card(1)));
         app.service.route("GET", "/club/offers", ScriptedReply::json(200, kOffers));
         if (hasCity) {
@@ -138,7 +140,7 @@ private slots:
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));
         const auto sent = [&app] {
             QStringList queries;
-            for (const RecordedRequest &r : app.requestsTo("GET", "/club/offers"))
+            for (const RecordedRequest &r : app.requests("GET", "/club/offers"))
                 queries << r.rawQuery;
             return queries;
         };
@@ -152,14 +154,14 @@ private slots:
 
     void pullAndF5ReloadCardAndOffers()
     {
-        RoutedApp app;
+        AppWindow app(communityWindow(kNoFamily, "[]"));
         app.service.route("GET", "/club/card", ScriptedReply::json(200, card(2)));
         app.service.route("GET", "/club/offers", ScriptedReply::json(200, kOffers));
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));
         QTRY_COMPARE(offerCards(page).size(), std::size_t(3));
         QTRY_VERIFY(page->findChild<FamilyCard *>());
         const auto count = [&app] {
-            return std::pair(app.requestsTo("GET", "/club/card").size(), app.requestsTo("GET", "/club/offers").size());
+            return std::pair(app.requests("GET", "/club/card").size(), app.requests("GET", "/club/offers").size());
         };
         QCOMPARE(count(), std::pair(qsizetype(1), qsizetype(1)));
 
@@ -185,7 +187,7 @@ private slots:
 
     void failuresStayApartAndOfferNoRetry()
     {
-        RoutedApp app;
+        AppWindow app(communityWindow(kNoFamily, "[]"));
         app.service.route("GET", "/club/card", ScriptedReply::json(500, R"({"detail": "کارت در دسترس نیست"})"));
         app.service.route("GET", "/club/offers", ScriptedReply::json(200, kOffers));
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));

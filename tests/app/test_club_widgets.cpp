@@ -1,6 +1,10 @@
 // The family's club card and the offer cards: what they print, the lock rule, the card's shape.
 
-#include "app/features/content/presentation/content_cards.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/learn/article_card.h"
+#include "app/features/content/market/market_card.h"
 #include "tests/app/community_fixtures.h"
 
 #include "platform/widgets/list_tile.h"

@@ -1,11 +1,15 @@
 // The data providers over a scripted service: sharing, keys, derivation and error states.
 
-#include "tests/app/model_samples.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "app/core/network/error_message.h"
-#include "app/features/content/data/content_repository.h"
+#include "app/features/content/club/club_data.h"
+#include "app/features/content/journey/journey_data.h"
+#include "app/features/content/learn/learn_data.h"
+#include "app/features/content/market/market_data.h"
+#include "app/features/content/stories/stories_data.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/services/data/services_repository.h"
 #include "app/features/solver/data/solver_repository.h"

@@ -1,7 +1,7 @@
 // Every decoder fed thousands of mutated replies (seeded, bounded): each either decodes a whole
 // value or fails with DecodeError. Any other exception, a crash or a partial list is a fault.
 
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 
 #include "app/shared/models/barrier_option.h"
 #include "app/shared/models/city.h"

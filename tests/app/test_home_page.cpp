@@ -7,7 +7,7 @@
 #include "app/features/home/presentation/journey_progress.h"
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include <QAbstractButton>

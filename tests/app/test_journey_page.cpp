@@ -2,14 +2,15 @@
 // leads, the stage's checklist across a retry and a reopening, and the keyboard.
 
 #include "app/core/session/session_scope.h"
-#include "app/features/content/data/content_repository.h"
-#include "app/features/content/presentation/article_page.h"
-#include "app/features/content/presentation/content_cards.h"
-#include "app/features/content/presentation/content_views.h"
-#include "app/features/content/presentation/journey_page.h"
-#include "app/features/content/presentation/journey_stage_page.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/journey/journey_data.h"
+#include "app/features/content/journey/journey_page.h"
+#include "app/features/content/journey/journey_stage_page.h"
+#include "app/features/content/learn/article_page.h"
 #include "app/shared/widgets/async_view.h"
-#include "tests/app/routed_app.h"
+#include "app/shared/widgets/decor.h"
+#include "tests/support/app_window.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/list_tile.h"
@@ -35,8 +36,6 @@ const QByteArray kStage = R"({"title": "بارداری", "description": "نه م
     "checklist": ["ثبت در سامانه", "آزمایش‌ها", "بیمه"],
     "articles": [{"id": 1, "section": "marriage", "stage": "pregnancy", "title": "تغذیه", "summary": "خلاصه",
                   "body": "متن کامل", "read_minutes": 7}], "services": [], "benefits": []})";
-
-Checklist *checklistOf(JourneyStagePage *page) { return page->stageView()->checklist(); }
 
 } // namespace
 
@@ -66,7 +65,7 @@ private slots:
         QFETCH(int, tapped);
         QFETCH(QString, location);
         QFETCH(QString, requested);
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/journey", ScriptedReply::json(200, journeyReply(current)));
         app.service.setFallback(ScriptedReply::json(200, kStage));
         auto *page = app.open<JourneyPage>(QStringLiteral("/journey"));
@@ -79,16 +78,18 @@ private slots:
             QCOMPARE(cards[i]->findChild<TagLabel *>() != nullptr, i == highlighted);
         }
         QCOMPARE(cards[1]->findChild<CircleBadge *>()->text(), QStringLiteral("۳"));
+        QCOMPARE(page->findChild<Text *>("intro")->text(),
+                 QStringLiteral("در هر مرحله، آموزش‌ها، خدمات و حمایت‌های مرتبط را ببینید."));
 
         QTRY_VERIFY(cards[tapped]->tile()->height() > 0); // laid out
         QTest::mouseClick(cards[tapped]->tile(), Qt::LeftButton);
         QTRY_COMPARE(app.location(), location);
-        QTRY_VERIFY(app.page<JourneyStagePage>());
+        QTRY_VERIFY(app.pageAs<JourneyStagePage>());
         QTRY_COMPARE(app.service.lastRequest().path, QStringLiteral("/api/v1") + requested);
         // Back returns to the journey, still loaded.
-        app.page<JourneyStagePage>()->topBar()->backButton()->click();
+        app.pageAs<JourneyStagePage>()->topBar()->backButton()->click();
         QTRY_COMPARE(app.location(), QStringLiteral("/journey"));
-        QCOMPARE(app.requestsTo("GET", "/journey").size(), 1);
+        QCOMPARE(app.requests("GET", "/journey").size(), 1);
     }
 
     void stageTitleFollowsTheReply_data()
@@ -103,7 +104,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, title);
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/journey/pregnancy",
                           ScriptedReply::delayed(150, status, status == 200 ? kStage : R"({"detail": "خطا"})"));
         auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/pregnancy"));
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(page->stageKey(), QStringLiteral("pregnancy"));
         QVERIFY(page->topBar()->isVisible()); // the back action shows before any title
         QCOMPARE(titleOf(page), QString());
-        QTRY_COMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 1);
+        QTRY_COMPARE(app.requests("GET", "/journey/pregnancy").size(), 1);
         auto *view = page->findChild<AsyncViewBase *>();
         QTRY_VERIFY(view->shown() == AsyncViewBase::Shown::Data || view->shown() == AsyncViewBase::Shown::Error);
         QCOMPARE(titleOf(page), title);
@@ -120,17 +121,28 @@ private slots:
             app.service.route("GET", "/journey/pregnancy", ScriptedReply::json(200, kStage));
             page->findChild<Button *>("async_retry")->click();
             QTRY_COMPARE(titleOf(page), QStringLiteral("بارداری"));
-            QCOMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
+            QCOMPARE(app.requests("GET", "/journey/pregnancy").size(), 2);
         }
+    }
+
+    void stageWithNothingButAChecklist()
+    {
+        AppWindow app({.replies = {{{"GET", "/journey/birth"}, R"({"title": null, "description": "تولد", "checklist": [],
+            "articles": [], "services": [], "benefits": []})"}}});
+        auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/birth"));
+        QTRY_VERIFY(page->checklist() != nullptr);
+        QCOMPARE(titleOf(page), QString());
+        QCOMPARE(page->findChildren<SectionTitle *>().size(), 1);
+        QCOMPARE(page->checklist()->count(), 0);
     }
 
     void checklistTicksLiveAsLongAsThePage()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/journey/pregnancy", ScriptedReply::json(200, kStage));
         auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/pregnancy"));
-        QTRY_VERIFY(checklistOf(page));
-        Checklist *list = checklistOf(page);
+        QTRY_VERIFY(page->checklist());
+        Checklist *list = page->checklist();
         QCOMPARE(list->count(), 3);
         QTRY_VERIFY(list->row(1)->height() > 0); // laid out
         QTest::mouseClick(list->row(1), Qt::LeftButton);
@@ -144,9 +156,9 @@ private slots:
 
         // A reload keeps the ticks; nothing about them goes to the service.
         app.context.container().invalidate(journeyStageProvider(QStringLiteral("pregnancy")));
-        QTRY_COMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
+        QTRY_COMPARE(app.requests("GET", "/journey/pregnancy").size(), 2);
         QTest::qWait(50);
-        QCOMPARE(checklistOf(page)->ticked(), (std::set<int>{0, 1}));
+        QCOMPARE(page->checklist()->ticked(), (std::set<int>{0, 1}));
         for (const RecordedRequest &r : app.service.requests())
             QCOMPARE(r.method, QByteArray("GET"));
 
@@ -154,37 +166,37 @@ private slots:
         const QPointer<JourneyStagePage> closed = page;
         app.router().go(QStringLiteral("/journey/pregnancy"));
         QTRY_VERIFY(closed.isNull());
-        QTRY_VERIFY(app.page<JourneyStagePage>());
-        QTRY_VERIFY(checklistOf(app.page<JourneyStagePage>()));
-        QVERIFY(checklistOf(app.page<JourneyStagePage>())->ticked().empty());
-        QCOMPARE(titleOf(app.page<JourneyStagePage>()), QStringLiteral("بارداری"));
-        QCOMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
+        QTRY_VERIFY(app.pageAs<JourneyStagePage>());
+        QTRY_VERIFY(app.pageAs<JourneyStagePage>()->checklist());
+        QVERIFY(app.pageAs<JourneyStagePage>()->checklist()->ticked().empty());
+        QCOMPARE(titleOf(app.pageAs<JourneyStagePage>()), QStringLiteral("بارداری"));
+        QCOMPARE(app.requests("GET", "/journey/pregnancy").size(), 2);
     }
 
     // The family's values are forgotten (a sign-out, another sign-in) while the stage is open: the
     // view shows loading, its old content goes, and the stage comes again with a fresh checklist.
     void stageForgottenAndLoadedAgainBuildsAFreshChecklist()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/journey/pregnancy", ScriptedReply::json(200, kStage));
         auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/pregnancy"));
-        QTRY_VERIFY(checklistOf(page));
-        QTRY_VERIFY(checklistOf(page)->row(0)->height() > 0);
-        QTest::mouseClick(checklistOf(page)->row(0), Qt::LeftButton);
+        QTRY_VERIFY(page->checklist());
+        QTRY_VERIFY(page->checklist()->row(0)->height() > 0);
+        QTest::mouseClick(page->checklist()->row(0), Qt::LeftButton);
         app.service.route("GET", "/journey/pregnancy", ScriptedReply::delayed(100, 200, kStage));
         app.context.container().reset(signedInScope);
-        QTRY_COMPARE(app.requestsTo("GET", "/journey/pregnancy").size(), 2);
-        QTRY_VERIFY(checklistOf(page) && checklistOf(page)->isVisible());
-        QCOMPARE(checklistOf(page)->count(), 3);
-        QVERIFY(checklistOf(page)->ticked().empty());
+        QTRY_COMPARE(app.requests("GET", "/journey/pregnancy").size(), 2);
+        QTRY_VERIFY(page->checklist() && page->checklist()->isVisible());
+        QCOMPARE(page->checklist()->count(), 3);
+        QVERIFY(page->checklist()->ticked().empty());
     }
 
     void stageArticleOpensTheArticlePage()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/journey/pregnancy", ScriptedReply::json(200, kStage));
         auto *page = app.open<JourneyStagePage>(QStringLiteral("/journey/pregnancy"));
-        QTRY_VERIFY(checklistOf(page));
+        QTRY_VERIFY(page->checklist());
         ListTile *article = nullptr;
         for (ListTile *tile : page->findChildren<ListTile *>())
             if (tile->titleText()->text() == QStringLiteral("تغذیه"))
@@ -192,9 +204,9 @@ private slots:
         QVERIFY(article);
         article->setFocus();
         QTest::keyClick(article, Qt::Key_Return);
-        QTRY_VERIFY(app.page<ArticlePage>());
+        QTRY_VERIFY(app.pageAs<ArticlePage>());
         QCOMPARE(app.location(), QStringLiteral("/article"));
-        auto *articlePage = app.page<ArticlePage>();
+        auto *articlePage = app.pageAs<ArticlePage>();
         QCOMPARE(articlePage->findChild<Text *>("articleTitle")->text(), QStringLiteral("تغذیه"));
         QCOMPARE(articlePage->findChild<Text *>("readingTime")->text(), QStringLiteral("۷ دقیقه مطالعه"));
         QCOMPARE(articlePage->findChild<Text *>("articleBody")->text(), QStringLiteral("متن کامل"));
@@ -202,7 +214,7 @@ private slots:
         // Escape closes it and the stage is still there with its list.
         QTest::keyClick(articlePage, Qt::Key_Escape);
         QTRY_COMPARE(app.location(), QStringLiteral("/journey/pregnancy"));
-        QCOMPARE(app.page<JourneyStagePage>(), page);
+        QCOMPARE(app.pageAs<JourneyStagePage>(), page);
     }
 };
 

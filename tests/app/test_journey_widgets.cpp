@@ -1,6 +1,10 @@
 // The journey's stage cards and the stage checklist.
 
-#include "app/features/content/presentation/content_cards.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/learn/article_card.h"
+#include "app/features/content/market/market_card.h"
 #include "tests/app/community_fixtures.h"
 
 #include "platform/widgets/icon.h"

@@ -2,10 +2,10 @@
 // switching tabs by click, keys and swipe (each section asked for once), and where the article
 // and counselling cards lead.
 
-#include "app/features/content/presentation/article_page.h"
-#include "app/features/content/presentation/learn_page.h"
+#include "app/features/content/learn/article_page.h"
+#include "app/features/content/learn/learn_page.h"
 #include "app/shared/widgets/async_view.h"
-#include "tests/app/routed_app.h"
+#include "tests/support/app_window.h"
 
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/tab_view.h"
@@ -23,13 +23,7 @@ namespace {
 const QByteArray kArticles = R"([{"id": 1, "section": "marriage", "stage": null, "title": "گفت‌وگوی آرام",
     "summary": "چند گام ساده", "body": "متن مقاله", "read_minutes": 7}])";
 
-QStringList sectionsAsked(const RoutedApp &app)
-{
-    QStringList sections;
-    for (const RecordedRequest &r : app.requestsTo("GET", "/articles"))
-        sections << r.rawQuery;
-    return sections;
-}
+QStringList sectionsAsked(const AppWindow &app) { return app.queries(QStringLiteral("/articles")); }
 
 ListTile *cardTitled(QWidget *root, const QString &title)
 {
@@ -63,7 +57,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, query);
         QFETCH(bool, counselling);
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
         auto *page = app.open<LearnPage>(location);
         QVERIFY(page);
@@ -78,9 +72,42 @@ private slots:
         QCOMPARE(sectionsAsked(app).size(), 1); // the other tabs wait until shown
     }
 
+    void sectionListsItsArticlesThenCounselling_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("articles");
+        QTest::addColumn<bool>("counselling");
+        QTest::newRow("marriage") << "marriage" << kArticles << 1 << true;
+        QTest::newRow("fathers without articles") << "fathers" << QByteArray("[]") << 0 << true;
+        QTest::newRow("finance") << "finance" << kArticles << 1 << false;
+    }
+
+    void sectionListsItsArticlesThenCounselling()
+    {
+        QFETCH(QString, section);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, articles);
+        QFETCH(bool, counselling);
+        AppWindow app({.replies = {{{"GET", "/articles"}, reply}}});
+        auto *page = app.open<LearnPage>(QStringLiteral("/learn?section=") + section);
+        auto *list = page->findChild<AsyncViewBase *>(QStringLiteral("article_list_") + section);
+        QTRY_COMPARE(list->shown(), AsyncViewBase::Shown::Data);
+        const auto tiles = list->findChildren<ListTile *>();
+        QCOMPARE(tiles.size(), articles + (counselling ? 1 : 0));
+        if (articles) {
+            QCOMPARE(tiles[0]->subtitleText()->text(), QStringLiteral("چند گام ساده\n۷ دقیقه مطالعه"));
+            QCOMPARE(tiles[0]->objectName(), QStringLiteral("articleCard"));
+        }
+        auto *card = list->findChild<ListTile *>(QStringLiteral("counselling"));
+        QCOMPARE(card != nullptr, counselling);
+        if (card)
+            QCOMPARE(tiles.last(), card); // always the last card
+    }
+
     void tabsSwitchByClickKeysAndSwipe()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
         auto *page = app.open<LearnPage>(QStringLiteral("/learn"));
         TabBar *bar = page->tabs()->bar();
@@ -112,7 +139,7 @@ private slots:
     // The section shown is the one scrolling region Tab meets, named as its tab.
     void theShownSectionIsANamedRegion()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(200, "[]"));
         auto *page = app.open<LearnPage>(QStringLiteral("/learn?section=fathers"));
         QTRY_VERIFY(page->findChild<Text *>("section_description") != nullptr);
@@ -121,46 +148,46 @@ private slots:
 
     void articleCardOpensTheArticle()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(200, kArticles));
-        app.router().go(QStringLiteral("/home"));
-        app.router().push(QStringLiteral("/learn"));
-        QTRY_VERIFY(app.page<LearnPage>());
+        app.go(QStringLiteral("/home"));
+        app.push(QStringLiteral("/learn"));
+        QTRY_VERIFY(app.pageAs<LearnPage>());
         ListTile *card = nullptr;
-        QTRY_VERIFY((card = cardTitled(app.page<LearnPage>(), QStringLiteral("گفت‌وگوی آرام"))));
+        QTRY_VERIFY((card = cardTitled(app.pageAs<LearnPage>(), QStringLiteral("گفت‌وگوی آرام"))));
         QCOMPARE(card->subtitleText()->text(), QStringLiteral("چند گام ساده\n۷ دقیقه مطالعه"));
         QTest::mouseClick(card, Qt::LeftButton);
-        QTRY_VERIFY(app.page<ArticlePage>());
-        QCOMPARE(app.page<ArticlePage>()->findChild<Text *>("readingTime")->text(), QStringLiteral("۷ دقیقه مطالعه"));
-        QCOMPARE(app.page<ArticlePage>()->findChild<Text *>("articleBody")->text(), QStringLiteral("متن مقاله"));
-        app.page<ArticlePage>()->topBar()->backButton()->click();
-        QTRY_VERIFY(app.page<LearnPage>());
+        QTRY_VERIFY(app.pageAs<ArticlePage>());
+        QCOMPARE(app.pageAs<ArticlePage>()->findChild<Text *>("readingTime")->text(), QStringLiteral("۷ دقیقه مطالعه"));
+        QCOMPARE(app.pageAs<ArticlePage>()->findChild<Text *>("articleBody")->text(), QStringLiteral("متن مقاله"));
+        app.pageAs<ArticlePage>()->topBar()->backButton()->click();
+        QTRY_VERIFY(app.pageAs<LearnPage>());
         QCOMPARE(app.location(), QStringLiteral("/learn"));
     }
 
     void counsellingCardLeavesNoLearnPageBehind()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(200, kArticles));
-        app.router().go(QStringLiteral("/home"));
-        app.router().push(QStringLiteral("/learn?section=fathers"));
-        QTRY_VERIFY(app.page<LearnPage>());
+        app.go(QStringLiteral("/home"));
+        app.push(QStringLiteral("/learn?section=fathers"));
+        QTRY_VERIFY(app.pageAs<LearnPage>());
         ListTile *card = nullptr;
-        QTRY_VERIFY((card = cardTitled(app.page<LearnPage>(), QStringLiteral("مراکز مشاوره معتبر"))));
+        QTRY_VERIFY((card = cardTitled(app.pageAs<LearnPage>(), QStringLiteral("مراکز مشاوره معتبر"))));
         QCOMPARE(card->subtitleText()->text(), QStringLiteral("مشاوران تأییدشده شهر شما روی نقشه"));
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_COMPARE(app.location(), QStringLiteral("/services?category=counseling"));
-        QTRY_VERIFY(!app.page<LearnPage>());
+        QTRY_VERIFY(!qobject_cast<LearnPage *>(app.page()));
         QVERIFY(!app.router().pop()); // nothing to go back to
     }
 
     void failedSectionRetriesOnlyItself()
     {
-        RoutedApp app;
+        AppWindow app;
         app.service.route("GET", "/articles", ScriptedReply::json(500, R"({"detail": "سرور در دسترس نیست"})"));
         auto *page = app.open<LearnPage>(QStringLiteral("/learn?section=finance"));
-        auto *view = page->findChild<QWidget *>("article_list_finance")->findChild<AsyncViewBase *>();
+        auto *view = page->findChild<AsyncViewBase *>("article_list_finance");
         QTRY_COMPARE(view->shown(), AsyncViewBase::Shown::Error);
         QCOMPARE(view->findChild<Text *>("async_error_message")->text(), QStringLiteral("سرور در دسترس نیست"));
         app.service.route("GET", "/articles", ScriptedReply::json(200, kArticles));

@@ -1,11 +1,11 @@
 // The market screens inside the application over the fake service: the requests per filter and
 // city, the title, the reload whenever the form closes, and the listing form's wire.
 
-#include "app/features/content/presentation/community_views.h"
-#include "app/features/content/presentation/content_forms.h"
-#include "app/features/content/presentation/market_new_page.h"
-#include "app/features/content/presentation/market_page.h"
-#include "tests/app/community_screen.h"
+#include "app/features/content/market/market_form.h"
+#include "app/features/content/market/market_new_page.h"
+#include "app/features/content/market/market_page.h"
+#include "tests/app/community_fixtures.h"
+#include "tests/support/app_window.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
@@ -30,12 +30,12 @@ const QByteArray kListings = R"([
      "condition": "fair", "mode": "gift", "price": 0, "contact": "عصرها"}])";
 
 // The market opened (for a family in Mashhad unless told), and the form pushed over it.
-MarketNewPage *openForm(CommunityScreen &screen)
+MarketNewPage *openForm(AppWindow &screen)
 {
     screen.service.route("GET", "/market", ScriptedReply::json(200, "[]"));
-    screen.open(QStringLiteral("/market"));
-    QTest::mouseClick(screen.page<MarketPage>()->findChild<ExtendedFab *>("postListing"), Qt::LeftButton);
-    return screen.page<MarketNewPage>();
+    screen.go(QStringLiteral("/market"));
+    QTest::mouseClick(screen.pageAs<MarketPage>()->findChild<ExtendedFab *>("postListing"), Qt::LeftButton);
+    return screen.pageAs<MarketNewPage>();
 }
 
 } // namespace
@@ -64,10 +64,10 @@ private slots:
         QFETCH(QByteArray, cities);
         QFETCH(QString, title);
         QFETCH(QString, cityQuery);
-        CommunityScreen screen(family, cities);
+        AppWindow screen(communityWindow(family, cities));
         screen.service.route("GET", "/market", ScriptedReply::json(200, "[]"));
-        screen.open(QStringLiteral("/market"));
-        auto *page = screen.page<MarketPage>();
+        screen.go(QStringLiteral("/market"));
+        auto *page = screen.pageAs<MarketPage>();
         QTRY_COMPARE(page->topBar()->title(), title);
         QTRY_VERIFY(screen.queries("/market").contains(cityQuery));
         const auto withCity = [&](const QString &rest) {
@@ -89,11 +89,11 @@ private slots:
 
     void listingsShowPriceModeAndRawCategory()
     {
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("GET", "/market", ScriptedReply::json(200, kListings));
-        screen.open(QStringLiteral("/market"));
-        QTRY_COMPARE(screen.page<MarketPage>()->findChildren<ListTile *>().size(), 2);
-        const auto tiles = screen.page<MarketPage>()->findChildren<ListTile *>();
+        screen.go(QStringLiteral("/market"));
+        QTRY_COMPARE(screen.pageAs<MarketPage>()->findChildren<ListTile *>().size(), 2);
+        const auto tiles = screen.pageAs<MarketPage>()->findChildren<ListTile *>();
         QVERIFY(showsText(tiles[0], QStringLiteral("۱,۵۰۰,۰۰۰ تومان")));
         QVERIFY(showsText(tiles[1], QStringLiteral("هدیه")));
         QVERIFY(showsText(tiles[1], QStringLiteral("furniture · چوبی\nعصرها")));
@@ -109,7 +109,7 @@ private slots:
     void closingTheFormReloadsTheMarket()
     {
         QFETCH(bool, post);
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("POST", "/market", ScriptedReply::json(201, R"({"id": 3})"));
         MarketNewPage *form = openForm(screen);
         QVERIFY(form);
@@ -124,7 +124,7 @@ private slots:
         }
         QTRY_COMPARE(screen.location(), QStringLiteral("/market"));
         QTRY_COMPARE(int(screen.queries("/market").count(QStringLiteral("city_id=5"))), before + 1);
-        QCOMPARE(screen.posts("/market").size(), post ? 1 : 0);
+        QCOMPARE(screen.requests("POST", "/market").size(), post ? 1 : 0);
         QCOMPARE(screen.snack(), QString());
     }
 
@@ -154,7 +154,7 @@ private slots:
         QFETCH(QString, price);
         QFETCH(int, mode);
         QFETCH(QByteArray, sent);
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("POST", "/market", ScriptedReply::delayed(150, 201, R"({"id": 3})"));
         MarketNewPage *page = openForm(screen);
         MarketForm *form = page->form();
@@ -169,26 +169,26 @@ private slots:
         QTest::keyClick(form->contactField()->editor(), Qt::Key_Return);
         if (sent.isEmpty()) {
             QTest::qWait(200);
-            QCOMPARE(screen.posts("/market").size(), 0);
+            QCOMPARE(screen.requests("POST", "/market").size(), 0);
             QCOMPARE(screen.location(), QStringLiteral("/market/new"));
             QCOMPARE(form->titleField()->text(), title);
             QCOMPARE(screen.snack(), QString());
             return;
         }
         QTRY_COMPARE(screen.location(), QStringLiteral("/market"));
-        QCOMPARE(screen.posts("/market").size(), 1);
-        QCOMPARE(screen.posts("/market").first().body, sent);
+        QCOMPARE(screen.requests("POST", "/market").size(), 1);
+        QCOMPARE(screen.requests("POST", "/market").first().body, sent);
     }
 
     void withoutACityNothingIsPosted()
     {
-        CommunityScreen screen(kNoFamily, "[]");
+        AppWindow screen(communityWindow(kNoFamily, "[]"));
         MarketNewPage *page = openForm(screen);
         page->form()->titleField()->setText(QStringLiteral("کالسکه"));
         QTest::mouseClick(page->form()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->isPosting());
         QTest::qWait(50);
-        QCOMPARE(screen.posts("/market").size(), 0);
+        QCOMPARE(screen.requests("POST", "/market").size(), 0);
         QCOMPARE(screen.location(), QStringLiteral("/market/new"));
         QCOMPARE(screen.snack(), QString());
     }
@@ -196,21 +196,21 @@ private slots:
     // Pressed before the family's city has come: the post waits for it.
     void aPostWaitsForTheCity()
     {
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("GET", "/me/family", ScriptedReply::delayed(300, 200, kFamilyInMashhad));
         screen.service.route("POST", "/market", ScriptedReply::json(201, R"({"id": 3})"));
-        screen.open(QStringLiteral("/market/new"));
-        auto *page = screen.page<MarketNewPage>();
+        screen.go(QStringLiteral("/market/new"));
+        auto *page = screen.pageAs<MarketNewPage>();
         page->form()->titleField()->setText(QStringLiteral("کالسکه"));
         QTest::mouseClick(page->form()->submitButton(), Qt::LeftButton);
         QVERIFY(page->isPosting());
-        QTRY_COMPARE(screen.posts("/market").size(), 1);
-        QVERIFY(screen.posts("/market").first().body.startsWith(R"({"city_id":5,)"));
+        QTRY_COMPARE(screen.requests("POST", "/market").size(), 1);
+        QVERIFY(screen.requests("POST", "/market").first().body.startsWith(R"({"city_id":5,)"));
     }
 
     void aFailedPostKeepsTheForm()
     {
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("POST", "/market", ScriptedReply::json(422, R"({"detail": "راه ارتباطی لازم است"})"));
         MarketNewPage *page = openForm(screen);
         page->form()->titleField()->setText(QStringLiteral("کالسکه"));
@@ -225,20 +225,20 @@ private slots:
     // list's name (the listing cards take no focus: the list is what the keyboard scrolls).
     void theKeyboardMeetsTheChipsAndANamedList()
     {
-        CommunityScreen screen(kFamilyInMashhad);
+        AppWindow screen(communityWindow(kFamilyInMashhad));
         screen.service.route("GET", "/market", ScriptedReply::json(200, kListings));
-        screen.open(QStringLiteral("/market"));
-        auto *page = screen.page<MarketPage>();
+        screen.go(QStringLiteral("/market"));
+        auto *page = screen.pageAs<MarketPage>();
         QTRY_VERIFY(page->findChild<ListTile *>());
         QCOMPARE(tabbableScrollRegions(page), QStringList{QStringLiteral("فهرست آگهی‌ها")});
     }
 
     void theFloatingButtonIsNamedAndWorksByKeyboard()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/market", ScriptedReply::json(200, "[]"));
-        screen.open(QStringLiteral("/market"));
-        auto *fab = screen.page<MarketPage>()->findChild<ExtendedFab *>("postListing");
+        screen.go(QStringLiteral("/market"));
+        auto *fab = screen.pageAs<MarketPage>()->findChild<ExtendedFab *>("postListing");
         QCOMPARE(QAccessible::queryAccessibleInterface(fab)->text(QAccessible::Name), QStringLiteral("ثبت آگهی"));
         fab->setFocus();
         QTest::keyClick(fab, Qt::Key_Space);

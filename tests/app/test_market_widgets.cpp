@@ -1,8 +1,13 @@
 // The market's listing card and listing form: what a card shows at its end, and what the form
 // would post for what was typed.
 
-#include "app/features/content/presentation/content_cards.h"
-#include "app/features/content/presentation/content_forms.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/learn/article_card.h"
+#include "app/features/content/market/market_card.h"
+#include "app/features/content/market/market_form.h"
+#include "app/features/content/stories/story_form.h"
 #include "tests/app/community_fixtures.h"
 
 #include "platform/widgets/dropdown.h"
@@ -59,12 +64,18 @@ private slots:
         QFETCH(QString, trailing);
         QFETCH(QString, subtitle);
         auto window = themedWindow();
-        auto *list = new QWidget(window.get());
-        new QVBoxLayout(list);
-        ListTile *tile = addMarketListingCard(list, listing(mode, category, 1500000));
+        ListTile *tile = marketListingCard(listing(mode, category, 1500000));
+        tile->parentWidget()->setParent(window.get());
         QCOMPARE(tile->subtitleText()->text(), subtitle);
         QCOMPARE(tile->findChild<Text *>(QStringLiteral("listing_trailing"))->text(), trailing);
         QVERIFY(!tile->isClickable());
+
+        // The same card shows a changed listing in place (a reload of the list).
+        ListTile *reused = marketListingCard(listing(QStringLiteral("gift"), QStringLiteral("toys"), 1));
+        reused->parentWidget()->setParent(window.get());
+        showListing(reused->parentWidget(), listing(mode, category, 1500000));
+        QCOMPARE(reused->subtitleText()->text(), subtitle);
+        QCOMPARE(reused->findChild<Text *>(QStringLiteral("listing_trailing"))->text(), trailing);
     }
 
     void priceFromText_data()

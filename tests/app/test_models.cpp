@@ -1,4 +1,4 @@
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 
 #include "app/shared/models/barrier_option.h"
 #include "app/shared/models/calculation_request.h"

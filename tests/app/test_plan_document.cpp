@@ -4,7 +4,7 @@
 #include "app/features/solver/presentation/plan_document.h"
 #include "app/features/solver/presentation/presentation_forms.h"
 #include "app/resources/fonts.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 
 #include <QDir>
 #include <QFile>

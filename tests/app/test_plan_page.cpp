@@ -7,7 +7,7 @@
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/plan_sections.h"
 #include "app/shared/widgets/decor.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/widgets/button.h"

@@ -6,7 +6,7 @@
 #include "app/features/solver/presentation/plan_sections.h"
 #include "app/features/solver/presentation/solver_sections.h"
 #include "app/resources/fonts.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"

@@ -12,7 +12,7 @@
 #include "app/shared/widgets/async_view.h"
 #include "app/shared/widgets/category_color.h"
 #include "app/shared/widgets/service_tile.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/map/map_view.h"

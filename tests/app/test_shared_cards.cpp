@@ -10,7 +10,7 @@
 #include "app/shared/widgets/open_target.h"
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/widgets/bottom_sheet.h"

@@ -20,8 +20,8 @@ constexpr int kSlowMs = 1500;
 ScreenCase clubRefresh()
 {
     return {"club refresh", "GET", "/club/card", FailureShows::LoadErrorNoRetry, screens::opens("/club"),
-            [](ServedApp &app) { app.pressOnPage(Qt::Key_F5); }, nullptr, nullptr, nullptr,
-            [](ServedApp &app) { return app.count("GET", "/club/card") == 2 && !app.loading() && app.errors().isEmpty(); }};
+            [](AppWindow &app) { app.pressOnPage(Qt::Key_F5); }, nullptr, nullptr, nullptr,
+            [](AppWindow &app) { return app.count("GET", "/club/card") == 2 && !app.loading() && app.errors().isEmpty(); }};
 }
 
 bool showsBusy(QWidget *widget)
@@ -62,7 +62,7 @@ private slots:
     void sendingWaitsOnceAndTheWindowResponds()
     {
         QFETCH(ScreenCase, screen);
-        ServedApp app({.signedIn = screen.apiPath != QLatin1String("/auth/login")});
+        AppWindow app({.signedIn = screen.apiPath != QLatin1String("/auth/login")});
         app.service.setExtraDelay(kSlowMs);
         app.show();
         QVERIFY(screen.reach(app));

@@ -6,7 +6,7 @@
 #include "app/features/solver/data/solver_repository.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/solver_page.h"
-#include "tests/app/model_samples.h"
+#include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/widgets/button.h"

@@ -1,6 +1,7 @@
 // The story form: what it would send for what was typed.
 
-#include "app/features/content/presentation/content_forms.h"
+#include "app/features/content/market/market_form.h"
+#include "app/features/content/stories/story_form.h"
 #include "tests/app/community_fixtures.h"
 
 #include "platform/widgets/dropdown.h"

@@ -1,13 +1,12 @@
 // The stories screens inside the application over the fake service: the topic from the route, the
 // like flow, the floating button, and the story form's wire, thanks and failures.
 
-#include "app/features/content/presentation/community_views.h"
-#include "app/features/content/presentation/content_forms.h"
-#include "app/features/content/presentation/stories_page.h"
-#include "app/features/content/presentation/story_new_page.h"
+#include "app/features/content/stories/stories_page.h"
+#include "app/features/content/stories/story_form.h"
+#include "app/features/content/stories/story_new_page.h"
 #include "app/shared/widgets/story_card.h"
 #include "tests/app/community_fixtures.h"
-#include "tests/app/community_screen.h"
+#include "tests/support/app_window.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
@@ -30,12 +29,12 @@ namespace {
 const QString kThanks = QStringLiteral("ممنون! تجربه شما پس از بررسی منتشر می‌شود.");
 
 // The story list opened, and the form pushed over it.
-StoryNewPage *openForm(CommunityScreen &screen)
+StoryNewPage *openForm(AppWindow &screen)
 {
     screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
-    screen.open(QStringLiteral("/stories"));
-    QTest::mouseClick(screen.page<StoriesPage>()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
-    return screen.page<StoryNewPage>();
+    screen.go(QStringLiteral("/stories"));
+    QTest::mouseClick(screen.pageAs<StoriesPage>()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
+    return screen.pageAs<StoryNewPage>();
 }
 
 // Twelve stories, ids 1 to 12, the tenth with `likes`.
@@ -86,10 +85,10 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, query);
         QFETCH(QString, selected);
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
-        screen.open(location);
-        auto *page = screen.page<StoriesPage>();
+        screen.go(location);
+        auto *page = screen.pageAs<StoriesPage>();
         QVERIFY(page);
         QCOMPARE(page->topBar()->title(), QStringLiteral("یک خانواده، یک تجربه"));
         QTRY_COMPARE(screen.queries("/stories"), QStringList{query});
@@ -107,10 +106,10 @@ private slots:
     // Tab goes along the topic chips, not through their strip, and meets the story list by its name.
     void theKeyboardMeetsTheChipsAndANamedList()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
-        screen.open(QStringLiteral("/stories"));
-        auto *page = screen.page<StoriesPage>();
+        screen.go(QStringLiteral("/stories"));
+        auto *page = screen.pageAs<StoriesPage>();
         QTRY_VERIFY(page->findChild<StoryCard *>());
         QCOMPARE(tabbableScrollRegions(page), QStringList{QStringLiteral("فهرست تجربه‌ها")});
     }
@@ -118,12 +117,12 @@ private slots:
     // Two quick presses send one like; the count shown is the one the service sends back.
     void likeSendsOneAndShowsTheServicesCount()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
         screen.service.route("POST", "/stories/42/like", ScriptedReply::delayed(150, 200, R"({"id": 42, "likes": 5})"));
-        screen.open(QStringLiteral("/stories?topic=housing"));
-        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());
-        auto *card = screen.page<StoriesPage>()->findChild<StoryCard *>();
+        screen.go(QStringLiteral("/stories?topic=housing"));
+        QTRY_VERIFY(screen.pageAs<StoriesPage>()->findChild<StoryCard *>());
+        auto *card = screen.pageAs<StoriesPage>()->findChild<StoryCard *>();
         openCard(card);
         Button *like = card->likeButton();
         QCOMPARE(like->text(), QStringLiteral("مفید بود (۴)"));
@@ -132,10 +131,10 @@ private slots:
         QTest::keyClick(like, Qt::Key_Space);
         QTRY_COMPARE(screen.queries("/stories").size(), 2);
         QCOMPARE(screen.queries("/stories").last(), QStringLiteral("topic=housing"));
-        QCOMPARE(screen.posts("/stories/42/like").size(), 1);
-        QVERIFY(screen.posts("/stories/42/like").first().body.isEmpty());
-        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>() &&
-                    screen.page<StoriesPage>()->findChild<StoryCard *>()->likeButton()->text() ==
+        QCOMPARE(screen.requests("POST", "/stories/42/like").size(), 1);
+        QVERIFY(screen.requests("POST", "/stories/42/like").first().body.isEmpty());
+        QTRY_VERIFY(screen.pageAs<StoriesPage>()->findChild<StoryCard *>() &&
+                    screen.pageAs<StoriesPage>()->findChild<StoryCard *>()->likeButton()->text() ==
                         QStringLiteral("مفید بود (۵)"));
     }
 
@@ -143,12 +142,12 @@ private slots:
     // place in the list, with the new count.
     void aLikeKeepsTheReadersPlace()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, twelveStories(3)));
         screen.service.route("POST", "/stories/10/like", ScriptedReply::json(200, R"({"id": 10, "likes": 4})"));
-        screen.open(QStringLiteral("/stories"));
-        QTRY_VERIFY(screen.page<StoriesPage>() && cardTitled(screen.page<StoriesPage>(), QStringLiteral("تجربه 10")));
-        auto *page = screen.page<StoriesPage>();
+        screen.go(QStringLiteral("/stories"));
+        QTRY_VERIFY(screen.pageAs<StoriesPage>() && cardTitled(screen.pageAs<StoriesPage>(), QStringLiteral("تجربه 10")));
+        auto *page = screen.pageAs<StoriesPage>();
         StoryCard *card = cardTitled(page, QStringLiteral("تجربه 10"));
         openCard(card);
         QScrollArea *list = listAround(card);
@@ -158,24 +157,25 @@ private slots:
 
         screen.service.route("GET", "/stories", ScriptedReply::json(200, twelveStories(4)));
         QTest::mouseClick(card->likeButton(), Qt::LeftButton);
-        QTRY_VERIFY(cardTitled(page, QStringLiteral("تجربه 10")) != card);
-        StoryCard *reloaded = cardTitled(page, QStringLiteral("تجربه 10"));
-        QTRY_COMPARE(reloaded->likeButton()->text(), QStringLiteral("مفید بود (۴)"));
-        QVERIFY(reloaded->tile()->isExpanded());
-        QTRY_COMPARE(listAround(reloaded)->verticalScrollBar()->value(), position);
+        // The same card, updated in place.
+        QTRY_COMPARE(card->likeButton()->text(), QStringLiteral("مفید بود (۴)"));
+        QCOMPARE(cardTitled(page, QStringLiteral("تجربه 10")), card);
+        QCOMPARE(screen.queries("/stories").size(), 2);
+        QVERIFY(card->tile()->isExpanded());
+        QCOMPARE(list->verticalScrollBar()->value(), position);
     }
 
     void aFailedLikeShowsNothingAndReloadsNothing()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, storyListReply(4)));
         screen.service.route("POST", "/stories/42/like", ScriptedReply::json(500, R"({"detail": "خطا"})"));
-        screen.open(QStringLiteral("/stories"));
-        QTRY_VERIFY(screen.page<StoriesPage>()->findChild<StoryCard *>());
-        auto *card = screen.page<StoriesPage>()->findChild<StoryCard *>();
+        screen.go(QStringLiteral("/stories"));
+        QTRY_VERIFY(screen.pageAs<StoriesPage>()->findChild<StoryCard *>());
+        auto *card = screen.pageAs<StoriesPage>()->findChild<StoryCard *>();
         openCard(card);
         QTest::mouseClick(card->likeButton(), Qt::LeftButton);
-        QTRY_COMPARE(screen.posts("/stories/42/like").size(), 1);
+        QTRY_COMPARE(screen.requests("POST", "/stories/42/like").size(), 1);
         QTest::qWait(100);
         QCOMPARE(screen.queries("/stories").size(), 1);
         QCOMPARE(screen.snack(), QString());
@@ -184,15 +184,15 @@ private slots:
     // By keyboard alone: Space on the named floating button, Escape back.
     void theFloatingButtonOpensTheFormAndBackDoesNotReload()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("GET", "/stories", ScriptedReply::json(200, "[]"));
-        screen.open(QStringLiteral("/stories"));
-        auto *fab = screen.page<StoriesPage>()->findChild<ExtendedFab *>("writeStory");
+        screen.go(QStringLiteral("/stories"));
+        auto *fab = screen.pageAs<StoriesPage>()->findChild<ExtendedFab *>("writeStory");
         QCOMPARE(QAccessible::queryAccessibleInterface(fab)->text(QAccessible::Name), QStringLiteral("تجربه من"));
         QVERIFY(fab->focusPolicy() & Qt::TabFocus);
         fab->setFocus();
         QTest::keyClick(fab, Qt::Key_Space);
-        auto *form = screen.page<StoryNewPage>();
+        auto *form = screen.pageAs<StoryNewPage>();
         QVERIFY(form);
         QCOMPARE(screen.location(), QStringLiteral("/stories/new"));
         QCOMPARE(form->topBar()->title(), QStringLiteral("تجربه خانواده ما"));
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, body);
         QFETCH(QByteArray, sent);
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("POST", "/stories", ScriptedReply::delayed(150, 201, R"({"id": 9})"));
         StoryNewPage *page = openForm(screen);
         StoryForm *form = page->form();
@@ -242,15 +242,15 @@ private slots:
         QTest::keyClick(form->titleField()->editor(), Qt::Key_Return);
         QTest::keyClick(form->aliasField()->editor(), Qt::Key_Return);
         QTRY_COMPARE(screen.location(), QStringLiteral("/stories"));
-        QCOMPARE(screen.posts("/stories").size(), 1);
-        QCOMPARE(screen.posts("/stories").first().body, sent);
+        QCOMPARE(screen.requests("POST", "/stories").size(), 1);
+        QCOMPARE(screen.requests("POST", "/stories").first().body, sent);
         QCOMPARE(screen.snack(), kThanks);
         QCOMPARE(screen.queries("/stories").size(), 1);
     }
 
     void aFailedStoryKeepsTheForm()
     {
-        CommunityScreen screen;
+        AppWindow screen(communityWindow());
         screen.service.route("POST", "/stories", ScriptedReply::json(422, R"({"detail": "عنوان خیلی طولانی است"})"));
         StoryNewPage *page = openForm(screen);
         page->form()->titleField()->setText(QStringLiteral("اجاره"));

@@ -126,6 +126,13 @@ public:
                 area->ensureWidgetVisible(inner, 0, 0);
                 inner = area;
             }
+        // A person presses what is under the pointer: wait until the layouts have settled and the
+        // widget itself is there, not the card it is still being placed in.
+        [[maybe_unused]] const bool underPointer = QTest::qWaitFor([widget] {
+            QWidget *window = widget->window();
+            QWidget *at = window->childAt(widget->mapTo(window, widget->rect().center()));
+            return at && (at == widget || widget->isAncestorOf(at));
+        }, 5'000);
         click(widget);
     }
 

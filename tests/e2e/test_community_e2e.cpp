@@ -6,11 +6,20 @@
 #include "app/core/page/page.h"
 #include "app/core/router/app_router.h"
 #include "app/core/utils/format.h"
-#include "app/features/content/data/content_repository.h"
-#include "app/features/content/presentation/content_cards.h"
-#include "app/features/content/presentation/content_forms.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/club/club_data.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/journey/journey_data.h"
+#include "app/features/content/learn/article_card.h"
+#include "app/features/content/learn/learn_data.h"
+#include "app/features/content/market/market_card.h"
+#include "app/features/content/market/market_data.h"
+#include "app/features/content/market/market_form.h"
+#include "app/features/content/stories/stories_data.h"
+#include "app/features/content/stories/story_form.h"
 #include "app/shared/widgets/story_card.h"
-#include "tests/app/community_screen.h"
+#include "tests/app/community_fixtures.h"
 #include "tests/server/server_harness.h"
 #include "tests/server/story_review_tool.h"
 #include "tests/support/await.h"
@@ -18,12 +27,12 @@
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/dropdown.h"
+#include "platform/widgets/keyed_list_view.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/top_bar.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -50,11 +59,11 @@ QString likesLabel(std::int64_t likes)
 }
 
 // The application in a window over `context`, signed in as its family.
-struct AppWindow {
+struct CommunityWindow {
     std::unique_ptr<NestaraApp> root;
     platform::state::Container &container;
 
-    explicit AppWindow(TestContext &context) : root(std::make_unique<NestaraApp>(context.container())), container(context.container())
+    explicit CommunityWindow(TestContext &context) : root(std::make_unique<NestaraApp>(context.container())), container(context.container())
     {
         root->resize(1100, 800);
         root->show();
@@ -75,8 +84,9 @@ struct AppWindow {
 
     QString firstListingTitle()
     {
-        const auto tiles = page()->findChildren<platform::widgets::ListTile *>();
-        return tiles.isEmpty() ? QString() : tiles.front()->titleText()->text();
+        auto *list = page()->findChild<platform::widgets::KeyedListView *>(QStringLiteral("marketList"));
+        auto *first = list && list->count() ? list->rowAt(0)->findChild<platform::widgets::ListTile *>() : nullptr;
+        return first ? first->titleText()->text() : QString();
     }
 };
 
@@ -119,7 +129,7 @@ private slots:
     // not count.
     void aFamilyLikesAStoryOnce()
     {
-        AppWindow app(*_context);
+        CommunityWindow app(*_context);
         app.open(QStringLiteral("/stories"));
         QTRY_VERIFY_WITH_TIMEOUT(app.page()->findChild<StoryCard *>(), kWait);
         const Story first = await(_content->stories(std::nullopt)).front();
@@ -130,12 +140,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.page()->findChild<StoryCard *>() &&
                                      app.page()->findChild<StoryCard *>()->likeButton()->text() == likesLabel(first.likes() + 1),
                                  kWait);
-        // The second like succeeds too (the list is built again) but leaves the count.
-        const QPointer<StoryCard> liked = app.page()->findChild<StoryCard *>();
-        openCard(liked);
+        // The second like succeeds too (the list reloads, the card stays) but leaves the count.
+        StoryCard *liked = app.page()->findChild<StoryCard *>();
+        QCOMPARE(liked, card);
         QTest::mouseClick(liked->likeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(liked.isNull() && app.page()->findChild<StoryCard *>(), kWait);
-        QCOMPARE(app.page()->findChild<StoryCard *>()->likeButton()->text(), likesLabel(first.likes() + 1));
+        QVERIFY(liked->likeButton()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!liked->likeButton()->isBusy(), kWait);
+        // The reload that follows has come.
+        QTRY_VERIFY_WITH_TIMEOUT(!app.container.read(storiesProvider(std::nullopt)).isLoading(), kWait);
+        QCOMPARE(liked->likeButton()->text(), likesLabel(first.likes() + 1));
         QCOMPARE(storyTitled(await(_content->stories(std::nullopt)), first.title())->likes(), first.likes() + 1);
     }
 
@@ -145,7 +158,7 @@ private slots:
     {
         const QString title = QStringLiteral("اجاره با دو بچه");
         {
-            AppWindow app(*_context);
+            CommunityWindow app(*_context);
             app.open(QStringLiteral("/stories?topic=housing"));
             QTest::mouseClick(app.page()->findChild<ExtendedFab *>("writeStory"), Qt::LeftButton);
             QTRY_COMPARE(app.location(), QStringLiteral("/stories/new"));
@@ -169,7 +182,7 @@ private slots:
 
         // The application started afresh loads the topic again.
         TestContext fresh(TestContext::Options{_baseUrl, _token, std::nullopt, {}, {}});
-        AppWindow app(fresh);
+        CommunityWindow app(fresh);
         app.open(QStringLiteral("/stories?topic=housing"));
         QTRY_VERIFY_WITH_TIMEOUT(app.showsStory(title), kWait);
         QVERIFY(!storyTitled(await(_content->stories(QStringLiteral("economy"))), title));
@@ -178,7 +191,7 @@ private slots:
     // Posted through the form; the market reloads as the form closes and shows it first.
     void aListingComesFirstInItsCity()
     {
-        AppWindow app(*_context);
+        CommunityWindow app(*_context);
         app.open(QStringLiteral("/market"));
         QTRY_VERIFY_WITH_TIMEOUT(app.page()->topBar()->title().startsWith(QStringLiteral("بازارچه خانواده · ")), kWait);
         QTest::mouseClick(app.page()->findChild<ExtendedFab *>("postListing"), Qt::LeftButton);

@@ -1,7 +1,11 @@
 // The application's client and repositories against the real reference service.
 
 #include "app/core/network/api_client.h"
-#include "app/features/content/data/content_repository.h"
+#include "app/features/content/club/club_data.h"
+#include "app/features/content/journey/journey_data.h"
+#include "app/features/content/learn/learn_data.h"
+#include "app/features/content/market/market_data.h"
+#include "app/features/content/stories/stories_data.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/solver/data/solver_repository.h"
 #include "tests/server/server_harness.h"

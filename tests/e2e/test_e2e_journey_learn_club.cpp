@@ -4,14 +4,21 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
-#include "app/features/content/data/content_repository.h"
-#include "app/features/content/presentation/article_page.h"
-#include "app/features/content/presentation/club_page.h"
-#include "app/features/content/presentation/content_cards.h"
-#include "app/features/content/presentation/content_views.h"
-#include "app/features/content/presentation/journey_page.h"
-#include "app/features/content/presentation/journey_stage_page.h"
-#include "app/features/content/presentation/learn_page.h"
+#include "app/features/content/club/club_cards.h"
+#include "app/features/content/club/club_data.h"
+#include "app/features/content/club/club_page.h"
+#include "app/features/content/common/content_tiles.h"
+#include "app/features/content/journey/journey_cards.h"
+#include "app/features/content/journey/journey_data.h"
+#include "app/features/content/journey/journey_page.h"
+#include "app/features/content/journey/journey_stage_page.h"
+#include "app/features/content/learn/article_card.h"
+#include "app/features/content/learn/article_page.h"
+#include "app/features/content/learn/learn_data.h"
+#include "app/features/content/learn/learn_page.h"
+#include "app/features/content/market/market_card.h"
+#include "app/features/content/market/market_data.h"
+#include "app/features/content/stories/stories_data.h"
 #include "tests/server/server_harness.h"
 #include "tests/support/await.h"
 #include "tests/support/test_helpers.h"
@@ -82,9 +89,9 @@ private slots:
 
         JourneyStagePage *stage = nullptr;
         QTRY_VERIFY((stage = shownPage<JourneyStagePage>(_root.get())));
-        QTRY_VERIFY_WITH_TIMEOUT(stage->stageView()->checklist() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stage->checklist() != nullptr, 10000);
         QVERIFY(!stage->topBar()->title().isEmpty());
-        Checklist *list = stage->stageView()->checklist();
+        Checklist *list = stage->checklist();
         QVERIFY(list->count() >= 2);
         QTRY_VERIFY(list->row(1)->height() > 0);
         QTest::mouseClick(list->row(1), Qt::LeftButton);

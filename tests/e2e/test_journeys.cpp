@@ -352,9 +352,11 @@ bool listingPosted(JourneyApp &app)
         return false;
     const bool first = QTest::qWaitFor(
         [&] {
-            auto *price = app.find<Text>(QStringLiteral("listing_trailing"));
-            auto *tile = price ? qobject_cast<ListTile *>(price->parentWidget()) : nullptr;
-            return tile && tile->titleText()->text() == title && price->text() == toman(2500000);
+            // The first row of the list, not the first card made.
+            auto *list = app.find<platform::widgets::KeyedListView>(QStringLiteral("marketList"));
+            auto *tile = list && list->count() ? list->rowAt(0)->findChild<ListTile *>() : nullptr;
+            auto *price = tile ? tile->findChild<Text *>(QStringLiteral("listing_trailing")) : nullptr;
+            return price && tile->titleText()->text() == title && price->text() == toman(2500000);
         },
         10'000);
     return first && app.back() && app.reached(routes::kHome);

@@ -211,6 +211,23 @@ private slots:
         QCOMPARE(f.list->widget()->height(), 0);
     }
 
+    void rowsNarrowerThanTheViewStandInItsMiddle()
+    {
+        Fixture f;
+        f.list->setRowMargins(QMargins(10, 0, 30, 0));
+        f.list->setMaxRowWidth(200);
+        f.rows->setItems(items(2));
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const int available = f.list->viewport()->width() - 40;
+        QCOMPARE(f.row(1)->width(), 200);
+        QCOMPARE(f.row(1)->x(), 10 + (available - 200) / 2);
+
+        f.list->setMaxRowWidth(QWIDGETSIZE_MAX);
+        QCOMPARE(f.row(1)->width(), available);
+        QCOMPARE(f.row(1)->x(), 10);
+    }
+
     void arrowsHomeAndEndMoveBetweenRows_data()
     {
         QTest::addColumn<int>("from");

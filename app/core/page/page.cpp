@@ -38,6 +38,20 @@ QWidget *Page::addSection(QWidget *section, Qt::Alignment alignment)
     return section;
 }
 
+QWidget *Page::addStagedSection(QWidget *section)
+{
+    ++_sections;
+    addBodyWidget(section);
+    return section;
+}
+
+QWidget *Page::addFillingSection(QWidget *region)
+{
+    Q_ASSERT(!scrollArea());
+    addBodyWidget(region, 1);
+    return region;
+}
+
 Action *Page::action(Action::Body body, Failure failure)
 {
     auto onFailure = [this, failure](std::exception_ptr error) {

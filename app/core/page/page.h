@@ -77,6 +77,11 @@ protected:
 
     // Appends a section to the body: spaced by the theme and entering in reading order.
     QWidget *addSection(QWidget *section, Qt::Alignment alignment = {});
+    // Appends a section that stages its own entrance (a column whose parts enter one by one).
+    QWidget *addStagedSection(QWidget *section);
+    // Appends the region that takes the height the sections above it leave, in a body that does
+    // not scroll (`scrolls = false`): a list, a map or tabs that scroll on their own.
+    QWidget *addFillingSection(QWidget *region);
 
     // A guarded action owned by this page (see platform/page/action.h).
     Action *action(Action::Body body, Failure failure = Failure::SnackBar);
@@ -90,6 +95,9 @@ protected:
     virtual void queryChanged() {}
 
 private:
+    // Sections go through the three adders above, so that every page keeps the same rhythm.
+    using PageFrame::addBodyWidget;
+
     platform::state::Container &_container;
     platform::router::RouteMatch _match;
     QString _backFallback;

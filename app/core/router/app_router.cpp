@@ -40,6 +40,11 @@ QString learnLocation(const QString &section)
     return routes::kLearn + QStringLiteral("?section=") + QString::fromLatin1(QUrl::toPercentEncoding(section));
 }
 
+QString servicesLocation(const QString &category)
+{
+    return routes::kServices + QStringLiteral("?category=") + QString::fromLatin1(QUrl::toPercentEncoding(category));
+}
+
 std::optional<QString> signInRedirect(bool signedIn, const QString &path)
 {
     if (signedIn)

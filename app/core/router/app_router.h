@@ -39,9 +39,11 @@ bool eligibleOnlyFrom(const platform::router::RouteMatch &match);
 QString learnSectionFrom(const platform::router::RouteMatch &match);
 // The location of a journey stage's page: the key is one path segment, encoded as such.
 QString journeyStageLocation(const QString &key);
-// The solver with one barrier chosen, and the learn screen opened at a section.
+// The solver with one barrier chosen, the learn screen opened at a section, and the services
+// screen on one category.
 QString solverLocation(const QString &barrierKey);
 QString learnLocation(const QString &section);
+QString servicesLocation(const QString &category);
 
 // Where a navigation ends given the signed-in state: signed out, only /login and /theme;
 // signed in, /login leads home.

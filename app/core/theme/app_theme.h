@@ -59,7 +59,20 @@ inline constexpr std::array<Color, 7> kStandardCategoryColors{categoryColors::te
                                                               categoryColors::amber, categoryColors::pink,
                                                               categoryColors::green};
 
-// The application's own part of a theme: gradients, category accents, card outline and shadows.
+// The home screen's own rhythm, off the spacing scale on purpose: its sections breathe more
+// than a list's rows, and its tiles keep one height per grid whatever their text.
+struct HomeMetrics {
+    int afterHeader = 18;     // under the greeting, and above the club panel at the end
+    int betweenSections = 22;
+    int underTitle = 10;      // between a section's title and its tiles
+    int topicTileHeight = 124;
+    int toolTileHeight = 136;
+    int topicBadge = 44;
+    int toolBadge = 42;
+};
+
+// The application's own part of a theme: gradients, category accents, card outline and shadows,
+// and the home screen's metrics.
 struct AppStyle {
     LinearGradient heroGradient;
     LinearGradient secondGradient;
@@ -70,6 +83,7 @@ struct AppStyle {
     CardBorder cardBorder;
     bool glow = false;
     std::vector<CardShadow> cardShadows; // none, or two
+    HomeMetrics home;
 
     // The palette's accent for a standard category colour; any other colour unchanged.
     Color accent(const Color &color) const;

@@ -9,7 +9,7 @@ namespace pj = platform::json;
 MarketItem MarketItem::fromJson(const pj::Json &json)
 {
     MarketItem m;
-    pj::requireInt(json, "id");      // checked, not kept
+    m._id = pj::requireInt(json, "id");
     pj::requireInt(json, "city_id"); // checked, not kept
     m._title = requireText(json, "title");
     m._description = requireText(json, "description");

@@ -11,10 +11,12 @@ namespace nestara {
 // A listing of the family marketplace.
 class MarketItem {
 public:
-    // Throws platform::json::DecodeError. `id`, `city_id` and `condition` are checked although
-    // they are not kept.
+    // Throws platform::json::DecodeError. `city_id` and `condition` are checked although they
+    // are not kept.
     static MarketItem fromJson(const platform::json::Json &json);
 
+    // The identity that keeps its row on screen across reloads; never shown.
+    std::int64_t id() const { return _id; }
     const QString &title() const { return _title; }
     const QString &description() const { return _description; }
     const QString &category() const { return _category; }
@@ -27,6 +29,7 @@ public:
 private:
     MarketItem() = default;
 
+    std::int64_t _id = 0;
     QString _title;
     QString _description;
     QString _category;

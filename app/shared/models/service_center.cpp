@@ -9,7 +9,7 @@ namespace pj = platform::json;
 ServiceCenter ServiceCenter::fromJson(const pj::Json &json)
 {
     ServiceCenter c;
-    pj::requireInt(json, "id"); // checked, not kept
+    c._id = pj::requireInt(json, "id");
     c._category = requireText(json, "category");
     c._name = requireText(json, "name");
     c._address = requireText(json, "address");

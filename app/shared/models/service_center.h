@@ -12,9 +12,11 @@ namespace nestara {
 // A service centre of the directory: a card, a details sheet and a map marker.
 class ServiceCenter {
 public:
-    // Throws platform::json::DecodeError. `id` must be an integer although it is not kept.
+    // Throws platform::json::DecodeError.
     static ServiceCenter fromJson(const platform::json::Json &json);
 
+    // The identity that keeps its row on screen across reloads; never shown.
+    std::int64_t id() const { return _id; }
     const QString &category() const { return _category; }
     const QString &name() const { return _name; }
     const QString &address() const { return _address; }
@@ -32,6 +34,7 @@ public:
 private:
     ServiceCenter() = default;
 
+    std::int64_t _id = 0;
     QString _category;
     QString _name;
     QString _address;

@@ -42,6 +42,10 @@ AsyncViewBase::AsyncViewBase(std::function<void()> onRetry, QWidget *parent)
 
 void AsyncViewBase::replace(QWidget *next, Shown shown)
 {
+    if (next == _current) {
+        _shown = shown; // updated in place
+        return;
+    }
     // A reload rebuilds the content: the focus stays at the same place (the story just liked), or
     // moves into the new content, instead of falling out of the region with the old widgets.
     const FocusPath focus = FocusPath::of(_current);

@@ -46,6 +46,8 @@ private:
 // icon, errorMessage, and "تلاش دوباره" when onRetry is given) or the view built by `data`.
 // While a value that already has data or an error is computed again after an invalidation, the
 // earlier data or error stays on screen: no spinner flash.
+// `data` may return the view it returned last, updated in place: that view stays as it is (a keyed
+// list keeps its rows, what the family opened in them and its scroll position).
 template <typename T>
 class AsyncView : public AsyncViewBase {
 public:

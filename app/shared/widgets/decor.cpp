@@ -185,10 +185,18 @@ TapCard::TapCard(QWidget *child, std::function<void()> onTap, const QMargins &pa
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0); // the padding is the only inset
     l->addWidget(child);
+    _child = child;
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_onTap)
             _onTap();
     });
+}
+
+void TapCard::setChild(QWidget *child)
+{
+    delete _child;
+    _child = child;
+    layout()->addWidget(child);
 }
 
 void TapCard::changeEvent(QEvent *event)

@@ -12,6 +12,7 @@
 #include "platform/widgets/paint.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -93,11 +94,15 @@ class TapCard : public platform::widgets::InkCard {
 public:
     TapCard(QWidget *child, std::function<void()> onTap, const QMargins &padding, QWidget *parent = nullptr);
 
+    // Shows `child` in place of the content the card had (a value that changed).
+    void setChild(QWidget *child);
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     std::function<void()> _onTap;
+    QPointer<QWidget> _child;
 };
 
 } // namespace nestara

@@ -65,6 +65,11 @@ QWidget *serviceRow(const ServiceCenter &center)
     return row;
 }
 
+QString accessibleText(const ServiceCenter &center)
+{
+    return QStringList{center.name(), serviceMetaLine(center), center.address()}.join(QStringLiteral("، "));
+}
+
 // A row of the details sheet: an outlined glyph and its text.
 QHBoxLayout *detailRow(const QString &icon, Text *text, const Spacing &space)
 {
@@ -127,8 +132,15 @@ ServiceTile::ServiceTile(const ServiceCenter &center, QWidget *parent)
     : TapCard(serviceRow(center), {}, QMargins(), parent), _center(center)
 {
     setObjectName(QStringLiteral("serviceTile"));
-    setAccessibleName(QStringList{center.name(), serviceMetaLine(center), center.address()}.join(QStringLiteral("، ")));
+    setAccessibleName(accessibleText(center));
     connect(this, &QAbstractButton::clicked, this, [this] { showServiceDetails(this, _center); });
+}
+
+void ServiceTile::setCenter(const ServiceCenter &center)
+{
+    _center = center;
+    setChild(serviceRow(center));
+    setAccessibleName(accessibleText(center));
 }
 
 } // namespace nestara

@@ -27,6 +27,7 @@ public:
     explicit ServiceTile(const ServiceCenter &center, QWidget *parent = nullptr);
 
     const ServiceCenter &center() const { return _center; }
+    void setCenter(const ServiceCenter &center);
 
 private:
     ServiceCenter _center;

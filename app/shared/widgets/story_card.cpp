@@ -4,6 +4,7 @@
 #include "app/core/utils/format.h"
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/list_tile.h"
 #include "platform/widgets/text.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,10 @@ using namespace platform::widgets;
 
 namespace {
 
+QString likeLabel(const Story &story) { return QStringLiteral("مفید بود (") + toPersianDigits(story.likes()) + u')'; }
+
+QString storySubtitle(const Story &story) { return story.authorAlias() + QStringLiteral(" · ") + storyTopicLabel(story.topic()); }
+
 QWidget *storyBody(const Story &story)
 {
     auto *body = new QWidget;
@@ -24,7 +29,7 @@ QWidget *storyBody(const Story &story)
     auto *text = new Text(story.body(), &TextTheme::bodyMedium);
     text->setObjectName(QStringLiteral("storyBody"));
     column->addWidget(text);
-    auto *like = new Button(Button::Variant::Text, QStringLiteral("مفید بود (") + toPersianDigits(story.likes()) + u')');
+    auto *like = new Button(Button::Variant::Text, likeLabel(story));
     like->setObjectName(QStringLiteral("likeButton"));
     like->setIconName(QStringLiteral("thumb_up"));
     // Aligned to the end edge.
@@ -39,14 +44,22 @@ QWidget *storyBody(const Story &story)
 
 StoryCard::StoryCard(const Story &story, std::function<void()> onLike, QWidget *parent)
     : ExpandableCard(QStringLiteral("format_quote"), categoryColors::amber, story.title(),
-                     story.authorAlias() + QStringLiteral(" · ") + storyTopicLabel(story.topic()), storyBody(story),
+                     storySubtitle(story), storyBody(story),
                      QMargins(16, 0, 16, 8), parent),
-      _like(findChild<Button *>(QStringLiteral("likeButton")))
+      _body(findChild<Text *>(QStringLiteral("storyBody"))), _like(findChild<Button *>(QStringLiteral("likeButton")))
 {
     setObjectName(QStringLiteral("storyCard"));
     _like->setEnabled(bool(onLike));
     if (onLike)
         connect(_like, &QAbstractButton::clicked, this, std::move(onLike));
+}
+
+void StoryCard::setStory(const Story &story)
+{
+    tile()->header()->setTitle(story.title());
+    tile()->header()->setSubtitle(storySubtitle(story));
+    _body->setText(story.body());
+    _like->setText(likeLabel(story));
 }
 
 } // namespace nestara

@@ -7,7 +7,8 @@
 
 namespace platform::widgets {
 class Button;
-}
+class Text;
+} // namespace platform::widgets
 
 namespace nestara {
 
@@ -19,8 +20,11 @@ public:
     explicit StoryCard(const Story &story, std::function<void()> onLike = {}, QWidget *parent = nullptr);
 
     platform::widgets::Button *likeButton() const { return _like; }
+    // Shows the story's new title, alias, topic, text and likes; what the family opened stays open.
+    void setStory(const Story &story);
 
 private:
+    platform::widgets::Text *_body;
     platform::widgets::Button *_like;
 };
 

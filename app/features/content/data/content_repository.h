@@ -30,7 +30,8 @@ struct MarketKey {
     bool operator==(const MarketKey &) const = default;
 };
 
-// The community content: journey, articles, stories, market and club.
+// The community content: journey, articles, stories, market and club. Each screen's folder
+// defines its part of the requests and the providers that cache them.
 class ContentRepository {
 public:
     explicit ContentRepository(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
@@ -61,16 +62,5 @@ private:
 };
 
 extern const platform::state::Provider<std::shared_ptr<ContentRepository>> contentRepositoryProvider;
-extern const platform::state::FutureProviderFamily<std::vector<MarketItem>, MarketKey> marketProvider;
-// Keyed by topic; none lists every topic.
-extern const platform::state::FutureProviderFamily<std::vector<Story>, std::optional<QString>> storiesProvider;
-// Keyed by city id; none lists every city.
-extern const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optional<std::int64_t>> clubOffersProvider;
-extern const platform::state::FutureProvider<ClubCard> clubCardProvider;
-extern const platform::state::FutureProvider<Journey> journeyProvider;
-// Keyed by stage key.
-extern const platform::state::FutureProviderFamily<JourneyStage, QString> journeyStageProvider;
-// Keyed by section key.
-extern const platform::state::FutureProviderFamily<std::vector<Article>, QString> articlesProvider;
 
 } // namespace nestara

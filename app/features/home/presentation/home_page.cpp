@@ -19,20 +19,11 @@ using platform::widgets::Text;
 using platform::widgets::TextTheme;
 
 namespace {
-constexpr int kTopicTileHeight = 124;
-constexpr int kToolTileHeight = 136;
-constexpr int kTopicBadge = 44;
-constexpr int kToolBadge = 42;
 // Entrance indexes: the topic tiles follow their title, the tool tiles theirs; the club comes last.
 constexpr int kFirstTopicEntrance = 3;
 constexpr int kJourneyEntrance = 6;
 constexpr int kFirstToolEntrance = 8;
 constexpr int kClubEntrance = 14;
-// The screen's own rhythm between its sections.
-constexpr int kAfterHeader = 18;
-constexpr int kBetweenSections = 22;
-constexpr int kUnderTitle = 10;
-constexpr int kBeforeClub = 18;
 } // namespace
 
 HomePage::HomePage(const PageContext &context, QWidget *parent)
@@ -41,44 +32,45 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     const auto switchTo = [this](const QString &location) { router().go(location); };
     const auto pushTo = [this](const QString &location) { router().push(location); };
     const int gap = platform::widgets::ThemeScope::of(this).spacing.m;
+    const HomeMetrics &metrics = AppStyle::of(this).home;
 
     auto *column = new EntranceColumn;
     _header = new HomeHeader(container(), switchTo);
     column->add(_header, 0);
-    column->addSpace(kAfterHeader);
+    column->addSpace(metrics.afterHeader);
     column->add(new HeroPanel(switchTo), 1);
-    column->addSpace(kBetweenSections);
+    column->addSpace(metrics.betweenSections);
     column->add(new Text(QStringLiteral("موضوع‌های پرتکرار"), &TextTheme::titleMedium), 2);
-    column->addSpace(kUnderTitle);
+    column->addSpace(metrics.underTitle);
 
-    auto *topics = new TileGrid(topicColumns, kTopicTileHeight, gap);
+    auto *topics = new TileGrid(topicColumns, metrics.topicTileHeight, gap);
     topics->setObjectName(QStringLiteral("topicGrid"));
     int entrance = kFirstTopicEntrance;
     for (const auto &topic : homeTopics())
         topics->addTile(new FadeSlideIn(
-            makeHomeTile(topic, true, kTopicBadge, [switchTo, target = topic.target] { switchTo(target); }), entrance++));
+            makeHomeTile(topic, true, metrics.topicBadge, [switchTo, target = topic.target] { switchTo(target); }), entrance++));
     column->layout()->addWidget(topics);
 
     // Shown only while a profile is held, with the space above it; the card is made on the first stage.
     _journeySection->setObjectName(QStringLiteral("journeySection"));
     auto *journeyLayout = new QVBoxLayout(_journeySection);
-    journeyLayout->setContentsMargins(0, kBetweenSections, 0, 0);
+    journeyLayout->setContentsMargins(0, metrics.betweenSections, 0, 0);
     _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
     _journeyEntrance->hide();
 
-    column->addSpace(kBetweenSections);
+    column->addSpace(metrics.betweenSections);
     column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
-    column->addSpace(kUnderTitle);
-    auto *tools = new TileGrid(toolColumns, kToolTileHeight, gap);
+    column->addSpace(metrics.underTitle);
+    auto *tools = new TileGrid(toolColumns, metrics.toolTileHeight, gap);
     tools->setObjectName(QStringLiteral("toolGrid"));
     entrance = kFirstToolEntrance;
     for (const auto &tool : homeTools())
         tools->addTile(new FadeSlideIn(
-            makeHomeTile(tool, false, kToolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
+            makeHomeTile(tool, false, metrics.toolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
     column->layout()->addWidget(tools);
-    column->addSpace(kBeforeClub);
+    column->addSpace(metrics.afterHeader);
     column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
-    addBodyWidget(column);
+    addStagedSection(column);
     addBodyStretch();
 
     // What the providers hold right now; loading and failures only leave things out.

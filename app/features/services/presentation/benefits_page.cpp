@@ -31,7 +31,7 @@ BenefitsPage::BenefitsPage(const PageContext &context, QWidget *parent)
     addSection(eligible);
     auto *slotLayout = new QVBoxLayout(_slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    addBodyWidget(_slot, 1);
+    addFillingSection(_slot);
     showKey();
 }
 

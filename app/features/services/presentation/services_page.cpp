@@ -4,10 +4,10 @@
 #include "app/core/theme/app_theme.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/services/data/services_providers.h"
-#include "app/features/services/presentation/card_column.h"
 #include "app/features/services/presentation/services_filters.h"
 #include "app/features/services/presentation/services_map.h"
 #include "app/shared/widgets/async_view.h"
+#include "app/shared/widgets/card_list.h"
 #include "app/shared/widgets/category_color.h"
 #include "app/shared/widgets/service_tile.h"
 
@@ -29,7 +29,7 @@ const QString kShowMap = QStringLiteral("نمایش نقشه");
 
 ServicesPage::ServicesPage(const PageContext &context, QWidget *parent)
     // The map takes the whole width: no reading column here.
-    : Page(context, PageOptions{.title = QStringLiteral("نقشه خدمات خانواده"), .contentWidth = QWIDGETSIZE_MAX,
+    : Page(context, PageOptions{.title = QStringLiteral("نقشه خدمات خانواده"), .contentWidth = kFullContentWidth,
                                 .scrolls = false},
            parent),
       _toggle(new IconButton(QStringLiteral("list"), kShowList))
@@ -49,7 +49,7 @@ ServicesPage::ServicesPage(const PageContext &context, QWidget *parent)
         [this](const std::vector<City> &list) { return buildBody(list); },
         [this] { container().invalidate(citiesProvider); });
     cities->setObjectName(QStringLiteral("citiesView"));
-    addBodyWidget(cities, 1);
+    addFillingSection(cities);
     cities->bind(container(), citiesProvider);
 
     // A city the family had keeps counting while the current city reloads or fails.
@@ -160,10 +160,20 @@ QWidget *ServicesPage::buildCenters(const std::vector<ServiceCenter> &centers)
     if (_mapMode)
         return buildMap(*selectedCity(), centers);
 
-    QWidget *list = scrollingCardColumn(this, QStringLiteral("centersList"), int(centers.size()),
-                                        [centers](int i) { return new ServiceTile(centers[std::size_t(i)]); });
-    list->setAccessibleName(QStringLiteral("فهرست مراکز خدمات"));
-    return list;
+    // A reload of the same filters updates the list in place.
+    if (!_centersList) {
+        const int inset = platform::widgets::ThemeScope::of(this).spacing.m;
+        auto *list = new CardList<ServiceCenter>(
+            QStringLiteral("centersList"), QStringLiteral("فهرست مراکز خدمات"),
+            {.key = [](const ServiceCenter &c) { return QString::number(c.id()); },
+             .create = [](const ServiceCenter &c) { return new ServiceTile(c); },
+             .update = [](QWidget *tile, const ServiceCenter &c) { static_cast<ServiceTile *>(tile)->setCenter(c); }});
+        list->setSpacing(inset);
+        list->setRowMargins(QMargins(inset, inset, inset, inset));
+        _centersList = list;
+    }
+    _centersList->setItems(centers);
+    return _centersList;
 }
 
 QWidget *ServicesPage::buildMap(const City &city, const std::vector<ServiceCenter> &centers)

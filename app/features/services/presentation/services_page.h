@@ -19,6 +19,9 @@ class IconButton;
 
 namespace nestara {
 
+template <typename T>
+class CardList;
+
 class ServicesFilters;
 class ServicesMap;
 
@@ -65,6 +68,7 @@ private:
     QPointer<ServicesFilters> _filters;
     QPointer<QWidget> _centersSlot;
     QPointer<QWidget> _centersView;
+    QPointer<CardList<ServiceCenter>> _centersList;
 };
 
 } // namespace nestara

@@ -14,7 +14,6 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -117,7 +116,7 @@ void PlanPage::addOptionalSections()
         addSection(new SectionTitle(QStringLiteral("بیشتر بدانید"), QStringLiteral("menu_book")));
         addSection(stackOf(p.articles(), [this](const Article &a) {
             return articleCard(a, [this, section = a.section()] {
-                openTarget(router(), routes::kLearn + QStringLiteral("?section=") + QString::fromLatin1(QUrl::toPercentEncoding(section)));
+                openTarget(router(), learnLocation(section));
             });
         }));
     }
