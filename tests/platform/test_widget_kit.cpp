@@ -632,16 +632,16 @@ private slots:
         const std::vector<QSize> before = hints();
 
         auto roomy = std::make_shared<ThemeData>(base);
-        roomy->button.height += 8;
-        roomy->button.padding += 5;
-        roomy->textButton.padding += 3;
-        roomy->chip.height += 6;
-        roomy->chip.padding += 2;
-        roomy->iconButton.size += 4;
+        roomy->buttons.filled.metrics.height += 8;
+        roomy->buttons.filled.metrics.padding += 5;
+        roomy->buttons.text.metrics.padding += 3;
+        roomy->chip.metrics.height += 6;
+        roomy->chip.metrics.padding += 2;
+        roomy->iconButtons.standard.metrics.size += 4;
         roomy->field.labelRoom += 10;
         roomy->listTile.heightWithSubtitle += 40;
         roomy->topBar.height += 12;
-        roomy->switchMetrics.target += QSize(2, 2);
+        roomy->switchStyle.metrics.target += QSize(2, 2);
         ThemeScope::apply(host.get(), roomy);
         const std::vector<QSize> after = hints();
         const std::vector<QSize> grown{{10, 8}, {6, 0}, {4, 6}, {4, 4}, {0, 10}, {0, 40}, {0, 12}, {2, 2}};
@@ -660,11 +660,12 @@ private slots:
         ThemeScope::apply(host.get(), theme);
         button->resize(button->sizeHint());
         const auto topRow = [&] { return button->grab().toImage().pixelColor(button->width() / 2, 1); };
-        QVERIFY(topRow().rgb() != theme->filledButtonBackground.rgb()); // a 40 px box centred in a 48 px target
+        QVERIFY(topRow().rgb() != theme->buttons.filled.background.rgb()); // a 40 px box centred in a 48 px target
         auto full = std::make_shared<ThemeData>(*theme);
-        full->button.boxHeight = full->button.height;
+        ButtonMetrics &metrics = full->buttons.filled.metrics;
+        metrics.boxHeight = metrics.height;
         ThemeScope::apply(host.get(), full);
-        QCOMPARE(topRow().rgb(), full->filledButtonBackground.rgb());
+        QCOMPARE(topRow().rgb(), full->buttons.filled.background.rgb());
     }
 
     void textSizeHintFollowsItsTextAndTheme()
@@ -746,7 +747,7 @@ private slots:
         const auto thumbSide = [&] {
             // The thumb is the widest blob of the thumb colour; find which half holds it.
             const QImage image = toggle->grab().toImage();
-            const QColor on = ThemeScope::of(toggle).switchThumbOn;
+            const QColor on = ThemeScope::of(toggle).switchStyle.thumbOn;
             int left = 0, right = 0;
             for (int x = 0; x < image.width(); ++x)
                 (x < image.width() / 2 ? left : right) += image.pixelColor(x, image.height() / 2).rgb() == on.rgb();
