@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace platform::widgets {
@@ -17,6 +18,13 @@ constexpr qreal kDisabledContent = 0.38;
 constexpr qreal kDisabledContainer = 0.12;
 
 QColor disabled(const ThemeData &t, qreal alpha) { return withAlpha(t.scheme.onSurface, alpha); }
+
+// Each variant's style, in the order of the variant enums.
+constexpr std::array kButtonStyles{&ButtonStyles::filled, &ButtonStyles::tonal, &ButtonStyles::outlined,
+                                   &ButtonStyles::text};
+static_assert(kButtonStyles.size() == std::size_t(Button::Variant::Text) + 1);
+constexpr std::array kIconButtonStyles{&IconButtonStyles::standard, &IconButtonStyles::filled, &IconButtonStyles::tonal};
+static_assert(kIconButtonStyles.size() == std::size_t(IconButton::Variant::Tonal) + 1);
 
 void drawLabel(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
                Qt::LayoutDirection direction)
@@ -166,15 +174,11 @@ void Button::setIconName(const QString &name)
     update();
 }
 
-const ButtonMetrics &Button::metrics() const
-{
-    const ThemeData &t = theme();
-    return _variant == Variant::Text ? t.textButton : t.button;
-}
+const ButtonStyle &Button::style() const { return theme().buttons.*kButtonStyles[std::size_t(_variant)]; }
 
 QFont Button::labelFont() const
 {
-    const ButtonMetrics &m = metrics();
+    const ButtonMetrics &m = style().metrics;
     return fontFor(theme(), m.labelSize, m.labelWeight);
 }
 
@@ -182,48 +186,30 @@ QSize Button::sizeHint() const
 {
     const bool leading = hasLeading();
     return _sizeHint.get({&theme(), text(), leading}, [&] {
-        const ButtonMetrics &m = metrics();
+        const ButtonMetrics &m = style().metrics;
         const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
         const qreal width = label + m.padding + (leading ? m.iconPadding + m.iconSize + m.iconGap : m.padding);
         return QSize(int(std::ceil(std::max(width, qreal(m.minWidth)))), m.height);
     });
 }
 
-Button::Colors Button::colors() const
-{
-    const ThemeData &t = theme();
-    const bool on = isEnabled();
-    switch (_variant) {
-    case Variant::Filled:
-        return on ? Colors{t.filledButtonBackground, t.filledButtonForeground, {}}
-                  : Colors{t.filledButtonDisabledBackground, t.filledButtonDisabledForeground, {}};
-    case Variant::Tonal:
-        return on ? Colors{t.scheme.secondaryContainer, t.scheme.onSecondaryContainer, {}}
-                  : Colors{disabled(t, kDisabledContainer), disabled(t, kDisabledContent), {}};
-    case Variant::Outlined:
-        return on ? Colors{Qt::transparent, t.outlinedButtonForeground, {t.outlinedButtonOutline, t.outlinedButtonOutlineWidth}}
-                  : Colors{Qt::transparent, disabled(t, kDisabledContent), {disabled(t, kDisabledContainer), t.outlinedButtonOutlineWidth}};
-    case Variant::Text:
-        return {Qt::transparent, on ? t.textButtonForeground : disabled(t, kDisabledContent), {}};
-    }
-    return {};
-}
-
 void Button::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = theme();
-    const ButtonMetrics &m = metrics();
-    const Colors c = colors();
+    const ButtonStyle &s = style();
+    const ButtonMetrics &m = s.metrics;
+    const bool on = isEnabled();
+    const QColor &background = on ? s.background : s.disabledBackground;
+    const QColor &foreground = on ? s.foreground : s.disabledForeground;
     const qreal inset = (height() - m.boxHeight) / 2.0; // the visible box within the touch target
     const QRectF box = QRectF(rect()).adjusted(0, inset, 0, -inset);
-    const qreal radius = m.pill ? box.height() / 2 : t.controlRadius;
+    const qreal radius = m.pill ? box.height() / 2 : theme().controlRadius;
     const QPainterPath shape = roundedRect(box, radius);
-    if (c.background.alpha() > 0)
-        painter.fillPath(shape, c.background);
-    paintInsideBorder(painter, box, radius, c.outline);
-    paintInk(painter, shape, c.foreground);
+    if (background.alpha() > 0)
+        painter.fillPath(shape, background);
+    paintInsideBorder(painter, box, radius, {on ? s.outline.color : s.disabledOutline, s.outline.width});
+    paintInk(painter, shape, foreground);
 
     const QFont font = labelFont();
     const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text());
@@ -235,12 +221,12 @@ void Button::paintEvent(QPaintEvent *)
         const QRectF iconBox = startAligned(row, m.iconSize, rtl);
         const qreal around = (iconBox.height() - m.iconSize) / 2;
         if (isBusy())
-            paintBusyCircle(painter, iconBox.adjusted(0, around, 0, -around), c.foreground);
+            paintBusyCircle(painter, iconBox.adjusted(0, around, 0, -around), foreground);
         else
-            paintIcon(painter, iconBox, _icon, m.iconSize, c.foreground);
+            paintIcon(painter, iconBox, _icon, m.iconSize, foreground);
         row = endAligned(row, labelWidth, rtl);
     }
-    drawLabel(painter, row.adjusted(-2, 0, 2, 0), text(), font, c.foreground, layoutDirection());
+    drawLabel(painter, row.adjusted(-2, 0, 2, 0), text(), font, foreground, layoutDirection());
 }
 
 // ---- IconButton ----
@@ -256,7 +242,13 @@ IconButton::IconButton(const QString &iconName, const QString &label, QWidget *p
 void IconButton::setVariant(Variant variant)
 {
     _variant = variant;
+    updateGeometry();
     update();
+}
+
+const IconButtonStyle &IconButton::style() const
+{
+    return theme().iconButtons.*kIconButtonStyles[std::size_t(_variant)];
 }
 
 void IconButton::setIconName(const QString &name)
@@ -285,7 +277,7 @@ void IconButton::setColor(ColorPicker picker)
 
 QSize IconButton::sizeHint() const
 {
-    const int size = theme().iconButton.size;
+    const int size = style().metrics.size;
     return {size, size};
 }
 
@@ -293,25 +285,14 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &t = theme();
-    const IconButtonMetrics &m = t.iconButton;
+    const IconButtonStyle &s = style();
+    const IconButtonMetrics &m = s.metrics;
     const qreal edge = std::min(m.boxSize, std::min(width(), height()));
     const QRectF box(width() / 2.0 - edge / 2, height() / 2.0 - edge / 2, edge, edge);
     const QPainterPath shape = roundedRect(box, edge / 2);
-    QColor background = Qt::transparent, foreground = t.scheme.onSurfaceVariant;
-    if (_variant == Variant::Filled) {
-        background = t.scheme.primary;
-        foreground = t.scheme.onPrimary;
-    } else if (_variant == Variant::Tonal) {
-        background = t.scheme.secondaryContainer;
-        foreground = t.scheme.onSecondaryContainer;
-    }
-    if (_color)
-        foreground = _color(t);
-    if (!isEnabled()) {
-        background = background.alpha() ? disabled(t, kDisabledContainer) : background;
-        foreground = disabled(t, kDisabledContent);
-    }
+    const bool on = isEnabled();
+    const QColor &background = on ? s.background : s.disabledBackground;
+    const QColor foreground = on ? (_color ? _color(theme()) : s.foreground) : s.disabledForeground;
     if (background.alpha() > 0)
         painter.fillPath(shape, background);
     paintInk(painter, shape, foreground);

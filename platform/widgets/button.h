@@ -68,12 +68,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    struct Colors {
-        QColor background, foreground;
-        BorderSide outline;
-    };
-    Colors colors() const;
-    const ButtonMetrics &metrics() const;
+    const ButtonStyle &style() const;
     QFont labelFont() const;
     bool hasLeading() const { return !_icon.isEmpty() || isBusy(); }
 
@@ -103,6 +98,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    const IconButtonStyle &style() const;
+
     QString _icon;
     Variant _variant = Variant::Standard;
     IconStyle _style = IconStyle::Filled;

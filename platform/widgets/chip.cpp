@@ -66,14 +66,14 @@ QString Chip::leadingGlyph() const
 QFont Chip::labelFont() const
 {
     const ThemeData &t = theme();
-    return fontFor(t, t.text.labelLarge.size, t.chip.labelWeight);
+    return fontFor(t, t.text.labelLarge.size, t.chip.metrics.labelWeight);
 }
 
 QSize Chip::sizeHint() const
 {
     const QString glyph = leadingGlyph();
     return _sizeHint.get({&theme(), text(), glyph}, [&] {
-        const ChipMetrics &m = theme().chip;
+        const ChipMetrics &m = theme().chip.metrics;
         const qreal label = QFontMetricsF(labelFont()).horizontalAdvance(text());
         const qreal width = label + m.padding + (glyph.isEmpty() ? m.padding : m.iconPadding + m.iconSize + m.iconGap);
         return QSize(int(std::ceil(width)), m.height);
@@ -85,14 +85,15 @@ void Chip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    const ChipMetrics &m = t.chip;
+    const ChipStyle &s = t.chip;
+    const ChipMetrics &m = s.metrics;
     const bool on = isChecked();
     const qreal inset = (height() - m.boxHeight) / 2.0;
     const QRectF box = QRectF(rect()).adjusted(0, inset, 0, -inset);
     const QPainterPath shape = roundedRect(box, t.chipRadius);
-    QColor fill = on ? t.chipSelectedFill : t.chipFill;
-    QColor label = on ? t.chipSelectedLabel : t.chipLabel;
-    QColor outline = t.chipOutline;
+    QColor fill = on ? s.selectedFill : s.fill;
+    QColor label = on ? s.selectedLabel : s.label;
+    QColor outline = s.outline;
     if (!isEnabled()) {
         fill = on ? withAlpha(t.scheme.onSurface, 0.12) : Qt::transparent;
         label = withAlpha(t.scheme.onSurface, 0.38);
@@ -108,7 +109,7 @@ void Chip::paintEvent(QPaintEvent *)
     const QString glyph = leadingGlyph();
     if (!glyph.isEmpty()) {
         inner = rtl ? box.adjusted(m.padding, 0, -m.iconPadding, 0) : box.adjusted(m.iconPadding, 0, -m.padding, 0);
-        const QColor glyphColor = _checkMark && on && isEnabled() ? t.chipCheckMark : label;
+        const QColor glyphColor = _checkMark && on && isEnabled() ? s.checkMark : label;
         paintIcon(painter, startAligned(inner, m.iconSize, rtl), glyph, m.iconSize, glyphColor);
         inner = endAligned(inner, inner.width() - m.iconSize - m.iconGap, rtl);
     }

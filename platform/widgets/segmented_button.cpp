@@ -29,7 +29,7 @@ QSize Segment::sizeHint() const
     const bool glyph = !_icon.isEmpty() || isChecked();
     return _sizeHint.get({&theme(), text(), glyph}, [&] {
         const ThemeData &t = theme();
-        const SegmentMetrics &m = t.segment;
+        const SegmentMetrics &m = t.segmentedButton.metrics;
         const qreal label = QFontMetricsF(fontFor(t, t.text.labelLarge.size, 700)).horizontalAdvance(text());
         // Room for the check mark is always kept, so choosing a segment never widens it.
         const qreal glyphRoom = m.iconSize + m.iconGap;
@@ -54,7 +54,8 @@ void Segment::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    const SegmentMetrics &m = t.segment;
+    const SegmentedButtonStyle &s = t.segmentedButton;
+    const SegmentMetrics &m = s.metrics;
     const auto &all = _group->_segments;
     const bool first = !all.empty() && all.front() == this, last = !all.empty() && all.back() == this;
     // Only the outer ends are rounded; which physical side that is depends on the direction.
@@ -64,8 +65,8 @@ void Segment::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0, 0, roundRight ? 0 : 1, 0);
     const QPainterPath shape = roundedRect(box, roundLeft ? r : 0, roundRight ? r : 0, roundRight ? r : 0, roundLeft ? r : 0);
     const bool on = isChecked();
-    QColor fill = on ? t.segmentSelectedBackground : t.segmentBackground;
-    QColor fore = on ? t.segmentSelectedForeground : t.segmentForeground;
+    QColor fill = on ? s.selectedBackground : s.background;
+    QColor fore = on ? s.selectedForeground : s.foreground;
     if (!isEnabled()) {
         fill = on ? withAlpha(t.scheme.onSurface, 0.12) : Qt::transparent;
         fore = withAlpha(t.scheme.onSurface, 0.38);
@@ -73,7 +74,7 @@ void Segment::paintEvent(QPaintEvent *)
     painter.fillPath(shape, fill);
     paintInk(painter, shape, fore);
     const qreal w = t.borderWidth;
-    painter.setPen(QPen(isEnabled() ? t.segmentOutline : withAlpha(t.scheme.onSurface, 0.12), w));
+    painter.setPen(QPen(isEnabled() ? s.outline : withAlpha(t.scheme.onSurface, 0.12), w));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(roundedRect(box.adjusted(w / 2, w / 2, -w / 2, -w / 2), roundLeft ? r : 0, roundRight ? r : 0,
                                  roundRight ? r : 0, roundLeft ? r : 0));
@@ -146,7 +147,7 @@ QSize SegmentedButton::sizeHint() const
     int widest = 0;
     for (const Segment *s : _segments)
         widest = std::max(widest, s->sizeHint().width());
-    return {widest * count(), ThemeScope::of(this).segment.height};
+    return {widest * count(), ThemeScope::of(this).segmentedButton.metrics.height};
 }
 
 void SegmentedButton::resizeEvent(QResizeEvent *) { layoutSegments(); }

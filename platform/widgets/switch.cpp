@@ -38,14 +38,15 @@ void Switch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    const SwitchMetrics &m = t.switchMetrics;
+    const SwitchStyle &s = t.switchStyle;
+    const SwitchMetrics &m = s.metrics;
     const QSizeF size = m.track;
     const QRectF track(QPointF(width() - size.width(), height() - size.height()) / 2, size);
     const qreal end = size.height() / 2; // the thumb's centre at either end, from the edge
     const qreal p = _position;
-    QColor trackColor = mixColors(t.switchTrackOff, t.switchTrackOn, p);
-    QColor thumbColor = mixColors(t.switchThumbOff, t.switchThumbOn, p);
-    QColor outline = withAlpha(t.switchTrackOutline, 1 - p);
+    QColor trackColor = mixColors(s.trackOff, s.trackOn, p);
+    QColor thumbColor = mixColors(s.thumbOff, s.thumbOn, p);
+    QColor outline = withAlpha(s.trackOutline, 1 - p);
     if (!isEnabled()) {
         trackColor = withAlpha(t.scheme.onSurface, isChecked() ? 0.12 : 0.04);
         thumbColor = withAlpha(t.scheme.onSurface, 0.38);
@@ -62,7 +63,7 @@ void Switch::paintEvent(QPaintEvent *)
     const QPointF center(cx, track.center().y());
     if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(isChecked() ? t.switchTrackOn : t.scheme.onSurface, 0.1));
+        painter.setBrush(withAlpha(isChecked() ? s.trackOn : t.scheme.onSurface, 0.1));
         painter.drawEllipse(center, m.halo, m.halo);
     }
     painter.setPen(Qt::NoPen);
@@ -70,7 +71,7 @@ void Switch::paintEvent(QPaintEvent *)
     painter.drawEllipse(center, diameter / 2, diameter / 2);
     if (p > 0.5 && isEnabled())
         paintIcon(painter, QRectF(center - QPointF(m.checkSize, m.checkSize) / 2, QSizeF(m.checkSize, m.checkSize)),
-                  QStringLiteral("check"), m.checkSize, withAlpha(t.switchTrackOn, (p - 0.5) * 2));
+                  QStringLiteral("check"), m.checkSize, withAlpha(s.trackOn, (p - 0.5) * 2));
 }
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)

@@ -15,7 +15,7 @@ class Switch : public ButtonBase {
     Q_OBJECT
 public:
     explicit Switch(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return theme().switchMetrics.target; }
+    QSize sizeHint() const override { return theme().switchStyle.metrics.target; }
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
 
 protected:

@@ -67,8 +67,9 @@ struct Spacing {
     int xxl = 32;
 };
 
-// Per-control metrics in logical pixels, read by both a control's size hint and its painting.
-// A variant of a control is another instance of its struct, never a branch in the control.
+// Per-control metrics in logical pixels, read by both a control's size hint and its painting, and
+// held with the control's colours in its style. A variant of a control is another instance of its
+// style, never a branch in the control.
 
 struct ButtonMetrics {
     int height = 48;       // the touch target
@@ -129,6 +130,51 @@ struct SwitchMetrics {
     qreal checkSize = 16;
 };
 
+// The disabled colours are the variant's own too: a filled button greys out, the others fade.
+struct ButtonStyle {
+    QColor background = Qt::transparent, foreground;
+    QColor disabledBackground = Qt::transparent, disabledForeground;
+    BorderSide outline;                        // inside the shape
+    QColor disabledOutline = Qt::transparent;  // drawn at the outline's width
+    ButtonMetrics metrics;
+};
+
+struct ButtonStyles {
+    ButtonStyle filled, tonal;
+    ButtonStyle outlined{.outline = {.width = 1.5}};
+    ButtonStyle text{.metrics = {.padding = 14, .iconPadding = 14, .labelWeight = 700, .pill = true}};
+};
+
+struct IconButtonStyle {
+    QColor background = Qt::transparent, foreground;
+    QColor disabledBackground = Qt::transparent, disabledForeground;
+    IconButtonMetrics metrics;
+};
+
+struct IconButtonStyles {
+    IconButtonStyle standard, filled, tonal;
+};
+
+// Filter and choice chips alike; a disabled chip fades.
+struct ChipStyle {
+    QColor fill, selectedFill, label, selectedLabel;
+    QColor checkMark;  // a selected filter chip's
+    QColor outline;    // an unselected chip's
+    ChipMetrics metrics;
+};
+
+struct SegmentedButtonStyle {
+    QColor background, selectedBackground, foreground, selectedForeground, outline;
+    SegmentMetrics metrics;
+};
+
+// Each colour moves from its off to its on value as the thumb slides.
+struct SwitchStyle {
+    QColor thumbOff, thumbOn, trackOff, trackOn;
+    QColor trackOutline; // fades out as the switch turns on
+    SwitchMetrics metrics;
+};
+
 // Text fields and dropdowns: the box, its label and the supporting line under it.
 struct FieldMetrics {
     int boxHeight = 56;     // a single-line box; multi-line boxes grow with their lines
@@ -163,13 +209,12 @@ struct ThemeData {
     ColorScheme scheme;
     Spacing spacing;
 
-    ButtonMetrics button;   // filled, tonal and outlined buttons
-    ButtonMetrics textButton{.padding = 14, .iconPadding = 14, .labelWeight = 700, .pill = true};
-    IconButtonMetrics iconButton;
+    ButtonStyles buttons;
+    IconButtonStyles iconButtons;
     FabMetrics fab;
-    ChipMetrics chip;
-    SegmentMetrics segment;
-    SwitchMetrics switchMetrics;
+    ChipStyle chip;
+    SegmentedButtonStyle segmentedButton;
+    SwitchStyle switchStyle;
     FieldMetrics field;
     ListTileMetrics listTile;
     TopBarMetrics topBar;
@@ -195,13 +240,6 @@ struct ThemeData {
     // Components (colours already contrast-checked by whoever built the theme).
     QColor listIconColor, listTitleColor, listSubtitleColor;
     QColor fieldFill, fieldLabelColor, fieldOutline, fieldFocusedOutline;
-    QColor filledButtonBackground, filledButtonForeground, filledButtonDisabledBackground, filledButtonDisabledForeground;
-    QColor outlinedButtonForeground, outlinedButtonOutline;
-    qreal outlinedButtonOutlineWidth = 1.5;
-    QColor textButtonForeground;
-    QColor segmentSelectedBackground, segmentSelectedForeground, segmentBackground, segmentForeground, segmentOutline;
-    QColor chipSelectedFill, chipSelectedLabel, chipFill, chipLabel, chipCheckMark, chipOutline;
-    QColor switchThumbOn, switchThumbOff, switchTrackOn, switchTrackOff, switchTrackOutline;
     QColor progressColor, progressTrack;
     QColor dividerColor;
     QColor navBackground, navIndicator, navSelectedLabel, navUnselectedLabel, navSelectedIcon, navUnselectedIcon;
@@ -223,8 +261,9 @@ struct ThemeData {
     const T *extensionAs() const { return std::any_cast<T>(&extension); }
 };
 
-// Sets every component colour from the scheme's roles, the Material way: fills on the plain
-// surface container, text on-surface, secondary text on-surface-variant, accents primary.
+// Sets every component colour, the controls' styles included, from the scheme's roles, the Material
+// way: fills on the plain surface container, text on-surface, secondary text on-surface-variant,
+// accents primary, disabled content and containers on-surface at 38% and 12%.
 void deriveComponentColors(ThemeData &theme);
 
 } // namespace platform::widgets

@@ -1,5 +1,7 @@
 #include "platform/widgets/theme_scope.h"
 
+#include "platform/widgets/paint.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
@@ -88,6 +90,7 @@ void deriveComponentColors(ThemeData &t)
 {
     const ColorScheme &s = t.scheme;
     const QColor &fill = s.surfaceContainer;
+    const QColor faintContent = withAlpha(s.onSurface, 0.38), faintContainer = withAlpha(s.onSurface, 0.12);
     t.listIconColor = s.primary;
     t.listTitleColor = s.onSurface;
     t.listSubtitleColor = s.onSurfaceVariant;
@@ -95,27 +98,52 @@ void deriveComponentColors(ThemeData &t)
     t.fieldLabelColor = s.onSurfaceVariant;
     t.fieldOutline = s.outline;
     t.fieldFocusedOutline = s.primary;
-    t.filledButtonBackground = s.primary;
-    t.filledButtonForeground = s.onPrimary;
-    t.filledButtonDisabledBackground = s.outlineVariant;
-    t.filledButtonDisabledForeground = s.onSurfaceVariant;
-    t.outlinedButtonForeground = t.outlinedButtonOutline = s.primary;
-    t.textButtonForeground = s.primary;
-    t.segmentSelectedBackground = s.primary;
-    t.segmentSelectedForeground = s.onPrimary;
-    t.segmentBackground = fill;
-    t.segmentForeground = s.onSurface;
-    t.segmentOutline = s.outline;
-    t.chipSelectedFill = s.primary;
-    t.chipSelectedLabel = t.chipCheckMark = s.onPrimary;
-    t.chipFill = fill;
-    t.chipLabel = s.onSurface;
-    t.chipOutline = s.outline;
-    t.switchThumbOn = s.onPrimary;
-    t.switchThumbOff = s.outline;
-    t.switchTrackOn = s.primary;
-    t.switchTrackOff = s.outlineVariant;
-    t.switchTrackOutline = s.outline;
+
+    ButtonStyles &b = t.buttons;
+    b.filled.background = s.primary;
+    b.filled.foreground = s.onPrimary;
+    b.filled.disabledBackground = s.outlineVariant;
+    b.filled.disabledForeground = s.onSurfaceVariant;
+    b.tonal.background = s.secondaryContainer;
+    b.tonal.foreground = s.onSecondaryContainer;
+    b.tonal.disabledBackground = faintContainer;
+    b.tonal.disabledForeground = faintContent;
+    b.outlined.foreground = b.outlined.outline.color = s.primary;
+    b.outlined.disabledForeground = faintContent;
+    b.outlined.disabledOutline = faintContainer;
+    b.text.foreground = s.primary;
+    b.text.disabledForeground = faintContent;
+
+    IconButtonStyles &i = t.iconButtons;
+    i.standard.foreground = s.onSurfaceVariant;
+    i.filled.background = s.primary;
+    i.filled.foreground = s.onPrimary;
+    i.tonal.background = s.secondaryContainer;
+    i.tonal.foreground = s.onSecondaryContainer;
+    i.filled.disabledBackground = i.tonal.disabledBackground = faintContainer;
+    i.standard.disabledForeground = i.filled.disabledForeground = i.tonal.disabledForeground = faintContent;
+
+    SegmentedButtonStyle &segment = t.segmentedButton;
+    segment.selectedBackground = s.primary;
+    segment.selectedForeground = s.onPrimary;
+    segment.background = fill;
+    segment.foreground = s.onSurface;
+    segment.outline = s.outline;
+
+    ChipStyle &chip = t.chip;
+    chip.selectedFill = s.primary;
+    chip.selectedLabel = chip.checkMark = s.onPrimary;
+    chip.fill = fill;
+    chip.label = s.onSurface;
+    chip.outline = s.outline;
+
+    SwitchStyle &toggle = t.switchStyle;
+    toggle.thumbOn = s.onPrimary;
+    toggle.thumbOff = s.outline;
+    toggle.trackOn = s.primary;
+    toggle.trackOff = s.outlineVariant;
+    toggle.trackOutline = s.outline;
+
     t.progressColor = s.primary;
     t.progressTrack = t.dividerColor = s.outlineVariant;
     t.navBackground = fill;

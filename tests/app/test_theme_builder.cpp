@@ -363,12 +363,12 @@ void TestThemeBuilder::kitThemeDataFollowsTheBuiltTheme()
     QCOMPARE(data.chipRadius, 18.0);
     QCOMPARE(data.navIndicatorRadius, 21.0);
     QCOMPARE(data.fieldFocusedOutlineWidth, 3.0);
-    QCOMPARE(data.outlinedButtonOutlineWidth, 2.0);
+    QCOMPARE(data.buttons.outlined.outline.width, 2.0);
     QCOMPARE(data.cardElevation, 3);
     QCOMPARE(data.cardShadowColor, withAlpha(s.onSurface, 0.16).toQColor());
-    QCOMPARE(data.filledButtonForeground, s.onPrimary.toQColor());
-    QCOMPARE(data.filledButtonDisabledBackground, s.outlineVariant.toQColor());
-    QCOMPARE(data.switchThumbOff, s.outline.toQColor());
+    QCOMPARE(data.buttons.filled.foreground, s.onPrimary.toQColor());
+    QCOMPARE(data.buttons.filled.disabledBackground, s.outlineVariant.toQColor());
+    QCOMPARE(data.switchStyle.thumbOff, s.outline.toQColor());
     QCOMPARE(data.snackBackground, s.onSurface.toQColor());
     QCOMPARE(data.snackText, p.background.toQColor());
     QCOMPARE(data.cardShadows.size(), 2u);
@@ -378,7 +378,7 @@ void TestThemeBuilder::kitThemeDataFollowsTheBuiltTheme()
     QCOMPARE(style->accents, theme->style().accents);
 
     const auto neon = buildTheme(palette(u"neon_lime"));
-    QCOMPARE(neon->data()->outlinedButtonOutlineWidth, 1.5);
+    QCOMPARE(neon->data()->buttons.outlined.outline.width, 1.5);
     QCOMPARE(neon->data()->cardShadowColor, withAlpha(neon->scheme().primary, 0.4).toQColor());
 }
 

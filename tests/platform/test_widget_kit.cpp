@@ -39,6 +39,13 @@
 
 using namespace platform::widgets;
 
+using ButtonStyleOf = ButtonStyle ButtonStyles::*;
+using IconButtonStyleOf = IconButtonStyle IconButtonStyles::*;
+Q_DECLARE_METATYPE(Button::Variant)
+Q_DECLARE_METATYPE(ButtonStyleOf)
+Q_DECLARE_METATYPE(IconButton::Variant)
+Q_DECLARE_METATYPE(IconButtonStyleOf)
+
 namespace nestara::test {
 
 class WidgetKitTest : public QObject {
@@ -64,6 +71,19 @@ private:
         QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                           Qt::NoModifier);
         QApplication::sendEvent(target, &event);
+    }
+
+    // Opaque colours that differ for every style and role, so a pixel tells which one painted it.
+    static QColor distinct(int style, int role) { return QColor(30 + 50 * style, 20 + 40 * role, 90); }
+
+    // Whether some pixel is exactly this colour, as the solid strokes of a label or icon are.
+    static bool shows(const QImage &image, const QColor &color)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == color)
+                    return true;
+        return false;
     }
 
 private slots:
@@ -632,16 +652,16 @@ private slots:
         const std::vector<QSize> before = hints();
 
         auto roomy = std::make_shared<ThemeData>(base);
-        roomy->button.height += 8;
-        roomy->button.padding += 5;
-        roomy->textButton.padding += 3;
-        roomy->chip.height += 6;
-        roomy->chip.padding += 2;
-        roomy->iconButton.size += 4;
+        roomy->buttons.filled.metrics.height += 8;
+        roomy->buttons.filled.metrics.padding += 5;
+        roomy->buttons.text.metrics.padding += 3;
+        roomy->chip.metrics.height += 6;
+        roomy->chip.metrics.padding += 2;
+        roomy->iconButtons.standard.metrics.size += 4;
         roomy->field.labelRoom += 10;
         roomy->listTile.heightWithSubtitle += 40;
         roomy->topBar.height += 12;
-        roomy->switchMetrics.target += QSize(2, 2);
+        roomy->switchStyle.metrics.target += QSize(2, 2);
         ThemeScope::apply(host.get(), roomy);
         const std::vector<QSize> after = hints();
         const std::vector<QSize> grown{{10, 8}, {6, 0}, {4, 6}, {4, 4}, {0, 10}, {0, 40}, {0, 12}, {2, 2}};
@@ -660,11 +680,95 @@ private slots:
         ThemeScope::apply(host.get(), theme);
         button->resize(button->sizeHint());
         const auto topRow = [&] { return button->grab().toImage().pixelColor(button->width() / 2, 1); };
-        QVERIFY(topRow().rgb() != theme->filledButtonBackground.rgb()); // a 40 px box centred in a 48 px target
+        QVERIFY(topRow().rgb() != theme->buttons.filled.background.rgb()); // a 40 px box centred in a 48 px target
         auto full = std::make_shared<ThemeData>(*theme);
-        full->button.boxHeight = full->button.height;
+        ButtonMetrics &metrics = full->buttons.filled.metrics;
+        metrics.boxHeight = metrics.height;
         ThemeScope::apply(host.get(), full);
-        QCOMPARE(topRow().rgb(), full->filledButtonBackground.rgb());
+        QCOMPARE(topRow().rgb(), full->buttons.filled.background.rgb());
+    }
+
+    void buttonVariantsPaintWithTheirOwnStyle_data()
+    {
+        QTest::addColumn<Button::Variant>("variant");
+        QTest::addColumn<ButtonStyleOf>("style");
+        QTest::addColumn<bool>("enabled");
+        for (const bool enabled : {true, false}) {
+            const char *state = enabled ? "enabled" : "disabled";
+            QTest::addRow("filled, %s", state) << Button::Variant::Filled << &ButtonStyles::filled << enabled;
+            QTest::addRow("tonal, %s", state) << Button::Variant::Tonal << &ButtonStyles::tonal << enabled;
+            QTest::addRow("outlined, %s", state) << Button::Variant::Outlined << &ButtonStyles::outlined << enabled;
+            QTest::addRow("text, %s", state) << Button::Variant::Text << &ButtonStyles::text << enabled;
+        }
+    }
+
+    // Given four styles of distinct colours, a button paints its variant's fill, outline and label.
+    void buttonVariantsPaintWithTheirOwnStyle()
+    {
+        QFETCH(Button::Variant, variant);
+        QFETCH(ButtonStyleOf, style);
+        QFETCH(bool, enabled);
+        auto theme = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        theme->controlRadius = 0;
+        ButtonStyles &styles = theme->buttons;
+        int n = 0;
+        for (ButtonStyle *each : {&styles.filled, &styles.tonal, &styles.outlined, &styles.text}) {
+            const auto colour = [&](int role) { return distinct(n, role); };
+            // One size and, with the zero radius, square corners for all: only the colours differ.
+            *each = {colour(0), colour(1), colour(2), colour(3), {colour(4), 3}, colour(5), ButtonMetrics{}};
+            ++n;
+        }
+        auto host = window();
+        ThemeScope::apply(host.get(), theme);
+        auto *button = new Button(variant, QStringLiteral("ادامه"), host.get());
+        button->setEnabled(enabled);
+        button->resize(button->sizeHint());
+        const QImage image = button->grab().toImage();
+        const ButtonStyle &expected = styles.*style;
+        const int middle = button->height() / 2;
+        QCOMPARE(image.pixelColor(1, middle), enabled ? expected.outline.color : expected.disabledOutline);
+        QCOMPARE(image.pixelColor(6, middle), enabled ? expected.background : expected.disabledBackground);
+        QVERIFY(shows(image, enabled ? expected.foreground : expected.disabledForeground));
+    }
+
+    void iconButtonVariantsPaintWithTheirOwnStyle_data()
+    {
+        QTest::addColumn<IconButton::Variant>("variant");
+        QTest::addColumn<IconButtonStyleOf>("style");
+        QTest::addColumn<bool>("enabled");
+        for (const bool enabled : {true, false}) {
+            const char *state = enabled ? "enabled" : "disabled";
+            QTest::addRow("standard, %s", state) << IconButton::Variant::Standard << &IconButtonStyles::standard << enabled;
+            QTest::addRow("filled, %s", state) << IconButton::Variant::Filled << &IconButtonStyles::filled << enabled;
+            QTest::addRow("tonal, %s", state) << IconButton::Variant::Tonal << &IconButtonStyles::tonal << enabled;
+        }
+    }
+
+    // The same for icon buttons: the fill around the icon and the icon's colour.
+    void iconButtonVariantsPaintWithTheirOwnStyle()
+    {
+        QFETCH(IconButton::Variant, variant);
+        QFETCH(IconButtonStyleOf, style);
+        QFETCH(bool, enabled);
+        auto theme = std::make_shared<ThemeData>(ThemeScope::of(nullptr));
+        IconButtonStyles &styles = theme->iconButtons;
+        int n = 0;
+        for (IconButtonStyle *each : {&styles.standard, &styles.filled, &styles.tonal}) {
+            const auto colour = [&](int role) { return distinct(n, role); };
+            *each = {colour(0), colour(1), colour(2), colour(3), IconButtonMetrics{}};
+            ++n;
+        }
+        auto host = window();
+        ThemeScope::apply(host.get(), theme);
+        auto *button = new IconButton(QStringLiteral("close"), QStringLiteral("بستن"), host.get());
+        button->setVariant(variant);
+        button->setEnabled(enabled);
+        button->resize(button->sizeHint());
+        const QImage image = button->grab().toImage();
+        const IconButtonStyle &expected = styles.*style;
+        // Inside the circle, above the icon.
+        QCOMPARE(image.pixelColor(button->width() / 2, 6), enabled ? expected.background : expected.disabledBackground);
+        QVERIFY(shows(image, enabled ? expected.foreground : expected.disabledForeground));
     }
 
     void textSizeHintFollowsItsTextAndTheme()
@@ -746,7 +850,7 @@ private slots:
         const auto thumbSide = [&] {
             // The thumb is the widest blob of the thumb colour; find which half holds it.
             const QImage image = toggle->grab().toImage();
-            const QColor on = ThemeScope::of(toggle).switchThumbOn;
+            const QColor on = ThemeScope::of(toggle).switchStyle.thumbOn;
             int left = 0, right = 0;
             for (int x = 0; x < image.width(); ++x)
                 (x < image.width() / 2 ? left : right) += image.pixelColor(x, image.height() / 2).rgb() == on.rgb();

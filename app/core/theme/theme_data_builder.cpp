@@ -85,7 +85,7 @@ std::shared_ptr<const ThemeData> makeThemeData(const AppPalette &palette, const 
     t.listTitle.color = T;
     t.listSubtitle.color = M;
     t.fieldFocusedOutlineWidth = palette.borderWidth + 1;
-    t.outlinedButtonOutlineWidth = std::max(palette.borderWidth, 1.5);
+    t.buttons.outlined.outline.width = std::max(palette.borderWidth, 1.5);
     t.navBarHeight = 72;
     t.snackRadius = 14;
     t.sheetRadius = 28;

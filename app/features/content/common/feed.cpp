@@ -30,7 +30,7 @@ ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The chips' row with its inset, and as much again under it for the scroll bar that shows
     // when the chips overflow a narrow window.
-    const int row = theme.chip.height + 2 * gap;
+    const int row = theme.chip.metrics.height + 2 * gap;
     setFixedHeight(row + 2 * gap);
     viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
