@@ -4,6 +4,7 @@
 #include "app/core/widgets/adaptive_shell.h"
 #include "app/features/auth/data/auth_controller.h"
 #include "app/features/family/data/family_repository.h"
+#include "tests/support/app_window.h"
 #include "tests/support/await.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/test_helpers.h"
@@ -16,19 +17,6 @@ using platform::router::Location;
 using platform::router::RouteMatch;
 
 namespace {
-
-struct App : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
-    explicit App(std::optional<QString> token) : ServedContext(std::move(token))
-    {
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(1000, 700);
-    }
-    ~App() { root.reset(); }
-    platform::router::Router &router() { return *context.container().read(routerProvider); }
-    QString location() { return router().currentLocation(); }
-};
 
 RouteMatch matchOf(const QString &location) { return RouteMatch{{}, Location::parse(location), {}, {}}; }
 
@@ -85,9 +73,11 @@ private slots:
 
     void startLocationFollowsTheStoredToken()
     {
-        App signedIn(QString("t"));
+        AppWindow signedIn;
+        signedIn.show();
         QCOMPARE(signedIn.location(), QString("/home"));
-        App signedOut(std::nullopt);
+        AppWindow signedOut({.signedIn = false});
+        signedOut.show();
         QCOMPARE(signedOut.location(), QString("/login"));
     }
 
@@ -106,7 +96,8 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, expected);
-        App app(std::nullopt);
+        AppWindow app({.signedIn = false});
+        app.show();
         app.router().go(target);
         QCOMPARE(app.location(), expected);
         app.router().go("/login");
@@ -116,14 +107,16 @@ private slots:
 
     void signedInLoginLeadsHome()
     {
-        App app(QString("t"));
+        AppWindow app;
+        app.show();
         app.router().go("/login");
         QCOMPARE(app.location(), QString("/home"));
     }
 
     void unauthorizedAnywhereEndsOnLogin()
     {
-        App app(QString("stale"));
+        AppWindow app;
+        app.show();
         app.service.route("GET", "/me", ScriptedReply::json(401, "{}"));
         app.router().go("/services?category=health");
         app.router().push("/calculator");
@@ -137,7 +130,8 @@ private slots:
 
     void logoutThenLoginStartsTheBranchesAfresh()
     {
-        App app(QString("t"));
+        AppWindow app;
+        app.show();
         app.service.route("POST", "/auth/login", ScriptedReply::json(200, R"({"access_token": "n", "is_new_user": false})"));
         auto &c = app.context.container();
         app.router().go("/services?category=health");
@@ -155,7 +149,8 @@ private slots:
     // A 401 storm: every failing request asks for the sign-out, one sign-out happens.
     void manyUnauthorizedRepliesSignOutOnce()
     {
-        App app(QString("stale"));
+        AppWindow app;
+        app.show();
         app.service.route("GET", "/me", ScriptedReply::json(401, "{}"));
         auto &c = app.context.container();
         int signOuts = 0;
@@ -171,7 +166,7 @@ private slots:
             }(client);
         QVERIFY(app.service.waitForRequests(5));
         QTRY_COMPARE(app.location(), QString("/login"));
-        QTest::qWait(100);
+        app.settle();
         QCOMPARE(signOuts, 1);
     }
 
@@ -179,7 +174,8 @@ private slots:
     // next family's values load.
     void signOutForgetsTheFamilysValues()
     {
-        App app(QString("t"));
+        AppWindow app;
+        app.show();
         app.service.route("GET", "/me/family", ScriptedReply::json(200, "null"));
         app.service.route("POST", "/auth/login", ScriptedReply::json(200, R"({"access_token": "n", "is_new_user": false})"));
         auto &c = app.context.container();
@@ -195,7 +191,8 @@ private slots:
 
     void switchingBranchesKeepsEachBranch()
     {
-        App app(QString("t"));
+        AppWindow app;
+        app.show();
         app.router().go("/services?category=health");
         QWidget *services = app.router().currentPage();
         app.router().goBranch(0);
@@ -219,10 +216,8 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(bool, rail);
-        App app(QString("t"));
-        app.root->resize(width, 700);
-        app.root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.root.get()));
+        AppWindow app({.size = {width, 700}});
+        app.show();
         auto *shell = app.root->findChild<AdaptiveShell *>();
         QVERIFY(shell);
         QTRY_COMPARE(shell->width(), width);
@@ -233,8 +228,8 @@ private slots:
 
     void choosingTheCurrentDestinationReturnsToItsRoot()
     {
-        App app(QString("t"));
-        app.root->show();
+        AppWindow app;
+        app.show();
         app.router().go("/solver?barrier=housing");
         auto *item = app.root->findChild<QAbstractButton *>("navigationItem1");
         QVERIFY(item);

@@ -136,8 +136,9 @@ private slots:
         app.router().push(routes::kCalculator); // the profile and the cities at once, over the home screen's own
         QTRY_COMPARE(app.path(), routes::kLogin);
         QVERIFY(qobject_cast<LoginPage *>(app.page()));
-        // Long enough for the container's automatic retries (200 ms, then 400 ms, ...) to show.
-        QTest::qWait(1500);
+        // Every automatic retry has run: the window's retry policy is the application's without
+        // its waits.
+        app.settle();
         const int asked = app.service.requestCount();
         QVERIFY(asked >= 3);
         // Each value was asked for once with the token; a screen still watching it may ask once
@@ -147,7 +148,7 @@ private slots:
             ++perRequest[{r.apiPath(), r.hasHeader("authorization")}];
         for (const auto &[request, times] : perRequest)
             QVERIFY2(times == 1, qPrintable(request.first));
-        QTest::qWait(1000);
+        app.settle();
         QCOMPARE(app.service.requestCount(), asked);
         QCOMPARE(signOuts, 1);
         QCOMPARE(loginPages, 1);

@@ -7,6 +7,7 @@
 #include "app/features/solver/presentation/calculator_form.h"
 #include "app/features/solver/presentation/calculator_page.h"
 #include "app/features/solver/presentation/counter_row.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -30,44 +31,25 @@ using samples::Json;
 
 QByteArray bytes(const Json &json) { return QByteArray::fromStdString(json.dump()); }
 
-struct CalculatorFixture : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
+struct CalculatorFixture : AppWindow {
     // `profile`: the stored profile's JSON, or null for a family that has none.
-    explicit CalculatorFixture(const Json &profile) : ServedContext(QStringLiteral("token"))
+    explicit CalculatorFixture(const Json &profile)
+        : AppWindow({.replies = {{{"GET", "/cities"}, bytes(Json::array({samples::city(1, "تهران"), samples::city(2, "اصفهان")}))},
+                                 {{"GET", "/me/family"}, bytes(profile)},
+                                 {{"POST", "/calculator"}, bytes(samples::calculationResultWith(4000000, 1000000))}}})
     {
-        service.route("GET", "/cities", ScriptedReply::json(200, bytes(Json::array({samples::city(1, "تهران"), samples::city(2, "اصفهان")}))));
-        service.route("GET", "/me/family", ScriptedReply::json(200, bytes(profile)));
-        service.route("POST", "/calculator", ScriptedReply::json(200, bytes(samples::calculationResultWith(4000000, 1000000))));
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(1000, 760);
-        root->show();
-        router().go(routes::kHome);
-        router().push(routes::kCalculator);
+        go(routes::kHome);
+        push(routes::kCalculator);
     }
-    ~CalculatorFixture() { root.reset(); }
 
-    platform::router::Router &router() { return *context.container().read(routerProvider); }
     CalculatorPage *page() const { return root->findChild<CalculatorPage *>(); }
     CalculatorForm *form() const { return page() ? page()->findChild<CalculatorForm *>() : nullptr; }
     Button *button() const { return form()->calculateButton(); }
     CounterRow *counter(const char *name) const { return form()->findChild<CounterRow *>(name); }
     void calculate() { QTest::mouseClick(button(), Qt::LeftButton); }
-    QList<RecordedRequest> calculations() const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &r : service.requests())
-            if (r.method == "POST" && r.apiPath() == "/calculator")
-                out << r;
-        return out;
-    }
+    QList<RecordedRequest> calculations() const { return requests("POST", "/calculator"); }
     CalculationResultView *resultView() const { return form()->findChild<CalculationResultView *>(); }
     QString resultText(const char *name) const { return resultView()->findChild<Text *>(name)->text(); }
-    QString snack() const
-    {
-        auto *current = platform::widgets::SnackBarHost::of(page())->current();
-        return current ? current->message() : QString();
-    }
 };
 
 } // namespace

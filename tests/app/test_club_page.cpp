@@ -147,7 +147,7 @@ private slots:
         QTRY_COMPARE(offerCards(page).size(), std::size_t(3));
         // Before the city is known the first list may go out without it; the last one carries it.
         QTRY_COMPARE(sent().last(), queries.last());
-        QTest::qWait(50);
+        app.settle();
         if (!hasCity)
             QCOMPARE(sent(), queries);
     }

@@ -41,7 +41,7 @@ FamilyForm *openForm(FamilyFixture &f, const QString &location)
     FamilyForm *form = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            form = f.find<FamilyForm>("familyForm");
+            form = f.child<FamilyForm>("familyForm");
             return form && form->height() >= form->sizeHint().height();
         },
         5000);
@@ -117,12 +117,12 @@ private slots:
         FamilyFixture f(profile, cities);
         FamilyForm *form = openForm(f, routes::kOnboarding);
         QVERIFY(form);
-        QCOMPARE(f.find<Dropdown>("cityChoice")->currentText(), city);
-        QCOMPARE(f.find<TextField>("incomeField")->text(), income);
-        QCOMPARE(f.find<Dropdown>("stageChoice")->currentText(), stage);
+        QCOMPARE(f.child<Dropdown>("cityChoice")->currentText(), city);
+        QCOMPARE(f.child<TextField>("incomeField")->text(), income);
+        QCOMPARE(f.child<Dropdown>("stageChoice")->currentText(), stage);
         form->saveButton()->click();
-        QTRY_COMPARE(f.sent("PUT", "/me/family").size(), 1);
-        QCOMPARE(js(FamilyFixture::body(f.sent("PUT", "/me/family").first())["city_id"]), sentCity);
+        QTRY_COMPARE(f.requests("PUT", "/me/family").size(), 1);
+        QCOMPARE(js(AppWindow::body(f.requests("PUT", "/me/family").first())["city_id"]), sentCity);
     }
 
     void typedNumbersAreSavedAsParsed()
@@ -130,11 +130,11 @@ private slots:
         FamilyFixture f;
         FamilyForm *form = openForm(f, routes::kOnboarding);
         QVERIFY(form);
-        typeInto(f.find<TextField>("incomeField"), "۲,۵۰۰");
-        typeInto(f.find<TextField>("housingCostField"), "اجاره");
+        typeInto(f.child<TextField>("incomeField"), "۲,۵۰۰");
+        typeInto(f.child<TextField>("housingCostField"), "اجاره");
         form->saveButton()->click();
-        QTRY_COMPARE(f.sent("PUT", "/me/family").size(), 1);
-        const Json body = FamilyFixture::body(f.sent("PUT", "/me/family").first());
+        QTRY_COMPARE(f.requests("PUT", "/me/family").size(), 1);
+        const Json body = AppWindow::body(f.requests("PUT", "/me/family").first());
         QCOMPARE(js(body["monthly_income"]), js(Json(2500)));
         QCOMPARE(js(body["monthly_housing_cost"]), js(Json(0)));
     }
@@ -144,16 +144,16 @@ private slots:
         FamilyFixture f(kStoredProfile);
         FamilyForm *form = openForm(f, routes::kFamilyEdit);
         QVERIFY(form);
-        f.find<Dropdown>("maritalChoice")->setFocus();
-        QTest::keyClick(f.find<Dropdown>("maritalChoice"), Qt::Key_Up); // married -> engaged
-        auto *housing = f.find<Dropdown>("housingChoice");
+        f.child<Dropdown>("maritalChoice")->setFocus();
+        QTest::keyClick(f.child<Dropdown>("maritalChoice"), Qt::Key_Up); // married -> engaged
+        auto *housing = f.child<Dropdown>("housingChoice");
         housing->setFocus();
         QTest::keyClick(housing, Qt::Key_Up); // rent -> owner
-        QTest::mouseClick(f.find<QWidget>("moreChildren"), Qt::LeftButton);
-        QTest::mouseClick(f.find<SwitchRow>("insuranceSwitch")->toggle(), Qt::LeftButton);
+        QTest::mouseClick(f.child<QWidget>("moreChildren"), Qt::LeftButton);
+        QTest::mouseClick(f.child<SwitchRow>("insuranceSwitch")->toggle(), Qt::LeftButton);
         form->saveButton()->click();
-        QTRY_COMPARE(f.sent("PUT", "/me/family").size(), 1);
-        const Json body = FamilyFixture::body(f.sent("PUT", "/me/family").first());
+        QTRY_COMPARE(f.requests("PUT", "/me/family").size(), 1);
+        const Json body = AppWindow::body(f.requests("PUT", "/me/family").first());
         QCOMPARE(js(body["marital_status"]), js(Json("engaged")));
         QCOMPARE(js(body["housing_status"]), js(Json("owner")));
         QCOMPARE(js(body["children_count"]), js(Json(2)));
@@ -170,11 +170,11 @@ private slots:
         FamilyFixture f(QByteArray::fromStdString(profile.dump()));
         FamilyForm *form = openForm(f, routes::kFamilyEdit);
         QVERIFY(form);
-        QCOMPARE(f.find<Dropdown>("stageChoice")->currentText(), QString("adoption"));
-        QCOMPARE(f.find<Dropdown>("cityChoice")->currentIndex(), -1);
+        QCOMPARE(f.child<Dropdown>("stageChoice")->currentText(), QString("adoption"));
+        QCOMPARE(f.child<Dropdown>("cityChoice")->currentIndex(), -1);
         form->saveButton()->click();
-        QTRY_COMPARE(f.sent("PUT", "/me/family").size(), 1);
-        const Json body = FamilyFixture::body(f.sent("PUT", "/me/family").first());
+        QTRY_COMPARE(f.requests("PUT", "/me/family").size(), 1);
+        const Json body = AppWindow::body(f.requests("PUT", "/me/family").first());
         QCOMPARE(js(body["stage"]), js(Json("adoption")));
         QCOMPARE(js(body["city_id"]), js(Json(99)));
     }
@@ -183,9 +183,9 @@ private slots:
     {
         FamilyFixture f;
         QVERIFY(openForm(f, routes::kOnboarding));
-        auto *fewer = f.find<QAbstractButton>("fewerChildren");
-        auto *more = f.find<QAbstractButton>("moreChildren");
-        auto *count = f.find<Text>("childrenCount");
+        auto *fewer = f.child<QAbstractButton>("fewerChildren");
+        auto *more = f.child<QAbstractButton>("moreChildren");
+        auto *count = f.child<Text>("childrenCount");
         QCOMPARE(count->text(), QString("۰"));
         QVERIFY(!fewer->isEnabled());
         for (int i = 0; i < 12; ++i)
@@ -222,13 +222,13 @@ private slots:
         FamilyForm *form = openForm(f, location);
         QVERIFY(form);
         const bool onboarding = location == routes::kOnboarding;
-        QCOMPARE(f.find<TextField>("nameField") != nullptr, onboarding);
-        QCOMPARE(f.find<SegmentedButton>("genderSegments") != nullptr, onboarding);
+        QCOMPARE(f.child<TextField>("nameField") != nullptr, onboarding);
+        QCOMPARE(f.child<SegmentedButton>("genderSegments") != nullptr, onboarding);
         QCOMPARE(form->laterButton() != nullptr, onboarding);
         if (onboarding) {
-            typeInto(f.find<TextField>("nameField"), name);
+            typeInto(f.child<TextField>("nameField"), name);
             if (gender >= 0)
-                QTest::mouseClick(f.find<SegmentedButton>("genderSegments")->segment(gender), Qt::LeftButton);
+                QTest::mouseClick(f.child<SegmentedButton>("genderSegments")->segment(gender), Qt::LeftButton);
         }
         f.service.clearRequests();
         form->saveButton()->click();
@@ -241,10 +241,10 @@ private slots:
             nameBody.isEmpty() ? QList<QByteArray>{"PUT /me/family"} : QList<QByteArray>{"PATCH /me", "PUT /me/family"};
         QCOMPARE(order, expected);
         if (!nameBody.isEmpty())
-            QCOMPARE(f.sent("PATCH", "/me").first().body, nameBody);
+            QCOMPARE(f.requests("PATCH", "/me").first().body, nameBody);
         // The saved profile and the user record are fetched again.
         f.router().go(routes::kFamily);
-        QTRY_VERIFY(!f.sent("GET", "/me/family").isEmpty());
+        QTRY_VERIFY(!f.requests("GET", "/me/family").isEmpty());
     }
 
     void laterSendsNothing()
@@ -252,10 +252,10 @@ private slots:
         FamilyFixture f;
         FamilyForm *form = openForm(f, routes::kOnboarding);
         QVERIFY(form);
-        typeInto(f.find<TextField>("nameField"), "سارا");
+        typeInto(f.child<TextField>("nameField"), "سارا");
         form->laterButton()->click();
         QTRY_COMPARE(f.location(), QString("/home"));
-        QTest::qWait(100);
+        f.settle();
         for (const RecordedRequest &r : f.service.requests())
             QCOMPARE(r.method, QByteArray("GET"));
     }
@@ -272,7 +272,7 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::keyClick(save, Qt::Key_Return);
         QTRY_COMPARE(f.location(), QString("/home"));
-        QCOMPARE(f.sent("PUT", "/me/family").size(), 1);
+        QCOMPARE(f.requests("PUT", "/me/family").size(), 1);
     }
 
     void failedSaveShowsTheMessageAndKeepsTheEntries_data()
@@ -299,15 +299,15 @@ private slots:
         f.service.route(failing, failing == "PUT" ? "/me/family" : "/me", reply);
         FamilyForm *form = openForm(f, routes::kOnboarding);
         QVERIFY(form);
-        typeInto(f.find<TextField>("nameField"), "سارا");
-        typeInto(f.find<TextField>("incomeField"), "1200");
+        typeInto(f.child<TextField>("nameField"), "سارا");
+        typeInto(f.child<TextField>("incomeField"), "1200");
         form->saveButton()->click();
-        QTRY_COMPARE(f.snackMessage(), message);
+        QTRY_COMPARE(f.snack(), message);
         QTRY_VERIFY(form->saveButton()->isEnabled());
         QCOMPARE(f.location(), QString("/onboarding"));
-        QCOMPARE(f.find<TextField>("incomeField")->text(), QString("1200"));
+        QCOMPARE(f.child<TextField>("incomeField")->text(), QString("1200"));
         // The network layer may resend an idempotent request once on a dropped connection.
-        QCOMPARE(f.sent("PUT", "/me/family").isEmpty(), profileSaves == 0);
+        QCOMPARE(f.requests("PUT", "/me/family").isEmpty(), profileSaves == 0);
     }
 
     void failedCitiesOfferARetry()
@@ -316,20 +316,20 @@ private slots:
         f.service.route("GET", "/cities", ScriptedReply::json(500, "{}"));
         f.router().go(routes::kOnboarding);
         QAbstractButton *retry = nullptr;
-        QTRY_VERIFY((retry = f.find<QAbstractButton>("async_retry")) != nullptr);
-        QVERIFY(!f.find<FamilyForm>("familyForm"));
+        QTRY_VERIFY((retry = f.child<QAbstractButton>("async_retry")) != nullptr);
+        QVERIFY(!f.child<FamilyForm>("familyForm"));
         f.service.route("GET", "/cities", ScriptedReply::json(200, kTwoCities));
         retry->click();
-        QTRY_VERIFY(f.find<FamilyForm>("familyForm"));
+        QTRY_VERIFY(f.child<FamilyForm>("familyForm"));
     }
 
     void failedProfileShowsTheErrorWithoutRetry()
     {
         FamilyFixture f(R"({"children_count": null})");
         f.router().go(routes::kOnboarding);
-        QTRY_VERIFY(f.find<QWidget>("async_error"));
-        QVERIFY(!f.find<QWidget>("async_retry"));
-        QVERIFY(!f.find<FamilyForm>("familyForm"));
+        QTRY_VERIFY(f.child<QWidget>("async_error"));
+        QVERIFY(!f.child<QWidget>("async_retry"));
+        QVERIFY(!f.child<FamilyForm>("familyForm"));
     }
 
     void reloadedProfileKeepsTheEntries()
@@ -337,16 +337,16 @@ private slots:
         FamilyFixture f(kStoredProfile);
         FamilyForm *form = openForm(f, routes::kFamilyEdit);
         QVERIFY(form);
-        typeInto(f.find<TextField>("housingCostField"), "123");
+        typeInto(f.child<TextField>("housingCostField"), "123");
         Json changed = Json::parse(kStoredProfile.toStdString());
         changed["monthly_housing_cost"] = 1;
         f.service.route("GET", "/me/family", ScriptedReply::json(200, QByteArray::fromStdString(changed.dump())));
-        const int before = f.sent("GET", "/me/family").size();
+        const int before = f.requests("GET", "/me/family").size();
         f.context.container().invalidate(familyProfileProvider);
-        QTRY_COMPARE(f.sent("GET", "/me/family").size(), before + 1);
-        QTest::qWait(100);
-        QCOMPARE(f.find<FamilyForm>("familyForm"), form);
-        QCOMPARE(f.find<TextField>("housingCostField")->text(), QString("123"));
+        QTRY_COMPARE(f.requests("GET", "/me/family").size(), before + 1);
+        f.settle();
+        QCOMPARE(f.child<FamilyForm>("familyForm"), form);
+        QCOMPARE(f.child<TextField>("housingCostField")->text(), QString("123"));
     }
 
     // A short window scrolls the form instead of squeezing its fields.
@@ -367,7 +367,7 @@ private slots:
         QTRY_VERIFY(f.page()->findChild<QScrollArea *>()->verticalScrollBar()->maximum() > 0);
         for (const char *name : {"nameField", "genderSegments", "cityChoice", "stageChoice", "childrenRow", "incomeField",
                                  "housingCostField", "motherJobChoice", "insuranceSwitch", "saveButton", "laterButton"}) {
-            auto *control = f.find<QWidget>(name);
+            auto *control = f.child<QWidget>(name);
             QTRY_VERIFY2(control->height() >= control->sizeHint().height(), name);
         }
         // Tab to the last control scrolls it into view.
@@ -385,7 +385,7 @@ private slots:
                                    "moreChildren", "incomeField", "housingChoice", "housingCostField",
                                    "fatherJobChoice", "motherJobChoice", "insuranceSwitch", "saveButton", "laterButton"};
         // Start from the name field and walk forward with Tab; "one fewer child" is disabled at 0.
-        f.find<TextField>("nameField")->lineEdit()->setFocus();
+        f.child<TextField>("nameField")->lineEdit()->setFocus();
         QStringList visited;
         static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
         for (int i = 0; i < 40 && visited.size() < expected.size(); ++i) {

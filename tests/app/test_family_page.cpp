@@ -25,7 +25,7 @@ FamilyProfileCard *openFamily(FamilyFixture &f)
 {
     f.router().go(routes::kFamily);
     FamilyProfileCard *card = nullptr;
-    (void)QTest::qWaitFor([&] { return (card = f.find<FamilyProfileCard>("familyProfileCard")) != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&] { return (card = f.child<FamilyProfileCard>("familyProfileCard")) != nullptr; }, 5000);
     return card;
 }
 
@@ -98,10 +98,10 @@ private slots:
         QCOMPARE(complete->text(), QString("تکمیل پروفایل"));
         complete->click();
         QTRY_COMPARE(f.location(), QString("/family/edit"));
-        QTRY_VERIFY(f.find<FamilyForm>("familyForm"));
-        QCOMPARE(f.find<Dropdown>("stageChoice")->currentText(), QString("تصمیم و گفت‌وگو"));
-        QCOMPARE(f.find<Dropdown>("maritalChoice")->currentText(), QString("متأهل"));
-        QCOMPARE(f.find<Dropdown>("motherJobChoice")->currentText(), QString("خانه‌دار / بدون شغل"));
+        QTRY_VERIFY(f.child<FamilyForm>("familyForm"));
+        QCOMPARE(f.child<Dropdown>("stageChoice")->currentText(), QString("تصمیم و گفت‌وگو"));
+        QCOMPARE(f.child<Dropdown>("maritalChoice")->currentText(), QString("متأهل"));
+        QCOMPARE(f.child<Dropdown>("motherJobChoice")->currentText(), QString("خانه‌دار / بدون شغل"));
         // Back returns to the family page.
         QVERIFY(f.router().pop());
         QCOMPARE(f.location(), QString("/family"));
@@ -113,11 +113,11 @@ private slots:
         FamilyProfileCard *card = openFamily(f);
         QVERIFY(card);
         card->findChild<QAbstractButton *>("editProfileButton")->click();
-        QTRY_VERIFY(f.find<FamilyForm>("familyForm"));
+        QTRY_VERIFY(f.child<FamilyForm>("familyForm"));
         f.service.route("GET", "/me/family", ScriptedReply::json(200, profileWith("children_count", 4)));
-        f.find<FamilyForm>("familyForm")->saveButton()->click();
+        f.child<FamilyForm>("familyForm")->saveButton()->click();
         QTRY_COMPARE(f.location(), QString("/family"));
-        QTRY_COMPARE(rowValue(f.find<FamilyProfileCard>("familyProfileCard"), "childrenRow"), QString("۴"));
+        QTRY_COMPARE(rowValue(f.child<FamilyProfileCard>("familyProfileCard"), "childrenRow"), QString("۴"));
     }
 
     void linksPushTheirScreens_data()
@@ -144,7 +144,7 @@ private slots:
         QFETCH(QString, location);
         FamilyFixture f(kStoredProfile);
         QVERIFY(openFamily(f));
-        auto *tile = f.find<ListTile>(row.toLatin1().constData());
+        auto *tile = f.child<ListTile>(row.toLatin1().constData());
         QVERIFY(tile);
         QCOMPARE(tile->titleText()->text(), title);
         // By keyboard: Enter on the focused row.
@@ -160,7 +160,7 @@ private slots:
     {
         FamilyFixture f(kStoredProfile);
         QVERIFY(openFamily(f));
-        auto *signOut = f.find<ListTile>("signOutRow");
+        auto *signOut = f.child<ListTile>("signOutRow");
         QCOMPARE(signOut->titleText()->text(), QString("خروج از حساب"));
         signOut->setFocus();
         QTest::keyClick(signOut, Qt::Key_Space);
@@ -175,22 +175,22 @@ private slots:
         f.service.route("GET", "/me/family", ScriptedReply::json(500, "{}"));
         f.router().go(routes::kFamily);
         QAbstractButton *retry = nullptr;
-        QTRY_VERIFY((retry = f.find<QAbstractButton>("async_retry")) != nullptr);
-        QVERIFY(f.find<ListTile>("themeRow")->isEnabled());
-        QVERIFY(f.find<ListTile>("signOutRow")->isEnabled());
+        QTRY_VERIFY((retry = f.child<QAbstractButton>("async_retry")) != nullptr);
+        QVERIFY(f.child<ListTile>("themeRow")->isEnabled());
+        QVERIFY(f.child<ListTile>("signOutRow")->isEnabled());
         f.service.route("GET", "/me/family", ScriptedReply::json(200, kStoredProfile));
         retry->click();
-        QTRY_VERIFY(f.find<FamilyProfileCard>("familyProfileCard"));
+        QTRY_VERIFY(f.child<FamilyProfileCard>("familyProfileCard"));
     }
 
     void everyControlHasAPersianNameAndTabFollowsTheReadingOrder()
     {
         FamilyFixture f(kStoredProfile);
         QVERIFY(openFamily(f));
-        QTRY_VERIFY(f.find<QWidget>("editProfileButton")->isVisible());
+        QTRY_VERIFY(f.child<QWidget>("editProfileButton")->isVisible());
         static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
         QStringList order;
-        QWidget *first = f.find<QWidget>("editProfileButton");
+        QWidget *first = f.child<QWidget>("editProfileButton");
         first->setFocus();
         QWidget *focus = first;
         for (int i = 0; i < 60; ++i) {

@@ -50,18 +50,18 @@ class FamilyPrivacyTest : public QObject {
 private slots:
     void signOutForgetsTheFamily()
     {
-        FamilyFixture f(kStoredProfile); // family A, signed in with "token-a"
+        FamilyFixture f(kStoredProfile); // family A, signed in
         auto &container = f.context.container();
         f.router().go(routes::kFamily);
-        QTRY_VERIFY(f.find<FamilyProfileCard>("familyProfileCard"));
-        auto *card = f.find<FamilyProfileCard>("familyProfileCard");
+        QTRY_VERIFY(f.child<FamilyProfileCard>("familyProfileCard"));
+        auto *card = f.child<FamilyProfileCard>("familyProfileCard");
         QTRY_COMPARE(card->findChild<QWidget *>("cityRow")->findChild<Text *>("value")->text(), QString("شیراز"));
         // What the home screen caches for A: the user record with A's name.
         container.listen(meProvider, f.root.get(), [](const auto &) {});
         QTRY_VERIFY(container.read(meProvider).hasValue());
 
         // A signs out from the family page.
-        QTest::mouseClick(f.find<ListTile>("signOutRow"), Qt::LeftButton);
+        QTest::mouseClick(f.child<ListTile>("signOutRow"), Qt::LeftButton);
         QTRY_COMPARE(f.location(), QString("/login"));
         const int signedOutAt = f.service.requestCount();
 
@@ -98,14 +98,14 @@ private slots:
         QTest::mouseClick(f.page()->findChild<Button *>("loginButton"), Qt::LeftButton);
         QTRY_COMPARE(f.location(), QString("/home"));
         f.router().go(routes::kFamily);
-        QTRY_VERIFY(f.find<FamilyProfileCard>("familyProfileCard"));
-        card = f.find<FamilyProfileCard>("familyProfileCard");
+        QTRY_VERIFY(f.child<FamilyProfileCard>("familyProfileCard"));
+        card = f.child<FamilyProfileCard>("familyProfileCard");
         QTRY_COMPARE(card->findChild<QWidget *>("stageRow")->findChild<Text *>("value")->text(), QString("تولد"));
         QTRY_COMPARE(card->findChild<QWidget *>("cityRow")->findChild<Text *>("value")->text(), QString("تهران"));
         container.listen(meProvider, &watcher, [](const auto &) {});
         QTRY_VERIFY(container.read(meProvider).hasValue());
         QCOMPARE(container.read(meProvider).value().name(), std::optional<QString>(QStringLiteral("مریم")));
-        QTest::qWait(100);
+        f.settle();
 
         QCOMPARE(spy.leaks, QStringList());
         QCOMPARE(heldValues, QStringList());

@@ -7,6 +7,7 @@
 #include "app/features/home/presentation/journey_progress.h"
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -20,21 +21,14 @@ using namespace nestara::test;
 
 namespace {
 
-struct Home : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
-    Home(const QByteArray &me, const QByteArray &family, int width = 1000) : ServedContext(QStringLiteral("token"))
+struct Home : AppWindow {
+    Home(const QByteArray &me, const QByteArray &family, int width = 1000)
+        : AppWindow({.replies = {{{"GET", "/me"}, me}, {{"GET", "/me/family"}, family}, {{"GET", "/cities"}, "[]"}},
+                     .size = {width, 800}})
     {
-        service.route("GET", "/me", ScriptedReply::json(200, me));
-        service.route("GET", "/me/family", ScriptedReply::json(200, family));
-        service.route("GET", "/cities", ScriptedReply::json(200, "[]"));
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(width, 800);
-        root->show();
-        router().go(routes::kHome);
+        go(routes::kHome);
     }
-    ~Home() { root.reset(); }
-    platform::router::Router &router() { return *context.container().read(routerProvider); }
+
     HomePage *page() { return root->findChild<HomePage *>(); }
     QAbstractButton *tile(const QString &title)
     {
@@ -105,7 +99,7 @@ private slots:
         QVERIFY(home.page());
         auto *section = home.page()->findChild<QWidget *>(QStringLiteral("journeySection"));
         QTRY_VERIFY(home.service.requestCount() >= 2);
-        QTest::qWait(50);
+        home.settle();
         if (!shown) {
             QVERIFY(!section->isVisible());
             QVERIFY(!home.page()->findChild<JourneyProgress *>());

@@ -157,7 +157,7 @@ private slots:
         // A reload keeps the ticks; nothing about them goes to the service.
         app.context.container().invalidate(journeyStageProvider(QStringLiteral("pregnancy")));
         QTRY_COMPARE(app.requests("GET", "/journey/pregnancy").size(), 2);
-        QTest::qWait(50);
+        app.settle();
         QCOMPARE(page->checklist()->ticked(), (std::set<int>{0, 1}));
         for (const RecordedRequest &r : app.service.requests())
             QCOMPARE(r.method, QByteArray("GET"));

@@ -67,7 +67,7 @@ private slots:
         QTRY_COMPARE(sectionsAsked(app), QStringList{query});
         // No articles: the description, and the counselling card where the section has it.
         QTRY_VERIFY(page->findChild<Text *>("section_description") != nullptr);
-        QTest::qWait(20);
+        app.settle();
         QCOMPARE(cardTitled(page, QStringLiteral("مراکز مشاوره معتبر")) != nullptr, counselling);
         QCOMPARE(sectionsAsked(app).size(), 1); // the other tabs wait until shown
     }
@@ -132,7 +132,7 @@ private slots:
         QApplication::sendEvent(pages, &swipe);
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(bar->currentIndex(), 0);
-        QTest::qWait(50);
+        app.settle();
         QCOMPARE(sectionsAsked(app).size(), 3);
     }
 

@@ -3,6 +3,7 @@
 #include "app/core/storage/token_storage.h"
 #include "app/features/auth/data/auth_controller.h"
 #include "app/features/auth/presentation/login_page.h"
+#include "tests/support/app_window.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/test_helpers.h"
 
@@ -19,21 +20,12 @@ using namespace nestara::test;
 
 namespace {
 
-struct LoginFixture : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
-    LoginFixture()
-    {
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(1000, 720);
-        root->show();
-    }
-    ~LoginFixture() { root.reset(); }
+struct LoginFixture : AppWindow {
+    LoginFixture() : AppWindow({.signedIn = false, .size = {1000, 720}}) { show(); }
 
     LoginPage *page() const { return root->findChild<LoginPage *>(); }
     platform::widgets::TextField *field() const { return page()->findChild<platform::widgets::TextField *>("phoneField"); }
     platform::widgets::Button *button() const { return page()->findChild<platform::widgets::Button *>("loginButton"); }
-    QString location() { return context.container().read(routerProvider)->currentLocation(); }
 
     void submit(const QString &typed)
     {
@@ -76,7 +68,7 @@ private slots:
         f.submit(typed);
         if (!accepted) {
             QCOMPARE(f.page()->errorText(), LoginPage::kFormatError);
-            QTest::qWait(50);
+            f.settle();
             QCOMPARE(f.service.requestCount(), 0);
             return;
         }
@@ -143,7 +135,7 @@ private slots:
         QTest::keyClick(f.field()->lineEdit(), Qt::Key_Return);
         QTest::keyClick(f.field()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(f.location(), QString("/home"));
-        QTest::qWait(100);
+        f.settle();
         // Home asks for its own data once shown: count the sign-ins only.
         const auto &requests = f.service.requests();
         QCOMPARE(int(std::count_if(requests.begin(), requests.end(),

@@ -168,7 +168,7 @@ private slots:
         QTest::keyClick(form->titleField()->editor(), Qt::Key_Return);
         QTest::keyClick(form->contactField()->editor(), Qt::Key_Return);
         if (sent.isEmpty()) {
-            QTest::qWait(200);
+            screen.settle();
             QCOMPARE(screen.requests("POST", "/market").size(), 0);
             QCOMPARE(screen.location(), QStringLiteral("/market/new"));
             QCOMPARE(form->titleField()->text(), title);
@@ -187,7 +187,7 @@ private slots:
         page->form()->titleField()->setText(QStringLiteral("کالسکه"));
         QTest::mouseClick(page->form()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->isPosting());
-        QTest::qWait(50);
+        screen.settle();
         QCOMPARE(screen.requests("POST", "/market").size(), 0);
         QCOMPARE(screen.location(), QStringLiteral("/market/new"));
         QCOMPARE(screen.snack(), QString());

@@ -7,6 +7,7 @@
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/plan_sections.h"
 #include "app/shared/widgets/decor.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -50,37 +51,31 @@ Json planWith(int benefits, int services, int offers, int stories, int articles,
     return plan;
 }
 
-struct PlanFixture : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
-    explicit PlanFixture(const Json &plan) : ServedContext(QStringLiteral("token"))
+// The plan pushed over the solver, as a solve leaves it.
+struct PlanFixture : AppWindow {
+    explicit PlanFixture(const Json &plan)
     {
         service.setFallback(ScriptedReply::json(200, "[]"));
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(1000, 760);
-        root->show();
-        router().go(routes::kSolver);
-        router().push(routes::kPlan, FamilyPlan::fromJson(plan));
+        go(routes::kSolver);
+        push(routes::kPlan, FamilyPlan::fromJson(plan));
     }
-    ~PlanFixture() { root.reset(); }
 
-    platform::router::Router &router() { return *context.container().read(routerProvider); }
-    PlanPage *page() const { return root->findChild<PlanPage *>(); }
-    QStringList texts(const char *objectName) const
+    PlanPage *page() { return qobject_cast<PlanPage *>(AppWindow::page()); }
+    QStringList texts(const char *objectName)
     {
         QStringList out;
         for (Text *t : page()->findChildren<Text *>(objectName))
             out << t->text();
         return out;
     }
-    QStringList sectionTitles() const
+    QStringList sectionTitles()
     {
         QStringList out;
         for (SectionTitle *s : page()->findChildren<SectionTitle *>())
             out << s->findChild<Text *>()->text();
         return out;
     }
-    FeedbackCard *feedback() const { return page()->findChild<FeedbackCard *>(); }
+    FeedbackCard *feedback() { return page()->findChild<FeedbackCard *>(); }
     QList<QByteArray> reports() const
     {
         QList<QByteArray> out;
@@ -88,11 +83,6 @@ struct PlanFixture : ServedContext {
             if (r.method == "PATCH")
                 out << r.body;
         return out;
-    }
-    QString snack() const
-    {
-        auto *current = platform::widgets::SnackBarHost::of(page())->current();
-        return current ? current->message() : QString();
     }
 };
 
@@ -240,8 +230,8 @@ private slots:
         f.service.route("PATCH", "/solver/requests/42", ScriptedReply::json(500, "{}"));
         Button *received = f.feedback()->button(FeedbackStatus::ReceivedService);
         QTest::mouseClick(received, Qt::LeftButton);
-        QVERIFY(f.service.waitForRequests(1));
-        QTest::qWait(100);
+        QTRY_COMPARE(f.count("PATCH", "/solver/requests/42"), 1);
+        f.settle();
         QVERIFY(!f.feedback()->isThanked());
         QVERIFY(received->isVisible() && received->isEnabled());
         QVERIFY(!platform::widgets::SnackBarHost::of(f.page())->current());

@@ -12,6 +12,7 @@
 #include "app/shared/widgets/async_view.h"
 #include "app/shared/widgets/category_color.h"
 #include "app/shared/widgets/service_tile.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -58,32 +59,26 @@ QByteArray centersJson(std::initializer_list<std::pair<const char *, std::pair<d
     return QByteArray::fromStdString(list.dump());
 }
 
-// The whole application over the fake service, signed in, with tiles from a port nobody serves.
-struct Screen {
-    FakeService service;
-    std::unique_ptr<TestContext> context;
-    std::unique_ptr<NestaraApp> root;
+std::shared_ptr<platform::map::TileSource> unservedTiles()
+{
+    return std::make_shared<platform::map::TileSource>(
+        platform::map::TileSourceOptions{QUrl(QStringLiteral("http://127.0.0.1:9")), "test", {}});
+}
 
+// The application window with the services' replies, and tiles from a port nobody serves.
+struct Screen : AppWindow {
     explicit Screen(const QByteArray &family, const QByteArray &centers = centersJson({{"health", {35.7, 51.4}}}))
+        : AppWindow({.replies = {{{"GET", "/me"}, "{}"},
+                                 {{"GET", "/me/family"}, family},
+                                 {{"GET", "/cities"}, citiesJson()},
+                                 {{"GET", "/services"}, centers},
+                                 {{"GET", "/benefits"}, "[]"}},
+                     .size = {1000, 700},
+                     .overrides = {tileSourceProvider.overrideWithValue(unservedTiles())}})
     {
-        service.start();
-        service.route("GET", "/me", ScriptedReply::json(200, "{}"));
-        service.route("GET", "/me/family", ScriptedReply::json(200, family));
-        service.route("GET", "/cities", ScriptedReply::json(200, citiesJson()));
-        service.route("GET", "/services", ScriptedReply::json(200, centers));
-        service.route("GET", "/benefits", ScriptedReply::json(200, "[]"));
-        auto tiles = std::make_shared<platform::map::TileSource>(
-            platform::map::TileSourceOptions{QUrl(QStringLiteral("http://127.0.0.1:9")), "test", {}});
-        context = std::make_unique<TestContext>(TestContext::Options{
-            .baseUrl = service.baseUrl(), .token = QStringLiteral("token"),
-            .overrides = {tileSourceProvider.overrideWithValue(tiles)}});
-        root = std::make_unique<NestaraApp>(context->container());
-        root->resize(1000, 700);
-        root->show();
+        show();
     }
-    ~Screen() { root.reset(); }
 
-    platform::router::Router &router() { return *context->container().read(routerProvider); }
     template <typename P>
     P *page() { return root->findChild<P *>(); }
     QList<QUrlQuery> queriesOf(const QString &apiPath)
@@ -180,7 +175,7 @@ private slots:
             } else {
                 screen.filters()->findChild<QAbstractButton *>(step)->click();
             }
-            QTest::qWait(20);
+            screen.settle();
         }
         auto *page = screen.page<ServicesPage>();
         QTRY_COMPARE(keyQuery(*page->currentKey()), query);
@@ -191,7 +186,7 @@ private slots:
             return count;
         };
         QTRY_COMPARE(timesAsked(), 1);
-        QTest::qWait(50);
+        screen.settle();
         QCOMPARE(timesAsked(), 1);
     }
 
@@ -402,7 +397,7 @@ private slots:
         QTRY_COMPARE(screen.queriesOf("/benefits").size(), 2);
         QCOMPARE(queryText(screen.lastQuery("/benefits")), afterFlip);
         row->setChecked(switchOn); // the first list is cached
-        QTest::qWait(50);
+        screen.settle();
         QCOMPARE(screen.queriesOf("/benefits").size(), 2);
     }
 

@@ -96,7 +96,7 @@ private slots:
         QTRY_COMPARE(app.count(screen.method, screen.apiPath), sent);
 
         QTRY_VERIFY_WITH_TIMEOUT(screen.done(app), 4 * kSlowMs + 5000);
-        QTest::qWait(kSlowMs / 3);
+        app.settle();
         QVERIFY(screen.done(app));
         QCOMPARE(app.count(screen.method, screen.apiPath), sent);
     }

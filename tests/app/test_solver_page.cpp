@@ -6,6 +6,7 @@
 #include "app/features/solver/data/solver_repository.h"
 #include "app/features/solver/presentation/plan_page.h"
 #include "app/features/solver/presentation/solver_page.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -29,22 +30,14 @@ namespace {
 const QByteArray kBarriers = R"([{"key": "housing", "title": "مسکن"}, {"key": "cost", "title": "هزینه‌ها"},
     {"key": "work", "title": "کار مادر"}])";
 
-struct SolverFixture : ServedContext {
-    std::unique_ptr<NestaraApp> root;
-
-    explicit SolverFixture(const QString &location = routes::kSolver) : ServedContext(QStringLiteral("token"))
+struct SolverFixture : AppWindow {
+    explicit SolverFixture(const QString &location = routes::kSolver)
+        : AppWindow({.replies = {{{"GET", "/solver/barriers"}, kBarriers},
+                                 {{"POST", "/solver/solve"}, QByteArray::fromStdString(samples::plan().dump())}}})
     {
-        service.route("GET", "/solver/barriers", ScriptedReply::json(200, kBarriers));
-        service.route("POST", "/solver/solve", ScriptedReply::json(200, QByteArray::fromStdString(samples::plan().dump())));
-        root = std::make_unique<NestaraApp>(context.container());
-        root->resize(1000, 760);
-        root->show();
         go(location);
     }
-    ~SolverFixture() { root.reset(); }
 
-    platform::router::Router &router() { return *context.container().read(routerProvider); }
-    void go(const QString &location) { router().go(location); }
     SolverPage *page() const { return root->findChild<SolverPage *>(); }
     TextField *concern() const { return page()->findChild<TextField *>("concernField"); }
     Button *button() const { return page()->findChild<Button *>("solveButton"); }
@@ -62,11 +55,6 @@ struct SolverFixture : ServedContext {
             if (c->isChecked())
                 keys << c->property("barrierKey").toString();
         return keys;
-    }
-    QString snack() const
-    {
-        auto *current = SnackBarHost::of(page())->current();
-        return current ? current->message() : QString();
     }
     int solveRequests() const
     {
@@ -127,7 +115,7 @@ private slots:
         QTest::mouseClick(f.button(), Qt::LeftButton);
         if (body.isEmpty()) {
             QCOMPARE(f.snack(), QString("مشکل را بنویسید یا حداقل یک موضوع انتخاب کنید."));
-            QTest::qWait(100);
+            f.settle();
             QCOMPARE(f.solveRequests(), 0);
             return;
         }
@@ -201,7 +189,7 @@ private slots:
         f.concern()->setText("نگرانم");
         f.pressInConcern(Qt::Key_Return);
         // Plain Enter starts a new line of the concern; Ctrl+Enter asks.
-        QTest::qWait(100);
+        f.settle();
         QCOMPARE(f.solveRequests(), 0);
         f.pressInConcern(Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(f.solveRequests(), 1);

@@ -99,7 +99,7 @@ private slots:
         QTRY_COMPARE(screen.queries("/stories").size(), 2);
         QCOMPARE(screen.queries("/stories").last(), QStringLiteral("topic=economy"));
         QTest::mouseClick(page->findChild<Chip *>(selected), Qt::LeftButton);
-        QTest::qWait(50);
+        screen.settle();
         QCOMPARE(screen.queries("/stories").size(), 2);
     }
 
@@ -176,7 +176,7 @@ private slots:
         openCard(card);
         QTest::mouseClick(card->likeButton(), Qt::LeftButton);
         QTRY_COMPARE(screen.requests("POST", "/stories/42/like").size(), 1);
-        QTest::qWait(100);
+        screen.settle();
         QCOMPARE(screen.queries("/stories").size(), 1);
         QCOMPARE(screen.snack(), QString());
     }
@@ -199,7 +199,7 @@ private slots:
         QTRY_COMPARE(screen.queries("/stories").size(), 1);
         QTest::keyClick(form, Qt::Key_Escape);
         QTRY_COMPARE(screen.location(), QStringLiteral("/stories"));
-        QTest::qWait(50);
+        screen.settle();
         QCOMPARE(screen.queries("/stories").size(), 1);
     }
 

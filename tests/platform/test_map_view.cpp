@@ -153,7 +153,7 @@ void TestMapView::tilesThatScrolledAwayAreCancelled()
     QVERIFY(server.waitForRequests(1));
 
     view->setCamera(kMashhad, 12);
-    QTest::qWait(50);
+    QTest::qWait(16); // one frame: the view asks for its tiles as it paints
     for (const TileId &tile : view->pendingTiles())
         QVERIFY2(tile.x > 2650, "a tile around the old centre is still requested");
     // The aborted connections are free again, so requests for the new place reach the server.

@@ -317,7 +317,9 @@ private slots:
         Container c({}, retryTransportFailures(&delays));
         c.read(f);
         QTRY_COMPARE_WITH_TIMEOUT(calls, 11, 5000);
-        QTest::qWait(50);
+        // A retry is planned (its wait of 1 ms asked for) as a failure comes: a frame is room for
+        // the last failure to come and an eleventh retry to be planned and run.
+        QTest::qWait(16);
         QCOMPARE(calls, 11); // the first attempt and ten retries
         QVERIFY(c.read(f).hasError());
         QCOMPARE(delays, std::vector<int>({200, 400, 800, 1600, 3200, 6400, 6400, 6400, 6400, 6400}));
@@ -347,11 +349,12 @@ private slots:
                                         co_await QCoro::sleepFor(0ms);
                                         throw NotRetryable();
                                     }};
-        Container c({}, retryTransportFailures());
+        std::vector<int> delays;
+        Container c({}, retryTransportFailures(&delays));
         c.read(f);
         QTRY_VERIFY_WITH_TIMEOUT(c.read(f).hasError(), 5000);
-        QTest::qWait(50);
         QCOMPARE(calls, 1);
+        QVERIFY(delays.empty()); // no retry was ever planned
     }
 
     // What an action waits for: the value once settled, past the automatic retries.

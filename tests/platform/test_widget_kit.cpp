@@ -475,7 +475,7 @@ private slots:
         QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
         QCOMPARE(tabs->currentIndex(), 2);
         QVERIFY(third->isChecked());
-        QTest::qWait(300); // the pages have slid into place
+        QTRY_COMPARE(tabs->pages()->page(2)->x(), 0); // the pages have slid into place
 
         // Right to left, the next page lies to the left: dragging the content right reveals it,
         // dragging it left goes back.
@@ -535,9 +535,9 @@ private slots:
         content->setMinimumHeight(200);
         QPointer<BottomSheet> sheet = BottomSheet::open(host.get(), content, QStringLiteral("جزئیات مرکز"));
         QSignalSpy dismissed(sheet.data(), &BottomSheet::dismissed);
-        QTest::qWait(350); // slid up
         QWidget *panel = sheet->panel();
-        QVERIFY(std::abs(panel->geometry().bottom() - (sheet->height() - 1)) <= 1);
+        const auto atRest = [&] { return std::abs(panel->geometry().bottom() - (sheet->height() - 1)) <= 1; };
+        QTRY_VERIFY(atRest()); // slid up
         // Centred, at most 640 wide, as tall as its content.
         QCOMPARE(panel->width(), 600);
         QVERIFY(panel->height() >= 200);
@@ -558,8 +558,12 @@ private slots:
             QTest::qWait(400);
             sendMouse(panel, QEvent::MouseButtonRelease, start, global + QPointF(0, distance), Qt::NoButton);
         }
-        QTest::qWait(350);
-        QCOMPARE(dismissed.count(), closes ? 1 : 0);
+        if (closes) {
+            QTRY_COMPARE(dismissed.count(), 1);
+        } else {
+            QTRY_VERIFY(atRest()); // slid back
+            QCOMPARE(dismissed.count(), 0);
+        }
         QTRY_COMPARE(sheet.isNull(), closes);
     }
 

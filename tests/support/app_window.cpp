@@ -8,9 +8,18 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/top_bar.h"
 
+#include <QDeadlineTimer>
+
 namespace nestara::test {
 
 namespace {
+
+platform::state::RetryPolicy retriesAtOnce()
+{
+    platform::state::RetryPolicy policy = requestRetryPolicy();
+    policy.delay = [](int) { return platform::state::RetryPolicy::Delay(0); };
+    return policy;
+}
 
 QString startedService(FakeService &service)
 {
@@ -59,7 +68,8 @@ AppWindow::AppWindow(Options options)
     : context(TestContext::Options{
           .baseUrl = startedService(service),
           .token = options.signedIn ? std::optional(QStringLiteral("token")) : std::nullopt,
-          .retryPolicy = options.retries ? requestRetryPolicy() : platform::state::RetryPolicy{}}),
+          .overrides = std::move(options.overrides),
+          .retryPolicy = options.retries ? retriesAtOnce() : platform::state::RetryPolicy{}}),
       _size(options.size)
 {
     ReplyTable replies = goodReplies();
@@ -171,6 +181,23 @@ void AppWindow::serve(const QByteArray &method, const QString &apiPath, const QB
 void AppWindow::serveWell(const QByteArray &method, const QString &apiPath)
 {
     serve(method, apiPath, goodReply(method, apiPath));
+}
+
+void AppWindow::settle()
+{
+    const std::shared_ptr<ApiClient> client = context.container().read(apiClientProvider);
+    QDeadlineTimer deadline(10'000);
+    // A few quiet turns in a row: a reply's handling may post the next step, which may send again.
+    for (int quietTurns = 0; quietTurns < 3 && !deadline.hasExpired();) {
+        QCoreApplication::sendPostedEvents();
+        if (client->requestsInFlight() > 0) {
+            quietTurns = 0;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        } else {
+            ++quietTurns;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
 }
 
 void AppWindow::click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }

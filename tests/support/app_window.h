@@ -33,11 +33,14 @@ class AppWindow {
 public:
     struct Options {
         bool signedIn = true;
-        // The application's own automatic retry of failed loads, instead of none.
+        // The application's own automatic retry of failed loads, instead of none; without its
+        // waits, so that settle() sees every retry.
         bool retries = false;
         // Served in place of the good replies of the same requests.
         ReplyTable replies;
         QSize size{1000, 760};
+        // Providers replaced for this window (map tiles from nowhere, say).
+        std::vector<platform::state::Override> overrides;
     };
 
     AppWindow() : AppWindow(Options{}) {}
@@ -124,6 +127,11 @@ public:
 
     void serve(const QByteArray &method, const QString &apiPath, const QByteArray &json, int status = 200);
     void serveWell(const QByteArray &method, const QString &apiPath);
+
+    // Runs what the last step set off to its end: the events it posted, and every request it
+    // started, answered. A test proves that something did not happen after this, not after a
+    // wait on the clock.
+    void settle();
 
     static void click(QAbstractButton *button);
     // A key pressed with the focus on the page itself.
