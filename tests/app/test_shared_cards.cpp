@@ -10,6 +10,7 @@
 #include "app/shared/widgets/open_target.h"
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
+#include "tests/support/app_window.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -298,17 +299,15 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(QString, location);
         QFETCH(int, branch);
-        ServedContext served(QStringLiteral("token"));
-        NestaraApp root(served.context.container());
-        root.resize(1000, 700);
-        root.show();
-        auto router = served.context.container().read(routerProvider);
-        QCOMPARE(router->currentLocation(), QString("/home"));
-        QCOMPARE(nestara::openTarget(*router, target), opened);
-        QCOMPARE(router->currentLocation(), location);
-        QCOMPARE(router->canPop(), branch < 0);
+        AppWindow app;
+        app.show();
+        platform::router::Router &router = app.router();
+        QCOMPARE(router.currentLocation(), QString("/home"));
+        QCOMPARE(nestara::openTarget(router, target), opened);
+        QCOMPARE(router.currentLocation(), location);
+        QCOMPARE(router.canPop(), branch < 0);
         if (branch >= 0)
-            QCOMPARE(router->currentBranch(), branch);
+            QCOMPARE(router.currentBranch(), branch);
     }
 };
 
