@@ -45,6 +45,11 @@ QString servicesLocation(const QString &category)
     return routes::kServices + QStringLiteral("?category=") + QString::fromLatin1(QUrl::toPercentEncoding(category));
 }
 
+QString benefitsLocation(bool eligibleOnly)
+{
+    return eligibleOnly ? routes::kBenefits + QStringLiteral("?eligible=1") : routes::kBenefits;
+}
+
 std::optional<QString> signInRedirect(bool signedIn, const QString &path)
 {
     if (signedIn)

@@ -44,6 +44,8 @@ QString journeyStageLocation(const QString &key);
 QString solverLocation(const QString &barrierKey);
 QString learnLocation(const QString &section);
 QString servicesLocation(const QString &category);
+// The benefits, with the eligible-only filter on or off.
+QString benefitsLocation(bool eligibleOnly);
 
 // Where a navigation ends given the signed-in state: signed out, only /login and /theme;
 // signed in, /login leads home.

@@ -10,6 +10,8 @@
 
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace nestara {
 
 using platform::state::AsyncValue;
@@ -19,19 +21,23 @@ namespace {
 struct Shortcut {
     const char *title; // UTF-8
     const char *icon;
-    const char *location;
+    QString location;
 };
 
-constexpr Shortcut kShortcuts[] = {
-    {"مسیر خانواده", "route", "/journey"},
-    {"محاسبه‌گر هزینه", "calculate", "/calculator"},
-    {"حمایت‌ها و تسهیلات من", "volunteer_activism", "/benefits?eligible=1"},
-    {"آموزش ازدواج و ارتباط", "favorite_border", "/learn?section=marriage"},
-    {"ویژه پدرها", "man", "/learn?section=fathers"},
-    {"حقوق شغلی و اقتصاد خانواده", "work", "/learn?section=finance"},
-    {"یک خانواده، یک تجربه", "forum", "/stories"},
-    {"بازارچه خانواده", "storefront", "/market"},
-};
+const std::array<Shortcut, 8> &shortcuts()
+{
+    static const std::array<Shortcut, 8> table{{
+        {"مسیر خانواده", "route", routes::kJourney},
+        {"محاسبه‌گر هزینه", "calculate", routes::kCalculator},
+        {"حمایت‌ها و تسهیلات من", "volunteer_activism", benefitsLocation(true)},
+        {"آموزش ازدواج و ارتباط", "favorite_border", learnLocation(QStringLiteral("marriage"))},
+        {"ویژه پدرها", "man", learnLocation(QStringLiteral("fathers"))},
+        {"حقوق شغلی و اقتصاد خانواده", "work", learnLocation(QStringLiteral("finance"))},
+        {"یک خانواده، یک تجربه", "forum", routes::kStories},
+        {"بازارچه خانواده", "storefront", routes::kMarket},
+    }};
+    return table;
+}
 
 // A column of rows without margins of its own.
 QVBoxLayout *rows(QWidget *section)
@@ -89,8 +95,8 @@ QWidget *FamilyPage::linksSection()
                                   [this] { push(routes::kTheme); });
     palette->setObjectName(QStringLiteral("themeRow"));
     column->addWidget(palette);
-    for (const Shortcut &shortcut : kShortcuts) {
-        const QString location = QString::fromLatin1(shortcut.location);
+    for (const Shortcut &shortcut : shortcuts()) {
+        const QString &location = shortcut.location;
         auto *row = navigationRow(QString::fromLatin1(shortcut.icon), QString::fromUtf8(shortcut.title),
                                   [this, location] { push(location); });
         row->setObjectName(QStringLiteral("shortcut:") + location);
