@@ -45,6 +45,10 @@ public:
             fadeFrom(previous->grab());
         if (_layout->indexOf(widget) < 0)
             _layout->addWidget(widget);
+        // The view holds the focus across the switch, so that settleFocus places it (the stacked
+        // layout would hand it on quietly, and a keyboard arrival would show no ring).
+        if (previous && previous->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         _layout->setCurrentWidget(widget);
         if (_fade)
             _fade->raise();
@@ -63,7 +67,7 @@ public:
         if (!target || !FocusPath::isTabStop(target, page))
             target = FocusPath::firstTabStop(page);
         if (target) {
-            target->setFocus(Qt::OtherFocusReason);
+            target->setFocus(arrivalReason());
             return;
         }
         // Nothing to focus yet (the page is loading): the view holds the focus until the page shows
@@ -95,7 +99,15 @@ protected:
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && _waitingPage->isAncestorOf(widget))
                 if (QWidget *target = FocusPath::firstTabStop(_waitingPage))
-                    target->setFocus(Qt::OtherFocusReason);
+                    target->setFocus(arrivalReason());
+        }
+        // Which hand made the last move in this window decides whether a page's first control
+        // shows its focus ring on arrival.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::TouchBegin) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == window())
+                _lastInputWasKey = event->type() == QEvent::KeyPress;
         }
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
             auto *widget = qobject_cast<QWidget *>(watched);
@@ -106,6 +118,10 @@ protected:
     }
 
 private:
+    // After a navigation made with the keyboard the focused control shows its ring at once, as if
+    // reached by Tab; after a click or a tap it stays plain, so nothing looks chosen.
+    Qt::FocusReason arrivalReason() const { return _lastInputWasKey ? Qt::ShortcutFocusReason : Qt::OtherFocusReason; }
+
     void fadeFrom(const QPixmap &snapshot)
     {
         delete _fade;
@@ -129,6 +145,7 @@ private:
     QStackedLayout *_layout;
     QPointer<QLabel> _fade;
     QPointer<QWidget> _waitingPage; // the page whose first control takes the focus once shown
+    bool _lastInputWasKey = false;
 };
 
 namespace {

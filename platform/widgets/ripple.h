@@ -33,9 +33,9 @@ private:
     qreal _radius = 0;
     qreal _opacity = 0;
     bool _held = false;
-    // Focus a page placed on its first control after a navigation is not highlighted: a click
-    // that opened the page would otherwise leave a control looking chosen. Tab, a click on the
-    // control itself or a shortcut show it.
+    // Focus a page placed on its first control after a navigation made with the pointer is not
+    // highlighted: a click that opened the page would otherwise leave a control looking chosen.
+    // Tab, a click on the control itself, a shortcut or a navigation made with the keyboard show it.
     bool _focusShown = false;
     QVariantAnimation _grow, _fade;
 };

@@ -26,12 +26,14 @@ namespace nestara::test {
 
 namespace {
 
-MarketItem listing(const QString &mode, const QString &category, qint64 price)
+MarketItem listing(const QString &mode, const QString &category, qint64 price,
+                   const QString &description = QStringLiteral("کم‌کار"))
 {
-    const auto json = QStringLiteral(R"({"id": 7, "city_id": 1, "title": "کالسکه", "description": "کم‌کار",
+    const auto json = QStringLiteral(R"({"id": 7, "city_id": 1, "title": "کالسکه", "description": "%4",
         "category": "%1", "condition": "good", "mode": "%2", "price": %3, "contact": "۰۹۱۲"})")
                           .arg(category, mode)
-                          .arg(price);
+                          .arg(price)
+                          .arg(description);
     return MarketItem::fromJson(platform::json::Json::parse(json.toStdString()));
 }
 
@@ -47,14 +49,22 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("trailing");
         QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("description");
         QTest::newRow("sale") << "sell" << "stroller" << QStringLiteral("۱,۵۰۰,۰۰۰ تومان")
-                              << QStringLiteral("کالسکه · کم‌کار\n۰۹۱۲");
-        QTest::newRow("gift") << "gift" << "toys" << QStringLiteral("هدیه") << QStringLiteral("اسباب‌بازی · کم‌کار\n۰۹۱۲");
-        QTest::newRow("lend") << "lend" << "bed" << QStringLiteral("امانت") << QStringLiteral("تخت و گهواره · کم‌کار\n۰۹۱۲");
+                              << QStringLiteral("کالسکه · کم‌کار\n۰۹۱۲") << QStringLiteral("کم‌کار");
+        QTest::newRow("gift") << "gift" << "toys" << QStringLiteral("هدیه") << QStringLiteral("اسباب‌بازی · کم‌کار\n۰۹۱۲")
+                              << QStringLiteral("کم‌کار");
+        QTest::newRow("lend") << "lend" << "bed" << QStringLiteral("امانت") << QStringLiteral("تخت و گهواره · کم‌کار\n۰۹۱۲")
+                              << QStringLiteral("کم‌کار");
         QTest::newRow("unknown category shown raw") << "gift" << "furniture" << QStringLiteral("هدیه")
-                                                    << QStringLiteral("furniture · کم‌کار\n۰۹۱۲");
+                                                    << QStringLiteral("furniture · کم‌کار\n۰۹۱۲") << QStringLiteral("کم‌کار");
         QTest::newRow("unknown mode shown raw") << "swap" << "other" << QStringLiteral("swap")
-                                                << QStringLiteral("سایر · کم‌کار\n۰۹۱۲");
+                                                << QStringLiteral("سایر · کم‌کار\n۰۹۱۲") << QStringLiteral("کم‌کار");
+        // No description: no separator left hanging after the category.
+        QTest::newRow("empty description") << "sell" << "stroller" << QStringLiteral("۱,۵۰۰,۰۰۰ تومان")
+                                           << QStringLiteral("کالسکه\n۰۹۱۲") << QString();
+        QTest::newRow("blank description") << "gift" << "toys" << QStringLiteral("هدیه")
+                                           << QStringLiteral("اسباب‌بازی\n۰۹۱۲") << QStringLiteral("  ");
     }
 
     void listingCard()
@@ -63,8 +73,9 @@ private slots:
         QFETCH(QString, category);
         QFETCH(QString, trailing);
         QFETCH(QString, subtitle);
+        QFETCH(QString, description);
         auto window = themedWindow();
-        ListTile *tile = marketListingCard(listing(mode, category, 1500000));
+        ListTile *tile = marketListingCard(listing(mode, category, 1500000, description));
         tile->parentWidget()->setParent(window.get());
         QCOMPARE(tile->subtitleText()->text(), subtitle);
         QCOMPARE(tile->findChild<Text *>(QStringLiteral("listing_trailing"))->text(), trailing);
@@ -73,7 +84,7 @@ private slots:
         // The same card shows a changed listing in place (a reload of the list).
         ListTile *reused = marketListingCard(listing(QStringLiteral("gift"), QStringLiteral("toys"), 1));
         reused->parentWidget()->setParent(window.get());
-        showListing(reused->parentWidget(), listing(mode, category, 1500000));
+        showListing(reused->parentWidget(), listing(mode, category, 1500000, description));
         QCOMPARE(reused->subtitleText()->text(), subtitle);
         QCOMPARE(reused->findChild<Text *>(QStringLiteral("listing_trailing"))->text(), trailing);
     }

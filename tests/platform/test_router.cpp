@@ -1,4 +1,5 @@
 #include "platform/router/router.h"
+#include "platform/widgets/button.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,6 +46,19 @@ Route formRoute(const QString &pattern)
                     field->setObjectName(QString::fromLatin1(name));
                     column->addWidget(field);
                 }
+                return page;
+            }};
+}
+
+// A page of one kit button, "kit".
+Route buttonRoute(const QString &pattern)
+{
+    return {pattern, [](const RouteMatch &, QWidget *parent) -> QWidget * {
+                auto *page = new QWidget(parent);
+                auto *column = new QVBoxLayout(page);
+                auto *button = new platform::widgets::Button(platform::widgets::Button::Variant::Text, "kit", page);
+                button->setObjectName("kit");
+                column->addWidget(button, 0, Qt::AlignBottom);
                 return page;
             }};
 }
@@ -326,6 +340,41 @@ private slots:
     // After every navigation the focus is on the page in front, back where it was when a pushed
     // page closes, and on the view (so Escape works) when the page has nothing to focus; the view
     // itself is never a stop in the Tab order.
+    // The first control of a page reached with the keyboard shows its focus ring at once; reached
+    // with the pointer it stays plain.
+    void aKeyboardNavigationShowsTheFocusRing_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("keyboard") << true;
+        QTest::newRow("pointer") << false;
+    }
+
+    void aKeyboardNavigationShowsTheFocusRing()
+    {
+        QFETCH(bool, byKeyboard);
+        QWidget host;
+        RouterConfig config;
+        config.initialLocation = "/form";
+        config.routes = {formRoute("/form"), buttonRoute("/kit")};
+        Router router(std::move(config));
+        router.attach(&host);
+        host.resize(400, 300);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        auto *field = router.currentPage()->findChild<QLineEdit *>("first");
+        if (byKeyboard)
+            QTest::keyClick(field, Qt::Key_A);
+        else
+            QTest::mouseClick(field, Qt::LeftButton);
+        router.push("/kit");
+        auto *button = router.currentPage()->findChild<QWidget *>("kit");
+        QCOMPARE(QApplication::focusWidget(), button);
+        const QImage arrived = button->grab().toImage();
+        button->clearFocus();
+        QCOMPARE(arrived != button->grab().toImage(), byKeyboard);
+    }
+
     void focusFollowsThePageInFront()
     {
         QWidget host;

@@ -20,10 +20,13 @@ QString marketListingTrailing(const MarketItem &item)
 
 namespace {
 
+// The category, then the description where there is one, over the contact.
 QString listingSubtitle(const MarketItem &item)
 {
-    return labelOf(marketCategories, item.category()) + QStringLiteral(" · ") + item.description() + u'\n' +
-           item.contact();
+    QString first = labelOf(marketCategories, item.category());
+    if (const QString description = item.description().trimmed(); !description.isEmpty())
+        first += QStringLiteral(" · ") + description;
+    return first + u'\n' + item.contact();
 }
 
 } // namespace
