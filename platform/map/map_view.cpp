@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <set>
 
 namespace platform::map {
@@ -120,23 +121,62 @@ void MapView::setMarkers(std::vector<MapMarker> markers)
     for (const auto &marker : _markers)
         _markerWorld0.push_back(projectToPixels(marker.position, 0));
     _focusedMarker = -1;
-    _pressedMarker = -1;
+    _pressedGroup = -1;
+    _groupsZoom = -1;
     update();
+}
+
+void MapView::setMarkerGrouping(qreal distance, GroupPicture picture)
+{
+    _groupDistance = distance;
+    _groupPicture = std::move(picture);
+    _groupPictures.clear();
+    _groupsZoom = -1;
+    update();
+}
+
+const std::vector<MarkerGroup> &MapView::markerGroups() const
+{
+    if (_groupsZoom != _zoom) {
+        _groups = groupMarkers(_markerWorld0, _zoom, _groupPicture ? _groupDistance : 0);
+        _groupsZoom = _zoom;
+    }
+    return _groups;
+}
+
+QPixmap MapView::groupPicture(int count) const
+{
+    auto [it, added] = _groupPictures.try_emplace(count);
+    if (added)
+        it->second = _groupPicture(count, devicePixelRatioF());
+    return it->second;
+}
+
+int MapView::groupAt(const QPointF &position) const
+{
+    const double scale = std::exp2(_zoom);
+    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - _center0 * scale;
+    const std::vector<MarkerGroup> &groups = markerGroups();
+    for (int g = int(groups.size()) - 1; g >= 0; --g) {
+        const MarkerGroup &group = groups[std::size_t(g)];
+        const MapMarker &first = _markers[std::size_t(group.members.front())];
+        qreal radius = first.hitRadius > 0 ? first.hitRadius : first.picture.deviceIndependentSize().width() / 2;
+        if (group.members.size() > 1)
+            radius = groupPicture(int(group.members.size())).deviceIndependentSize().width() / 2;
+        const QPointF d = origin + group.world0 * scale - position;
+        if (QPointF::dotProduct(d, d) <= radius * radius)
+            return g;
+    }
+    return -1;
 }
 
 int MapView::markerAt(const QPointF &position) const
 {
-    const double scale = std::exp2(_zoom);
-    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - _center0 * scale;
-    for (int i = int(_markers.size()) - 1; i >= 0; --i) {
-        const auto &marker = _markers[std::size_t(i)];
-        const qreal radius = marker.hitRadius > 0 ? marker.hitRadius
-                                                  : marker.picture.deviceIndependentSize().width() / 2;
-        const QPointF d = origin + _markerWorld0[std::size_t(i)] * scale - position;
-        if (QPointF::dotProduct(d, d) <= radius * radius)
-            return i;
-    }
-    return -1;
+    const int g = groupAt(position);
+    if (g < 0)
+        return -1;
+    const MarkerGroup &group = markerGroups()[std::size_t(g)];
+    return group.members.size() == 1 ? group.members.front() : -1;
 }
 
 void MapView::panBy(const QPointF &delta)
@@ -343,11 +383,12 @@ void MapView::paintEvent(QPaintEvent *)
     const double markerScale = std::exp2(_zoom);
     const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - _center0 * markerScale;
     const QRectF bounds = QRectF(rect()).adjusted(-64, -64, 64, 64);
-    for (std::size_t i = 0; i < _markers.size(); ++i) {
-        const QPointF at = origin + _markerWorld0[i] * markerScale;
+    for (const MarkerGroup &group : markerGroups()) {
+        const QPointF at = origin + group.world0 * markerScale;
         if (!bounds.contains(at))
             continue;
-        const QPixmap &picture = _markers[i].picture;
+        const QPixmap picture = group.members.size() > 1 ? groupPicture(int(group.members.size()))
+                                                         : _markers[std::size_t(group.members.front())].picture;
         const QSizeF size = picture.deviceIndependentSize();
         painter.drawPixmap(at - QPointF(size.width() / 2, size.height() / 2), picture);
     }
@@ -406,7 +447,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
     _pressed = true;
     _dragging = false;
     _pressPosition = _lastPosition = event->position();
-    _pressedMarker = markerAt(event->position());
+    _pressedGroup = groupAt(event->position());
     _velocity = {};
     _lastMoveAt = _clock.elapsed();
 }
@@ -414,7 +455,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
 void MapView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!_pressed) {
-        setCursor(markerAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+        setCursor(groupAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
         return;
     }
     const QPointF position = event->position();
@@ -422,7 +463,7 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
         return;
     if (!_dragging) {
         _dragging = true;
-        _pressedMarker = -1;
+        _pressedGroup = -1;
         setCursor(Qt::ClosedHandCursor);
     }
     const qint64 now = _clock.elapsed();
@@ -450,10 +491,18 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
         }
         return;
     }
-    const int marker = markerAt(event->position());
-    if (marker >= 0 && marker == _pressedMarker)
-        emit markerActivated(marker);
-    _pressedMarker = -1;
+    const int pressed = std::exchange(_pressedGroup, -1);
+    if (pressed < 0 || groupAt(event->position()) != pressed)
+        return;
+    const MarkerGroup &group = markerGroups()[std::size_t(pressed)];
+    if (group.members.size() == 1) {
+        emit markerActivated(group.members.front());
+        return;
+    }
+    // A group opens up by zooming in on it: two steps, so that its markers draw apart.
+    const double scale = std::exp2(_zoom);
+    const QPointF at = QPointF(width() / 2.0, height() / 2.0) + (group.world0 - _center0) * scale;
+    zoomAbout(_zoom + 2, at);
 }
 
 void MapView::stepInertia()

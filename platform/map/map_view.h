@@ -5,6 +5,7 @@
 // still draws a neutral background in the theme's surface colours and its markers.
 
 #include "platform/map/map_marker.h"
+#include "platform/map/marker_groups.h"
 #include "platform/map/tile_source.h"
 #include "platform/widgets/accessibility.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -46,8 +48,16 @@ public:
 
     void setMarkers(std::vector<MapMarker> markers);
     const std::vector<MapMarker> &markers() const { return _markers; }
-    // Index of the top-most marker under a widget position, or -1.
+    // Markers closer than `distance` pixels at the current zoom are drawn as one group, its
+    // picture made by `picture` for its number of markers; pressing a group zooms in on it.
+    using GroupPicture = std::function<QPixmap(int count, qreal devicePixelRatio)>;
+    void setMarkerGrouping(qreal distance, GroupPicture picture);
+    // The groups at the current zoom (every marker alone without grouping).
+    const std::vector<MarkerGroup> &markerGroups() const;
+    // Index of the top-most marker standing alone under a widget position, or -1 (none, or a group).
     int markerAt(const QPointF &position) const;
+    // Index into markerGroups() of the top-most group or marker under a widget position, or -1.
+    int groupAt(const QPointF &position) const;
     QPointF toWidget(const GeoPoint &point) const;
     GeoPoint toGeo(const QPointF &position) const;
 
@@ -104,6 +114,7 @@ private:
     void stepInertia();
     void stopMotion();
     void focusMarker(int index);
+    QPixmap groupPicture(int count) const;
 
     TileSource *_source;
     MapLabels _labels;
@@ -112,6 +123,12 @@ private:
     std::vector<MapMarker> _markers;
     std::vector<QPointF> _markerWorld0;   // positions in world pixels at zoom 0
     int _focusedMarker = -1;
+    qreal _groupDistance = 0;
+    GroupPicture _groupPicture;
+    // Worked out again when the zoom or the markers change.
+    mutable std::vector<MarkerGroup> _groups;
+    mutable double _groupsZoom = -1;
+    mutable std::map<int, QPixmap> _groupPictures; // by count
 
     std::unordered_map<TileId, Pending> _pending;
     std::unordered_map<TileId, qint64> _failedAt;  // ms on _clock; retried after a pause
@@ -121,7 +138,7 @@ private:
     // Pointer interaction.
     bool _pressed = false;
     bool _dragging = false;
-    int _pressedMarker = -1;
+    int _pressedGroup = -1;
     QPointF _pressPosition;
     QPointF _lastPosition;
     QPointF _velocity;              // pixels per second

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -79,6 +80,9 @@ private slots:
     void wheelZoomKeepsPointUnderPointer();
     void dragPansAndThrowKeepsMoving();
     void tabWalksMarkersAndEnterActivates();
+    void markersWithinTheDistanceGroup_data();
+    void markersWithinTheDistanceGroup();
+    void aPressedGroupZoomsInUntilItsMarkersStandApart();
 };
 
 void TestMapView::asksForVisibleTilesPlusMarginWithUserAgent()
@@ -285,6 +289,70 @@ void TestMapView::tabWalksMarkersAndEnterActivates()
     QTest::keyClick(view.get(), Qt::Key_Return);
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.first().at(0).toInt(), 1);
+}
+
+// Two markers `apart` pixels from each other at zoom 12 (east-west), and a third far away.
+void TestMapView::markersWithinTheDistanceGroup_data()
+{
+    QTest::addColumn<double>("apart");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("piled") << 0.0 << QList<int>{2, 1};
+    QTest::newRow("within 40 px") << 39.0 << QList<int>{2, 1};
+    QTest::newRow("just apart") << 41.0 << QList<int>{1, 1, 1};
+}
+
+void TestMapView::markersWithinTheDistanceGroup()
+{
+    QFETCH(double, apart);
+    QFETCH(QList<int>, sizes);
+    const double scale = std::exp2(12.0);
+    const QPointF here = projectToPixels(kTehran, 0);
+    const std::vector<QPointF> world0{here, here + QPointF(apart / scale, 0), here + QPointF(500 / scale, 0)};
+    QList<int> got;
+    for (const MarkerGroup &group : groupMarkers(world0, 12, 40))
+        got << int(group.members.size());
+    QCOMPARE(got, sizes);
+    // Without a distance every marker stands alone.
+    QCOMPARE(groupMarkers(world0, 12, 0).size(), std::size_t(3));
+    // The group stands at its members' mean.
+    const MarkerGroup first = groupMarkers(world0, 12, 40).front();
+    if (first.members.size() == 2)
+        QCOMPARE(first.world0, (world0[0] + world0[1]) / 2);
+}
+
+void TestMapView::aPressedGroupZoomsInUntilItsMarkersStandApart()
+{
+    TileServer server;
+    QVERIFY(server.start());
+    server.stop();
+    QTemporaryDir cache;
+    auto source = makeSource(server.baseUrl(), cache.path());
+    auto view = openView(*source);
+    // 20 px apart at zoom 12: one group, drawn with the picture its count asks for.
+    const GeoPoint near = view->toGeo(view->toWidget(kTehran) + QPointF(20, 0));
+    view->setMarkers({marker(kTehran, QStringLiteral("one")), marker(near, QStringLiteral("two"))});
+    QList<int> counts;
+    view->setMarkerGrouping(40, [&counts](int count, qreal) {
+        counts << count;
+        QPixmap picture(44, 44);
+        picture.fill(Qt::blue);
+        return picture;
+    });
+    QSignalSpy activated(view.get(), &MapView::markerActivated);
+    QCOMPARE(view->markerGroups().size(), std::size_t(1));
+    const QPoint group = (view->toWidget(kTehran) + QPointF(10, 0)).toPoint();
+    QCOMPARE(pixel(*view, group).rgb(), QColor(Qt::blue).rgb());
+    QCOMPARE(counts, QList<int>{2});
+    QCOMPARE(view->markerAt(group), -1); // a group is no one marker
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, group);
+    QCOMPARE(activated.size(), 0);
+    QTRY_COMPARE(view->zoom(), 14.0);
+    QCOMPARE(view->markerGroups().size(), std::size_t(2)); // 80 px apart now
+    const QPoint second = view->toWidget(near).toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, second);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.takeFirst().at(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestMapView)

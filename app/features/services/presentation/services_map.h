@@ -4,6 +4,7 @@
 #include "app/shared/models/service_center.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 
@@ -20,9 +21,12 @@ namespace nestara {
 // A centre's marker: a 40 px disc in `fill` with a white 3 px ring and a soft shadow, holding the
 // category's glyph in the colour that reads best on the fill.
 QPixmap serviceMarkerPicture(const QString &icon, const QColor &fill, qreal devicePixelRatio);
+// Centres piled on each other: the same disc, holding their count in Persian digits.
+QPixmap serviceGroupPicture(int count, const QColor &fill, const QFont &font, qreal devicePixelRatio);
 
 // The services map of one city: it opens on the city's centre at zoom 12, and new centres only
-// replace its markers, so the camera stays where the user put it.
+// replace its markers, so the camera stays where the user put it. Markers that would overlap
+// (within a marker's width) show as one disc with their count, which zooms in when pressed.
 class ServicesMap : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +49,7 @@ protected:
 
 private:
     void renderMarkers();
+    void groupMarkers();
 
     std::int64_t _cityId;
     MarkerFill _fill;
