@@ -5,6 +5,8 @@
 #include "app/core/storage/token_storage.h"
 #include "app/resources/fonts.h"
 
+#include "platform/widgets/scroll_bar_style.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,6 +21,8 @@ void configureApplication(QApplication &application)
     QApplication::setApplicationVersion(QStringLiteral(NESTARA_VERSION));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Before any widget: scroll bars drawn from the theme, everything else by the platform.
+    QApplication::setStyle(new platform::widgets::ScrollBarStyle);
 
     auto *translator = new QTranslator(&application);
     if (translator->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"),

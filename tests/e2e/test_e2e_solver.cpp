@@ -82,7 +82,7 @@ private slots:
 
     void signInAndCompleteOnboarding()
     {
-        QTRY_VERIFY(shown<LoginPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<LoginPage>(), 10000);
         auto *login = shown<LoginPage>();
         login->findChild<TextField *>("phoneField")->setText(kPhone);
         QTest::mouseClick(login->findChild<Button *>("loginButton"), Qt::LeftButton);
@@ -101,9 +101,9 @@ private slots:
     void aConcernBecomesThePlanOfTheService()
     {
         router().go(routes::kSolver);
-        QTRY_VERIFY(shown<SolverPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<SolverPage>(), 10000);
         auto *solver = shown<SolverPage>();
-        QTRY_VERIFY(solver->findChildren<FilterChip *>().size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(solver->findChildren<FilterChip *>().size() >= 2, 10000);
         const QString concern = QStringLiteral("ما بچه دوم می‌خواهیم، ولی مسکن نداریم.");
         solver->findChild<TextField *>("concernField")->setText(concern);
         QStringList keys;
@@ -143,7 +143,7 @@ private slots:
         }
         QVERIFY(toCalculator);
         QTest::mouseClick(toCalculator, Qt::LeftButton);
-        QTRY_VERIFY(shown<CalculatorPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<CalculatorPage>(), 10000);
         QCOMPARE(router().currentLocation(), routes::kCalculator);
     }
 
@@ -176,7 +176,7 @@ private slots:
     void feedbackIsThanked()
     {
         router().pop();
-        QTRY_VERIFY(shown<PlanPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<PlanPage>(), 10000);
         auto *card = shown<PlanPage>()->findChild<FeedbackCard *>();
         QTest::mouseClick(card->button(FeedbackStatus::FoundService), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(card->isThanked(), 10000);

@@ -12,6 +12,7 @@
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
+#include "platform/widgets/scroll_bar_style.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/snapshot_fade.h"
@@ -25,11 +26,14 @@
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -493,6 +497,61 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 1);
         drag(150);
         QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    // The kit's scroll bar: thin, without arrows, at the start edge (the left, right to left), the
+    // thumb widening under the pointer; no bar at all where nothing scrolls.
+    void scrollBarsAreThinAndWidenUnderThePointer()
+    {
+        auto host = window({300, 300});
+        ScrollBarStyle style;
+        auto *area = new QScrollArea(host.get());
+        area->setStyle(&style);
+        area->verticalScrollBar()->setStyle(&style);
+        style.polish(area->verticalScrollBar());
+        auto *content = new QWidget;
+        content->setMinimumSize(200, 1200);
+        area->setWidget(content);
+        area->setGeometry(host->rect());
+        area->show();
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), ScrollBarStyle::kExtent);
+        QVERIFY(bar->x() < area->viewport()->x()); // on the left
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = bar->value();
+        QVERIFY(style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).isEmpty());
+        QCOMPARE(style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar), bar->rect());
+
+        // The painted thumb: how many columns of the bar carry paint, at rest and under the pointer.
+        QVERIFY(bar->testAttribute(Qt::WA_Hover));
+        const auto paintedColumns = [&](QStyle::State state) {
+            QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QStyleOptionSlider drawn = option;
+            drawn.state = state;
+            QPainter painter(&image);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &drawn, &painter, bar);
+            painter.end();
+            int columns = 0;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixelColor(x, y).alpha() > 0) {
+                        ++columns;
+                        break;
+                    }
+            return columns;
+        };
+        QCOMPARE(paintedColumns(QStyle::State_Enabled), ScrollBarStyle::kThinThumb);
+        QCOMPARE(paintedColumns(QStyle::State_Enabled | QStyle::State_MouseOver), ScrollBarStyle::kWideThumb);
+
+        option.maximum = option.minimum; // nothing to scroll
+        QCOMPARE(paintedColumns(QStyle::State_Enabled | QStyle::State_MouseOver), 0);
     }
 
     void accessibleRolesAndStates()
