@@ -14,9 +14,13 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/snack_bar.h"
+#include "platform/widgets/staged_column.h"
 #include "platform/widgets/text.h"
 
 #include <QFileDialog>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +124,40 @@ private slots:
         QCOMPARE(f.page()->findChildren<ListTile *>("planStep").size(), counts[5]);
         QVERIFY(f.feedback());
         QCOMPARE(f.texts("planDisclaimer"), QStringList{"این برنامه جایگزین مشاوره نیست."});
+    }
+
+    // Five hundred steps: the first screenful is there with the page, the rest comes on the next
+    // turns of the event loop, and a key pressed in between is handled at once.
+    void aLongPlanIsBuiltInParts()
+    {
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 500));
+        auto *steps = f.page()->findChild<platform::widgets::StagedColumn *>(QStringLiteral("planSteps"));
+        QVERIFY(steps);
+        const int first = steps->built();
+        QVERIFY2(first > 0 && first < 100, qPrintable(QString::number(first)));
+        QCOMPARE(f.page()->findChildren<ListTile *>("planStep").size(), first);
+        QCOMPARE(f.texts("stepNumber").first(), QStringLiteral("۱"));
+
+        QScrollBar *bar = f.page()->scrollArea()->verticalScrollBar();
+        QTest::keyClick(f.page(), Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(!steps->isComplete());
+
+        QTRY_VERIFY(steps->isComplete());
+        QCOMPARE(f.page()->findChildren<ListTile *>("planStep").size(), 500);
+        QCOMPARE(f.texts("stepNumber").last(), QStringLiteral("۵۰۰"));
+        QVERIFY(f.feedback()); // the sections after the steps were there all along
+    }
+
+    // Closed while it builds: what is left is dropped with the page.
+    void aPlanClosedWhileBuildingBuildsNothingMore()
+    {
+        PlanFixture f(planWith(0, 0, 0, 0, 0, 500));
+        QPointer<platform::widgets::StagedColumn> steps = f.page()->findChild<platform::widgets::StagedColumn *>(QStringLiteral("planSteps"));
+        QVERIFY(steps && !steps->isComplete());
+        QTest::keyClick(f.page(), Qt::Key_Escape);
+        QTRY_VERIFY(steps.isNull());
+        QCOMPARE(f.path(), routes::kSolver);
     }
 
     void stepsAreNumberedAndOnlyTargetsOpen()

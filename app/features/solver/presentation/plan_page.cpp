@@ -12,8 +12,10 @@
 #include "app/shared/widgets/story_card.h"
 
 #include "platform/widgets/text.h"
+#include "platform/widgets/staged_column.h"
 #include "platform/widgets/theme_scope.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -82,15 +84,25 @@ void PlanPage::addPlan()
     addSection(disclaimer);
 }
 
+// A plan may hold hundreds of steps: a screenful is built with the page, the rest in parts on the
+// next turns of the event loop, so that the page shows (and takes keys) within a frame.
 void PlanPage::addSteps()
 {
     addSection(new SectionTitle(QStringLiteral("اقدامات پیشنهادی این ماه"), QStringLiteral("checklist")));
+    const std::vector<ActionStep> &actions = _solved->plan.actions();
+    if (actions.empty())
+        return;
+    std::vector<StagedColumn::Factory> steps;
+    steps.reserve(actions.size());
     int number = 0;
-    std::vector<QWidget *> steps;
-    for (const ActionStep &step : _solved->plan.actions())
-        steps.push_back(stepCard(++number, step, [this](const QString &target) { openTarget(router(), target); }));
-    if (!steps.empty())
-        addSection(stack(steps));
+    for (const ActionStep &step : actions)
+        steps.push_back([this, number = ++number, step] {
+            return stepCard(number, step, [this](const QString &target) { openTarget(router(), target); });
+        });
+    const int screenful = screen() ? screen()->availableGeometry().height() : 900;
+    auto *column = new StagedColumn(std::move(steps), ThemeScope::of(this).spacing.s, screenful);
+    column->setObjectName(QStringLiteral("planSteps"));
+    addSection(column);
 }
 
 void PlanPage::addOptionalSections()
