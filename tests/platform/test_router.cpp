@@ -75,6 +75,29 @@ Route lateRoute(const QString &pattern)
             }};
 }
 
+// A shown, active window whose router starts at "/form" among `routes`.
+struct FocusWindow {
+    explicit FocusWindow(std::vector<Route> routes) : router(configWith(std::move(routes)))
+    {
+        router.attach(&host);
+        host.resize(400, 300);
+        host.show();
+        host.activateWindow();
+    }
+    bool active() { return QTest::qWaitForWindowActive(&host); }
+
+    static RouterConfig configWith(std::vector<Route> routes)
+    {
+        RouterConfig config;
+        config.initialLocation = "/form";
+        config.routes = std::move(routes);
+        return config;
+    }
+
+    QWidget host;
+    Router router;
+};
+
 struct Fixture {
     QWidget host;
     bool allowed = true;
@@ -352,16 +375,9 @@ private slots:
     void aKeyboardNavigationShowsTheFocusRing()
     {
         QFETCH(bool, byKeyboard);
-        QWidget host;
-        RouterConfig config;
-        config.initialLocation = "/form";
-        config.routes = {formRoute("/form"), buttonRoute("/kit")};
-        Router router(std::move(config));
-        router.attach(&host);
-        host.resize(400, 300);
-        host.show();
-        host.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host));
+        FocusWindow window({formRoute("/form"), buttonRoute("/kit")});
+        QVERIFY(window.active());
+        Router &router = window.router;
         auto *field = router.currentPage()->findChild<QLineEdit *>("first");
         if (byKeyboard)
             QTest::keyClick(field, Qt::Key_A);
@@ -377,16 +393,9 @@ private slots:
 
     void focusFollowsThePageInFront()
     {
-        QWidget host;
-        RouterConfig config;
-        config.initialLocation = "/form";
-        config.routes = {formRoute("/form"), formRoute("/top"), route("/empty"), lateRoute("/loading")};
-        Router router(std::move(config));
-        router.attach(&host);
-        host.resize(400, 300);
-        host.show();
-        host.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host));
+        FocusWindow window({formRoute("/form"), formRoute("/top"), route("/empty"), lateRoute("/loading")});
+        QVERIFY(window.active());
+        Router &router = window.router;
         const auto focusedIn = [&router](const char *name) {
             QWidget *focused = QApplication::focusWidget();
             return focused && focused->objectName() == QLatin1String(name) && router.currentPage()->isAncestorOf(focused);
