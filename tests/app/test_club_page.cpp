@@ -185,6 +185,20 @@ private slots:
         QTRY_COMPARE(count(), std::pair(qsizetype(3), qsizetype(3)));
     }
 
+    // The family's city failed: F5 asks for it again too, and the offers follow the city once it comes.
+    void refreshReloadsAFailedCity()
+    {
+        AppWindow app;
+        app.serve("GET", "/cities", R"({"detail": "خطا"})", 500);
+        auto *page = app.open<ClubPage>(QStringLiteral("/club"));
+        QTRY_VERIFY(!app.queries("/club/offers").isEmpty());
+        app.settle();
+        QVERIFY(!app.queries("/club/offers").contains(QStringLiteral("city_id=1")));
+        app.serveWell("GET", "/cities");
+        QTest::keyClick(page->window(), Qt::Key_F5);
+        QTRY_VERIFY(app.queries("/club/offers").contains(QStringLiteral("city_id=1")));
+    }
+
     void failuresStayApartAndOfferNoRetry()
     {
         AppWindow app(communityWindow(kNoFamily, "[]"));

@@ -77,15 +77,24 @@ ClubPage::ClubPage(const PageContext &context, QWidget *parent)
     });
 }
 
-// Reloads the card and the offers of the current city.
+// Reloads the card and the offers of the current city, and the family's city when it failed.
 void ClubPage::refresh()
 {
-    // A value still on its way is waited for: asking again would drop the reply about to come,
-    // and a family pressing F5 on a slow line would never see one.
-    if (!container().read(clubCardProvider).isLoading())
-        container().invalidate(clubCardProvider);
-    if (!container().read(clubOffersProvider(_cityId)).isLoading())
-        container().invalidate(clubOffersProvider(_cityId));
+    // A first value still on its way is waited for: asking again would drop the reply about to
+    // come, and a family pressing F5 on a slow line would never see one. A value that failed is
+    // asked again at once, even while it waits to retry: the family pressed F5 because it sees
+    // the failure (the service is back, say).
+    const auto reload = [this](const auto &provider) {
+        const auto value = container().read(provider);
+        if (!value.isLoading() || value.hasError())
+            container().invalidate(provider);
+    };
+    reload(clubCardProvider);
+    reload(clubOffersProvider(_cityId));
+    if (container().read(currentCityProvider).hasError()) {
+        reload(familyProfileProvider);
+        reload(citiesProvider);
+    }
 }
 
 void ClubPage::showOffers()
