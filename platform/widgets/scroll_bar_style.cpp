@@ -17,6 +17,16 @@ constexpr int kMinThumbLength = 32;
 constexpr qreal kRestAlpha = 0.38;
 constexpr qreal kHoverAlpha = 0.6;
 
+// The thumb's painted rectangle within the bar: centred across it, thin or wide.
+QRectF thumbShape(const QRect &slider, Qt::Orientation orientation, bool wide)
+{
+    const qreal thickness = wide ? ScrollBarStyle::kWideThumb : ScrollBarStyle::kThinThumb;
+    const QRectF box(slider);
+    if (orientation == Qt::Horizontal)
+        return {box.left(), box.center().y() - thickness / 2, box.width(), thickness};
+    return {box.center().x() - thickness / 2, box.top(), thickness, box.height()};
+}
+
 } // namespace
 
 ScrollBarStyle::ScrollBarStyle(QStyle *base) : QProxyStyle(base) {}
@@ -95,15 +105,6 @@ QRect ScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionC
     default:
         return QProxyStyle::subControlRect(control, option, subControl, widget);
     }
-}
-
-QRectF ScrollBarStyle::thumbShape(const QRect &slider, Qt::Orientation orientation, bool wide)
-{
-    const qreal thickness = wide ? kWideThumb : kThinThumb;
-    const QRectF box(slider);
-    if (orientation == Qt::Horizontal)
-        return {box.left(), box.center().y() - thickness / 2, box.width(), thickness};
-    return {box.center().x() - thickness / 2, box.top(), thickness, box.height()};
 }
 
 void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,

@@ -28,9 +28,6 @@ public:
                          const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
-
-    // The thumb's painted rectangle within the bar: centred across it, thin or wide.
-    static QRectF thumbShape(const QRect &slider, Qt::Orientation orientation, bool wide);
 };
 
 } // namespace platform::widgets

@@ -98,20 +98,20 @@ inline void returnIn(platform::widgets::TextField *field, Qt::KeyboardModifiers 
 
 inline bool go(AppWindow &app, const QString &location, const char *readyName)
 {
-    app.router().go(location);
+    app.go(location);
     return app.find(QLatin1String(readyName)) != nullptr;
 }
 
 inline bool push(AppWindow &app, const QString &location, const char *readyName, std::any extra = {})
 {
-    app.router().push(location, std::move(extra));
+    app.push(location, std::move(extra));
     return app.find(QLatin1String(readyName)) != nullptr;
 }
 
 inline std::function<bool(AppWindow &)> opens(const char *location, const char *readyName = "async_data")
 {
     return [location, readyName](AppWindow &app) {
-        app.router().go(QLatin1String(location));
+        app.go(QLatin1String(location));
         return QTest::qWaitFor([&] { return app.path() == QString::fromLatin1(location).section(u'?', 0, 0); }) &&
                (QLatin1String(readyName).isEmpty() || app.find(QLatin1String(readyName)));
     };
@@ -182,7 +182,7 @@ ScreenCase postingForm(const char *name, const QString &list, const char *listRe
     const auto titleField = [](AppWindow &app) { return formField<Form>(app, "title"); };
     return {name, "POST", list, FailureShows::SnackBar,
             [=](AppWindow &app) {
-                app.router().go(routes::kHome);
+                app.go(routes::kHome);
                 if (!push(app, list, listReady) || !push(app, form, formReady))
                     return false;
                 typeInto(titleField(app), title);
@@ -216,7 +216,7 @@ inline std::vector<ScreenCase> sendingScreens()
          [](AppWindow &app) { return app.path() == routes::kPlan && app.root->findChildren<PlanPage *>().size() == 1; }},
         {"plan feedback", "PATCH", "/solver/requests/42", FailureShows::LeftOut,
          [](AppWindow &app) {
-             app.router().go(routes::kSolver);
+             app.go(routes::kSolver);
              return push(app, routes::kPlan, "foundServiceButton", FamilyPlan::fromJson(samples::plan()));
          },
          clicks("foundServiceButton"), nullptr, nullptr, nullptr,
@@ -254,8 +254,8 @@ inline std::vector<ScreenCase> loadingScreens()
     using namespace screens;
     const auto pushes = [](const char *location) {
         return [location](AppWindow &app) {
-            app.router().go(routes::kHome);
-            app.router().push(QLatin1String(location));
+            app.go(routes::kHome);
+            app.push(QLatin1String(location));
             return QTest::qWaitFor([&] { return app.path() == QString::fromLatin1(location).section(u'?', 0, 0); });
         };
     };

@@ -138,12 +138,7 @@ private slots:
             app.service.route("GET", "/cities", ScriptedReply::json(200, QByteArray::fromStdString(cities.dump())));
         }
         auto *page = app.open<ClubPage>(QStringLiteral("/club"));
-        const auto sent = [&app] {
-            QStringList queries;
-            for (const RecordedRequest &r : app.requests("GET", "/club/offers"))
-                queries << r.rawQuery;
-            return queries;
-        };
+        const auto sent = [&app] { return app.queries(QStringLiteral("/club/offers")); };
         QTRY_COMPARE(offerCards(page).size(), std::size_t(3));
         // Before the city is known the first list may go out without it; the last one carries it.
         QTRY_COMPARE(sent().last(), queries.last());

@@ -87,9 +87,7 @@ public:
     template <typename T = QWidget>
     T *find(const QString &name = {})
     {
-        T *found = nullptr;
-        [[maybe_unused]] const bool there = QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, 10000);
-        return found;
+        return waitForShown<T>([&](const T *candidate) { return name.isEmpty() || candidate->objectName() == name; });
     }
     // The same, without waiting.
     template <typename T = QWidget>
@@ -101,13 +99,7 @@ public:
     template <typename T = QWidget>
     T *named(const QString &name)
     {
-        T *found = nullptr;
-        [[maybe_unused]] const bool there = QTest::qWaitFor(
-            [&] {
-                return (found = shownOn<T>(page(), [&](const T *c) { return c->accessibleName() == name; })) != nullptr;
-            },
-            10000);
-        return found;
+        return waitForShown<T>([&](const T *candidate) { return candidate->accessibleName() == name; });
     }
     QList<QWidget *> allShown(const QString &name);
 
@@ -138,6 +130,16 @@ public:
     void pressOnPage(Qt::Key key);
 
 private:
+    // The first widget of the current page that `matches` and is shown, once there (10 s at most).
+    template <typename T, typename Matches>
+    T *waitForShown(Matches matches)
+    {
+        T *found = nullptr;
+        [[maybe_unused]] const bool there =
+            QTest::qWaitFor([&] { return (found = shownOn<T>(page(), matches)) != nullptr; }, 10000);
+        return found;
+    }
+
     QSize _size;
 };
 

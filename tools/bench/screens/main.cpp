@@ -11,7 +11,6 @@
 #include "app/startup.h"
 #include "app/shared/models/family_plan.h"
 #include "app/shared/models/service_center.h"
-#include "app/shared/widgets/service_tile.h"
 
 #include "platform/json/strict_json.h"
 #include "platform/state/container.h"
@@ -136,9 +135,10 @@ int main(int argc, char **argv)
             centers.reserve(json.size());
             for (const auto &item : json)
                 centers.push_back(ServiceCenter::fromJson(item));
-            window->layout()->addWidget(nestara::scrollingCardColumn(
-                window.get(), QStringLiteral("centersList"), int(centers.size()),
-                [centers](int i) { return new nestara::ServiceTile(centers[std::size_t(i)]); }));
+            // As the services page shows them: one keyed list of tiles.
+            auto *list = nestara::centresList();
+            list->setItems(centers);
+            window->layout()->addWidget(list);
         }));
     }
 

@@ -40,13 +40,6 @@ ListTile *addClubOfferCard(QWidget *list, const ClubOffer &offer, bool locked)
 
 namespace {
 constexpr qreal kCardRadius = 24, kShadowAlpha = 0.35, kShadowDrop = 12, kShadowBlur = 24, kInset = 20;
-
-Text *cardText(const QString &text, TextRole role, const char *name, QWidget *parent)
-{
-    auto *label = new Text(text, role, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 } // namespace
 
 FamilyCard::FamilyCard(const ClubCardFace &face, QWidget *parent) : QWidget(parent)
@@ -60,19 +53,19 @@ FamilyCard::FamilyCard(const ClubCardFace &face, QWidget *parent) : QWidget(pare
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(glyph(QStringLiteral("family_restroom"), 24));
-    header->addWidget(cardText(QStringLiteral("کارت نستارا"), &TextTheme::titleMedium, "card_title", this), 1);
+    header->addWidget(namedText(QStringLiteral("کارت نستارا"), &TextTheme::titleMedium, "card_title", this), 1);
     column->addLayout(header);
     column->addStretch(1);
-    column->addWidget(cardText(face.name, &TextTheme::titleLarge, "card_name", this));
-    column->addWidget(cardText(face.children + QStringLiteral(" فرزند · سطح: ") + face.level, &TextTheme::bodyMedium,
+    column->addWidget(namedText(face.name, &TextTheme::titleLarge, "card_name", this));
+    column->addWidget(namedText(face.children + QStringLiteral(" فرزند · سطح: ") + face.level, &TextTheme::bodyMedium,
                                "card_children", this));
     column->addSpacing(8);
     auto *footer = new QHBoxLayout;
-    auto *member = cardText(face.memberId, &TextTheme::bodySmall, "card_member_id", this);
+    auto *member = namedText(face.memberId, &TextTheme::bodySmall, "card_member_id", this);
     footer->addWidget(member);
     footer->addStretch(1);
     footer->addWidget(
-        cardText(QStringLiteral("کد تأیید: ") + face.verifyCode, &TextTheme::bodySmall, "card_verify_code", this));
+        namedText(QStringLiteral("کد تأیید: ") + face.verifyCode, &TextTheme::bodySmall, "card_verify_code", this));
     column->addLayout(footer);
     applyTheme();
 }

@@ -32,11 +32,4 @@ QWidget *ContentColumn::finish()
     return _holder.release();
 }
 
-Text *paragraph(const QString &text, TextRole role, const char *name)
-{
-    auto *label = new Text(text, role);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 } // namespace nestara

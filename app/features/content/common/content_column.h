@@ -2,8 +2,6 @@
 
 // The reading column of the community screens' server-backed regions.
 
-#include "platform/widgets/text.h"
-
 #include <memory>
 
 class QVBoxLayout;
@@ -36,8 +34,5 @@ private:
     QWidget *_column;
     QVBoxLayout *_layout;
 };
-
-// A text of `role` named `name` (for tests and assistive technology).
-platform::widgets::Text *paragraph(const QString &text, platform::widgets::TextRole role, const char *name);
 
 } // namespace nestara

@@ -1,7 +1,6 @@
 #include "app/features/content/common/content_tiles.h"
 
 #include "platform/widgets/card.h"
-#include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QPainter>
@@ -20,6 +19,13 @@ Icon *glyph(const QString &name, qreal size, ColorPicker color)
 }
 
 QColor variantColor(const ThemeData &t) { return t.scheme.onSurfaceVariant; }
+
+Text *namedText(const QString &text, TextRole role, const char *name, QWidget *parent)
+{
+    auto *label = new Text(text, role, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
 
 // ---- CircleBadge ----
 

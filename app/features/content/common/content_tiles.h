@@ -1,10 +1,11 @@
 #pragma once
 
-// The small pieces every community screen draws with: a glyph in a theme colour, the round and
-// pill labels, and a card holding one list row.
+// The small pieces every community screen draws with: a glyph in a theme colour, a named text,
+// the round and pill labels, and a card holding one list row.
 
 #include "platform/widgets/icon.h"
 #include "platform/widgets/list_tile.h"
+#include "platform/widgets/text.h"
 
 #include <QWidget>
 
@@ -15,6 +16,10 @@ namespace nestara {
 platform::widgets::Icon *glyph(const QString &name, qreal size, platform::widgets::ColorPicker color = {});
 // Secondary glyphs (chevrons, empty tick boxes, padlocks).
 QColor variantColor(const platform::widgets::ThemeData &t);
+
+// A text of `role` named `name`, for tests and assistive technology to find.
+platform::widgets::Text *namedText(const QString &text, platform::widgets::TextRole role, const char *name,
+                                   QWidget *parent = nullptr);
 
 // A circle in the primary container colour holding a short text (a number, a percentage).
 class CircleBadge : public QWidget {

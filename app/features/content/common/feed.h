@@ -39,14 +39,6 @@ private:
 // at the sides, with room under the last card so the floating button never hides it.
 void applyFeedLayout(platform::widgets::KeyedListView *list);
 
-template <typename T>
-CardList<T> *feedList(const QString &objectName, const QString &accessibleName, typename CardList<T>::Callbacks rows)
-{
-    auto *list = new CardList<T>(objectName, accessibleName, std::move(rows));
-    applyFeedLayout(list);
-    return list;
-}
-
 // A feed: the chip strip right on the list of the filter chosen with it. Each filter shows its own
 // list, read from its top with every card closed; a reload of the same filter updates its list in
 // place, keeping the cards the family opened and the place it was reading at.
@@ -89,8 +81,10 @@ private:
     {
         if (items.empty())
             return new EmptyState(_options.emptyMessage, _options.emptyIcon);
-        if (!_list)
-            _list = feedList<T>(_options.listName, _options.accessibleName, _options.cards);
+        if (!_list) {
+            _list = new CardList<T>(_options.listName, _options.accessibleName, _options.cards);
+            applyFeedLayout(_list);
+        }
         _list->setItems(items);
         return _list;
     }

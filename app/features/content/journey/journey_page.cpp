@@ -3,6 +3,7 @@
 #include "app/core/router/app_router.h"
 #include "app/core/utils/format.h"
 #include "app/features/content/common/content_column.h"
+#include "app/features/content/common/content_tiles.h"
 #include "app/features/content/journey/journey_cards.h"
 #include "app/features/content/journey/journey_data.h"
 #include "app/shared/widgets/async_view.h"
@@ -31,7 +32,7 @@ JourneyPage::JourneyPage(const PageContext &context, QWidget *parent)
 QWidget *JourneyPage::stages(const Journey &journey)
 {
     ContentColumn column;
-    column.add(paragraph(QStringLiteral("در هر مرحله، آموزش‌ها، خدمات و حمایت‌های مرتبط را ببینید."), &TextTheme::bodyMedium,
+    column.add(namedText(QStringLiteral("در هر مرحله، آموزش‌ها، خدمات و حمایت‌های مرتبط را ببینید."), &TextTheme::bodyMedium,
                          "intro"));
     column.addSpace(ThemeScope::of(column.widget()).spacing.xs);
     for (const JourneyStageSummary &stage : journey.stages()) {

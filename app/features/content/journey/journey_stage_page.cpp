@@ -34,7 +34,7 @@ QWidget *JourneyStagePage::stage(const JourneyStage &stage)
 {
     topBar()->setTitle(stage.title());
     ContentColumn column;
-    column.add(paragraph(stage.description(), &TextTheme::bodyLarge, "description"));
+    column.add(namedText(stage.description(), &TextTheme::bodyLarge, "description"));
 
     column.add(new SectionTitle(QStringLiteral("فهرست کارهای این مرحله"), QStringLiteral("checklist")));
     const QStringList items(stage.checklist().begin(), stage.checklist().end());

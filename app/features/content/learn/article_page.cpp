@@ -1,6 +1,7 @@
 #include "app/features/content/learn/article_page.h"
 
 #include "app/core/router/app_router.h"
+#include "app/features/content/common/content_tiles.h"
 #include "app/features/content/learn/article_card.h"
 #include "app/shared/models/article.h"
 #include "app/shared/widgets/async_view.h"
@@ -13,20 +14,10 @@
 namespace nestara {
 
 using platform::widgets::Text;
-using platform::widgets::TextRole;
 using platform::widgets::TextTheme;
 
 namespace {
-
 constexpr qreal kBodyLineHeight = 1.8;
-
-Text *articleText(const QString &text, TextRole role, const char *name)
-{
-    auto *label = new Text(text, role);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 } // namespace
 
 ArticlePage::ArticlePage(const PageContext &context, QWidget *parent)
@@ -47,11 +38,11 @@ void ArticlePage::showArticle(const Article &article)
     // The frame insets by l; the article reads with a little more room.
     layout->setContentsMargins(spacing.xs, spacing.xs, spacing.xs, spacing.xs);
     layout->setSpacing(0);
-    layout->addWidget(articleText(article.title(), &TextTheme::headlineSmall, "articleTitle"));
+    layout->addWidget(namedText(article.title(), &TextTheme::headlineSmall, "articleTitle"));
     layout->addSpacing(spacing.s);
-    layout->addWidget(articleText(readingTime(article.readMinutes()), &TextTheme::bodySmall, "readingTime"));
+    layout->addWidget(namedText(readingTime(article.readMinutes()), &TextTheme::bodySmall, "readingTime"));
     layout->addSpacing(spacing.l);
-    Text *body = articleText(article.body(), &TextTheme::bodyLarge, "articleBody");
+    Text *body = namedText(article.body(), &TextTheme::bodyLarge, "articleBody");
     body->setLineHeight(kBodyLineHeight);
     layout->addWidget(body);
     addSection(column);

@@ -11,7 +11,6 @@
 
 #include <QScrollArea>
 
-
 namespace nestara {
 
 using namespace platform::widgets;
@@ -64,7 +63,7 @@ QWidget *LearnPage::articleList(std::size_t index, const std::vector<Article> &a
 {
     const LearnSection &section = learnSections[index];
     ContentColumn column(ContentColumn::Inset::Own);
-    column.add(paragraph(QString::fromUtf8(section.description), &TextTheme::bodyMedium, "section_description"));
+    column.add(namedText(QString::fromUtf8(section.description), &TextTheme::bodyMedium, "section_description"));
     column.addSpace(ThemeScope::of(column.widget()).spacing.xs);
     for (const Article &article : articles)
         addArticleCard(column.widget(), article, [this, article] { router().push(routes::kArticle, article); })

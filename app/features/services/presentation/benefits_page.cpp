@@ -56,7 +56,7 @@ QWidget *BenefitsPage::buildList(const std::vector<Benefit> &benefits)
                               QStringLiteral("inbox"));
     // The closing note is the list's last row.
     const int spacing = platform::widgets::ThemeScope::of(this).spacing.s;
-    QWidget *list = scrollingCardColumn(this, QStringLiteral("benefitsList"), int(benefits.size()) + 1,
+    QWidget *list = scrollingCardColumn(QStringLiteral("benefitsList"), int(benefits.size()) + 1,
                                         [benefits, spacing](int i) -> QWidget * {
                                             if (i < int(benefits.size()))
                                                 return new BenefitCard(benefits[std::size_t(i)]);

@@ -4,10 +4,10 @@
 #include "app/core/theme/app_theme.h"
 #include "app/features/family/data/family_repository.h"
 #include "app/features/services/data/services_providers.h"
+#include "app/features/services/presentation/card_column.h"
 #include "app/features/services/presentation/services_filters.h"
 #include "app/features/services/presentation/services_map.h"
 #include "app/shared/widgets/async_view.h"
-#include "app/shared/widgets/card_list.h"
 #include "app/shared/widgets/category_color.h"
 #include "app/shared/widgets/service_tile.h"
 
@@ -161,17 +161,8 @@ QWidget *ServicesPage::buildCenters(const std::vector<ServiceCenter> &centers)
         return buildMap(*selectedCity(), centers);
 
     // A reload of the same filters updates the list in place.
-    if (!_centersList) {
-        const int inset = platform::widgets::ThemeScope::of(this).spacing.m;
-        auto *list = new CardList<ServiceCenter>(
-            QStringLiteral("centersList"), QStringLiteral("فهرست مراکز خدمات"),
-            {.key = [](const ServiceCenter &c) { return QString::number(c.id()); },
-             .create = [](const ServiceCenter &c) { return new ServiceTile(c); },
-             .update = [](QWidget *tile, const ServiceCenter &c) { static_cast<ServiceTile *>(tile)->setCenter(c); }});
-        list->setSpacing(inset);
-        list->setRowMargins(QMargins(inset, inset, inset, inset));
-        _centersList = list;
-    }
+    if (!_centersList)
+        _centersList = centresList();
     _centersList->setItems(centers);
     return _centersList;
 }
