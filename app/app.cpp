@@ -2,6 +2,7 @@
 
 #include "app/core/router/app_router.h"
 #include "app/core/theme/root_theme_binding.h"
+#include "app/shared/widgets/theme_preparation.h"
 
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@ NestaraApp::NestaraApp(platform::state::Container &container, QWidget *parent) :
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(360, 480);
     new RootThemeBinding(_container, this);
+    prepareThemesWhenIdle(_container, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_container.read(routerProvider)->attach(this));

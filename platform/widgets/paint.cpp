@@ -236,12 +236,44 @@ QImage SoftShadow::directPicture(const QRectF &shape, qreal radius, const std::v
     return image;
 }
 
+namespace {
+
+// The blurred picture of a narrow shape, made once per look and kept in the pixmap cache.
+QImage narrowPicture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows, const QRectF &bounds,
+                     qreal ratio)
+{
+    const QString key = QStringLiteral("narrow:") + SoftShadow::cacheKey(shape, radius, shadows, bounds, ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached.toImage();
+    QImage picture = SoftShadow::directPicture(shape, radius, shadows, bounds, ratio);
+    QPixmapCache::insert(key, QPixmap::fromImage(picture));
+    return picture;
+}
+
+// Beyond this length a straight side looks the same all along, so a narrower shape is blurred.
+qreal straightLength(qreal radius, const std::vector<Shadow> &shadows, qreal ratio)
+{
+    return 2 * cornerReach(radius, shadows, ratio) + 2;
+}
+
+} // namespace
+
+void SoftShadow::prepare(qreal radius, const std::vector<Shadow> &shadows, const QMargins &room, qreal ratio)
+{
+    if (shadows.empty())
+        return;
+    const qreal straight = straightLength(radius, shadows, ratio);
+    const QRectF shape(room.left(), room.top(), straight, straight);
+    narrowPicture(shape, radius, shadows, shape.marginsAdded(room.toMarginsF()), ratio);
+}
+
 QImage SoftShadow::picture(const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                            const QRectF &bounds, qreal ratio)
 {
     // Blurring costs by area, so a shape with long straight sides is blurred narrow, with the
     // same margins and corners, and then widened.
-    const qreal straight = 2 * cornerReach(radius, shadows, ratio) + 2;
+    const qreal straight = straightLength(radius, shadows, ratio);
     const QRectF local = shape.translated(-bounds.topLeft());
     const QSizeF narrowShape(std::min(local.width(), straight), std::min(local.height(), straight));
     const QSizeF cut = local.size() - narrowShape;
@@ -252,7 +284,7 @@ QImage SoftShadow::picture(const QRectF &shape, qreal radius, const std::vector<
     // layout not settled yet) has none to keep.
     if (!bounds.contains(shape))
         return directPicture(shape, radius, shadows, bounds, ratio);
-    const QImage narrow = directPicture(QRectF(local.topLeft(), narrowShape), radius, shadows,
+    const QImage narrow = narrowPicture(QRectF(local.topLeft(), narrowShape), radius, shadows,
                                         QRectF(QPointF(0, 0), bounds.size() - cut), ratio);
     if (narrow.width() > size.width() || narrow.height() > size.height())
         return directPicture(shape, radius, shadows, bounds, ratio);

@@ -38,11 +38,17 @@ QMargins shadowRoom(const std::vector<Shadow> &shadows);
 
 // Paints soft drop shadows of a rounded rectangle. Widgets cannot paint outside themselves, so the
 // shadows stay inside `bounds` and fade out towards its edges instead of being cut. Blurring is
-// the costly part, so each blurred picture is made once per size, shape, shadows (the palette)
-// and pixel ratio and shared through Qt's pixmap cache: a window of equal cards blurs once, and
-// switching back to a palette blurs nothing.
+// the costly part, so it is done once per look (radius, shadows, the room around the shape and
+// pixel ratio) on a narrow shape, widened for each size, and both pictures are shared through
+// Qt's pixmap cache: a window of cards blurs once per look, and switching back to a palette
+// blurs nothing.
 class SoftShadow {
 public:
+    // Blurs ahead of time the look of a shape inset by `room` in its widget (wider and taller
+    // than its corners), so that its first paint only widens the picture: what a switch to
+    // another palette would otherwise blur while the family waits.
+    static void prepare(qreal radius, const std::vector<Shadow> &shadows, const QMargins &room, qreal ratio);
+
     void paint(QPainter &painter, const QRectF &shape, qreal radius, const std::vector<Shadow> &shadows,
                const QRectF &bounds);
 

@@ -85,19 +85,18 @@ void Text::setMaxLines(int lines)
     changed();
 }
 
-TextStyle Text::style() const { return _theme.of(this).text.*_role; }
-
-QFont Text::font() const
+const Text::Typeface &Text::typeface() const
 {
-    const TextStyle s = style();
-    return fontFor(_theme.of(this), _size > 0 ? _size : s.size, _weight > 0 ? _weight : s.weight);
-}
-
-qreal Text::lineAdvance() const
-{
-    const TextStyle s = style();
-    return std::max((_size > 0 ? _size : s.size) * (_lineHeight > 0 ? _lineHeight : s.lineHeight),
-                    QFontMetricsF(font()).height());
+    const ThemeData &theme = _theme.of(this);
+    const TextStyle &s = theme.text.*_role;
+    const qreal size = _size > 0 ? _size : s.size;
+    const int weight = _weight > 0 ? _weight : s.weight;
+    const qreal lineHeight = _lineHeight > 0 ? _lineHeight : s.lineHeight;
+    return _typeface.get({theme.fontFamily, size, weight, lineHeight}, [&] {
+        QFont f = fontFor(theme, size, weight);
+        const qreal advance = std::max(size * lineHeight, QFontMetricsF(f).height());
+        return Typeface{std::move(f), advance};
+    });
 }
 
 std::vector<Text::Line> Text::lines(qreal width) const
@@ -142,14 +141,18 @@ const std::vector<Text::Line> &Text::linesFor(int width) const
 QSize Text::sizeHint() const
 {
     return _sizeHint.get({font(), lineAdvance(), layoutDirection()}, [this] {
+        constexpr qreal kWidest = 480;
         const QFontMetricsF metrics(font());
         qreal widest = 0;
         const QStringList paragraphs = _text.split(QLatin1Char('\n'));
         for (const QString &p : paragraphs)
             widest = std::max(widest, metrics.horizontalAdvance(p));
-        widest = std::min(widest, 480.0);
-        const int w = int(std::ceil(widest)) + 1;
-        return QSize(w, heightForWidth(w));
+        const int w = int(std::ceil(std::min(widest, kWidest))) + 1;
+        if (widest > kWidest)
+            return QSize(w, heightForWidth(w));
+        // At its own width every paragraph is one line: no need to lay the text out for it.
+        const qsizetype count = _maxLines > 0 ? std::min(paragraphs.size(), qsizetype(_maxLines)) : paragraphs.size();
+        return QSize(w, int(std::ceil(double(count) * lineAdvance())));
     });
 }
 

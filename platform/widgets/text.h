@@ -50,9 +50,13 @@ private:
         QString text;
         qreal width;
     };
-    TextStyle style() const;
-    QFont font() const;
-    qreal lineAdvance() const;
+    struct Typeface {
+        QFont font;
+        qreal lineAdvance;
+    };
+    const Typeface &typeface() const;
+    const QFont &font() const { return typeface().font; }
+    qreal lineAdvance() const { return typeface().lineAdvance; }
     std::vector<Line> lines(qreal width) const;
     const std::vector<Line> &linesFor(int width) const;
     void changed();
@@ -68,6 +72,9 @@ private:
     // Wrapping is the costly part of layout and painting: the lines of the last width asked for,
     // and the size hint, are kept until the text, its font or the direction change. A palette
     // that keeps the fonts only recolours.
+    // The font and its metrics are asked for on every layout pass and palette change; building a
+    // QFont and its metrics each time cost more than the layout. Keyed by what they come from.
+    CachedValue<Typeface, QString, qreal, int, qreal> _typeface;
     CachedValue<std::vector<Line>, QFont, int, Qt::LayoutDirection> _lines;
     CachedValue<QSize, QFont, qreal, Qt::LayoutDirection> _sizeHint;
 };

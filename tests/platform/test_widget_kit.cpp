@@ -9,6 +9,7 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/focus_path.h"
+#include "platform/widgets/idle_work.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/top_bar.h"
 
 #include <QAccessible>
+#include <QEventLoop>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -35,6 +37,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -851,6 +854,27 @@ private slots:
         QVERIFY(text->heightForWidth(40) > text->heightForWidth(400));
     }
 
+    // A text that fits its hint's width has one line per paragraph, at most its line limit; a
+    // paragraph wider than the hint's width wraps, and the hint is as tall as those lines.
+    void textSizeHintCountsParagraphsAndWrapsLongOnes()
+    {
+        auto host = window();
+        ThemeScope::apply(host.get(), std::make_shared<const ThemeData>(ThemeScope::of(nullptr)));
+        auto *text = new Text(QStringLiteral("کوتاه"), &TextTheme::bodyMedium, host.get());
+        const int line = text->sizeHint().height();
+        text->setText(QStringLiteral("سطر اول\nسطر دوم\nسطر سوم"));
+        QCOMPARE(text->sizeHint().height(), text->heightForWidth(text->sizeHint().width()));
+        QVERIFY(std::abs(text->sizeHint().height() - 3 * line) <= 1);
+        text->setMaxLines(2);
+        QVERIFY(std::abs(text->sizeHint().height() - 2 * line) <= 1);
+        text->setMaxLines(0);
+        text->setText(QString(40, QChar(u'خ')) + QStringLiteral(" ") + QStringLiteral("خانواده ").repeated(30));
+        const QSize wide = text->sizeHint();
+        QVERIFY(wide.width() <= 481);
+        QVERIFY(wide.height() >= 2 * line);
+        QCOMPARE(wide.height(), text->heightForWidth(wide.width()));
+    }
+
     // The remembered theme of a widget follows a new theme, a move to another tree, a nearer
     // scope and the scope's end.
     void themeLookupFollowsTheTree()
@@ -1042,6 +1066,63 @@ private slots:
         // Blending a layer rounds by one step depending on the image's width; at a fractional
         // ratio an edge may also move by a part of a pixel. A seam or a cut corner is far more.
         QVERIFY2(worst <= (ratio == std::floor(ratio) ? 1 : 4), qPrintable(QString::number(worst)));
+    }
+
+    void aPreparedShadowLooksTheSame_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("wide card") << QSizeF(640, 120) << 1.0;
+        QTest::newRow("tall card") << QSizeF(200, 500) << 1.0;
+        QTest::newRow("card at 2x") << QSizeF(300, 260) << 2.0;
+    }
+
+    // Preparing a look ahead (a palette the family may switch to) changes nothing of what its
+    // cards of any size then show.
+    void aPreparedShadowLooksTheSame()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, ratio);
+        const std::vector<Shadow> shadows = {{QColor(10, 20, 60, 50), {0, 6}, 24, 0}, {QColor(0, 0, 0, 30), {0, 1}, 4, 1}};
+        const QMargins room = shadowRoom(shadows);
+        const QRectF bounds(QPointF(0, 0), size);
+        const QRectF shape = bounds.marginsRemoved(room.toMarginsF());
+        QPixmapCache::clear();
+        const QImage cold = SoftShadow::picture(shape, 16, shadows, bounds, ratio);
+        QPixmapCache::clear();
+        SoftShadow::prepare(16, shadows, room, ratio);
+        QCOMPARE(SoftShadow::picture(shape, 16, shadows, bounds, ratio), cold);
+    }
+
+    // Idle work waits for its start, then runs one task at a time and only when nothing else is
+    // pending: what a task posts is handled before the next task.
+    void idleWorkRunsOneTaskPerIdleMoment()
+    {
+        QObject owner;
+        QStringList ran;
+        std::deque<IdleWork::Task> tasks;
+        tasks.push_back([&] {
+            ran << QStringLiteral("1");
+            QTimer::singleShot(0, &owner, [&] { ran << QStringLiteral("posted by 1"); });
+        });
+        tasks.push_back([&] { ran << QStringLiteral("2"); });
+        tasks.push_back([&] { ran << QStringLiteral("3"); });
+        auto *work = new IdleWork(std::move(tasks), std::chrono::milliseconds(100), &owner);
+        QCoreApplication::processEvents();
+        QVERIFY(ran.isEmpty());
+        // An event loop that waits between events, as the application's does (qWait never does).
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (work->finished())
+                loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(work->finished());
+        QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("posted by 1"), QStringLiteral("2"),
+                                   QStringLiteral("3")}));
     }
 
     void aspectGridKeepsCellRatio()

@@ -105,13 +105,13 @@ QColor GradientPanel::onColor() const { return gradient().textColor(); }
 
 qreal GradientPanel::radius() const { return _radius ? *_radius : AppStyle::of(this).radius; }
 
-Shadow GradientPanel::shadow() const
+Shadow GradientPanel::shadow() const { return shadowFor(AppStyle::of(this), gradient()); }
+
+Shadow GradientPanel::shadowFor(const AppStyle &style, const LinearGradient &gradient)
 {
-    const bool glow = AppStyle::of(this).glow;
-    const LinearGradient g = gradient();
-    const Color first = g.stops.empty() ? kBlack : g.stops.front();
-    return {withAlpha(first, glow ? kGlowShadowAlpha : kShadowAlpha).toQColor(), QPointF(0, kShadowDrop),
-            glow ? kGlowBlur : kBlur, 0};
+    const Color first = gradient.stops.empty() ? kBlack : gradient.stops.front();
+    return {withAlpha(first, style.glow ? kGlowShadowAlpha : kShadowAlpha).toQColor(), QPointF(0, kShadowDrop),
+            style.glow ? kGlowBlur : kBlur, 0};
 }
 
 QRectF GradientPanel::box() const { return QRectF(rect()).marginsRemoved(shadowRoom({shadow()}).toMarginsF()); }

@@ -66,6 +66,9 @@ public:
     platform::widgets::Shadow shadow() const;
     qreal radius() const;
 
+    // The shadow a panel on `gradient` casts under `style`.
+    static platform::widgets::Shadow shadowFor(const AppStyle &style, const LinearGradient &gradient);
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *event) override;

@@ -1,10 +1,11 @@
 // How long a palette switch takes in a window full of cards: the theme applied to the window and
 // the window repainted, for every palette. Run on a Release build:
-//   nestara-bench-palette-switch [--rounds N] [--size WxH] [--unshared-shadows]
+//   nestara-bench-palette-switch [--rounds N] [--size WxH] [--unprepared] [--unshared-shadows]
 // "first" is the first switch to a palette in the run, "again" the median of the later switches
-// to it (each switch comes from a different palette, as in the picker). --unshared-shadows turns
-// the shared shadow cache off, so every card blurs its own shadows on every switch as the kit did
-// before the cache: the same build then measures both ways.
+// to it (each switch comes from a different palette, as in the picker). Before the first switch
+// every palette is prepared as the application does in idle time; --unprepared leaves that out.
+// --unshared-shadows turns the shared shadow cache off, so every card blurs its own shadows on
+// every switch as the kit did before the cache.
 
 #include "app/core/theme/app_palette.h"
 #include "app/core/theme/app_theme.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/animations.h"
 #include "platform/widgets/card.h"
 #include "platform/widgets/text.h"
+#include "platform/widgets/theme_preparation.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QApplication>
@@ -104,6 +106,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption unshared(QStringLiteral("unshared-shadows"),
                                       QStringLiteral("Blur every card's shadows itself (no shared cache)."));
     parser.addOption(unshared);
+    const QCommandLineOption unprepared(QStringLiteral("unprepared"),
+                                        QStringLiteral("Switch without preparing the palettes in idle time first."));
+    parser.addOption(unprepared);
     parser.process(app);
     if (parser.isSet(unshared))
         QPixmapCache::setCacheLimit(0);
@@ -116,10 +121,18 @@ int main(int argc, char *argv[])
         themes.push_back(nestara::buildTheme(palette));
 
     auto window = windowOfCards(windowSize);
-    ThemeScope::apply(window.get(), themes.back()->data());
+    // The window opens as the application does on a dark system, in its default dark palette: the
+    // one-time cost of the first shadows a process paints belongs to its first frame, not to the
+    // first palette switched to.
+    const auto opening = std::find_if(themes.begin(), themes.end(),
+                                      [](const auto &theme) { return theme->palette().id == QLatin1String("shab"); });
+    ThemeScope::apply(window.get(), (opening != themes.end() ? *opening : themes.front())->data());
     window->show();
     QCoreApplication::processEvents();
     window->repaint();
+    if (!parser.isSet(unprepared))
+        for (const auto &theme : themes)
+            prepareTheme(*theme->data(), window->devicePixelRatioF());
 
     std::map<std::size_t, Cost> first;
     std::map<std::size_t, std::vector<double>> againWall, againCpu;
@@ -137,7 +150,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "palette switch, " << kColumns * kRows << " cards in " << windowSize.width() << "x"
         << windowSize.height() << ", " << rounds << " rounds"
-        << (parser.isSet(unshared) ? ", shadows not shared" : ", shadows shared") << "\n";
+        << (parser.isSet(unshared) ? ", shadows not shared" : ", shadows shared")
+        << (parser.isSet(unprepared) ? ", palettes not prepared" : ", palettes prepared in idle time") << "\n";
     out << qSetFieldWidth(13) << Qt::left << "palette" << "shadows" << "first wall" << "first cpu" << "again wall"
         << "again cpu" << qSetFieldWidth(0) << "  (ms)\n";
     std::vector<double> withShadows, without;

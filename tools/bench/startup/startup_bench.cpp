@@ -1,6 +1,8 @@
-// Start-up cost of the application against the least Qt Widgets program, measured in the same run:
-// process start to the first painted frame of /home (signed in, data from a local reference
-// service) and peak memory, each as the median of several starts. Run on a Release build:
+// Start-up cost of the nestara program against the least Qt Widgets program showing a line in the
+// same font, measured in the same run: process start to the first painted frame of /home (signed
+// in, data from a local reference service) and peak memory, each as the median of several starts.
+// Both programs run unchanged; a plugin Qt loads into them ends each at that frame. Run on a
+// Release build:
 //   nestara-bench-startup --server build/release/server/nestara-server [--runs N] [--page CLASS]
 
 #include "app/core/storage/preferences_store.h"
@@ -21,6 +23,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,8 +51,9 @@ double nowMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// One start of a probe that exits at its first frame; the child's own peak resident set comes
-// from wait4, so the benchmark's memory is not counted.
+// One start of a program that ends at its first frame; the child's own peak resident set comes
+// from wait4, so the benchmark's memory is not counted. A program that shows nothing within a
+// minute is a failure, not a hang.
 Start measure(const std::vector<std::string> &command, const std::vector<std::string> &environment)
 {
     std::vector<char *> argv;
@@ -61,15 +65,25 @@ Start measure(const std::vector<std::string> &command, const std::vector<std::st
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
 
+    sigset_t childEnded;
+    sigemptyset(&childEnded);
+    sigaddset(&childEnded, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childEnded, nullptr);
+
     const double started = nowMs();
     pid_t child = 0;
     if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         throw std::runtime_error("cannot start " + command[0]);
+    const timespec limit{60, 0};
+    if (sigtimedwait(&childEnded, nullptr, &limit) < 0)
+        kill(child, SIGKILL);
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const pid_t ended = wait4(child, &status, 0, &usage);
+    const double elapsed = nowMs() - started;
+    if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(command[0] + " did not reach its first frame");
-    return {nowMs() - started, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return {elapsed, static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 double median(std::vector<double> values)
@@ -138,24 +152,40 @@ QString signedInFamily(Service &service)
     return token;
 }
 
-void storeToken(const QString &preferencesFile, const QString &token)
+// The token goes where the program looks for its preferences under the benchmark's own
+// configuration folder. With no session bus there is no credential store, so the program reads it
+// from that file, as on a computer without one.
+void storeToken(const QString &configHome, const QString &token)
 {
+    qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("Nestara"));
+    QCoreApplication::setApplicationName(QStringLiteral("Nestara"));
     nestara::PreferencesStore::Options options;
-    options.filePath = preferencesFile;
+    options.filePath = nestara::PreferencesStore::defaultFilePath();
     options.secretKeys = {nestara::kAccessTokenKey};
     const auto store = QCoro::waitFor(nestara::PreferencesStore::open(std::move(options)));
     QCoro::waitFor(store->setString(nestara::kAccessTokenKey, token));
 }
 
-std::vector<std::string> probeEnvironment(const QString &baseUrl, const QString &home)
+bool startsWithAny(const std::string &entry, std::initializer_list<const char *> prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(), [&entry](const char *p) { return entry.rfind(p, 0) == 0; });
+}
+
+// Offscreen, in folders of the benchmark's own, and cut off from the session bus: the benchmark's
+// token must never reach the credential store of the person running it.
+std::vector<std::string> probeEnvironment(const QString &baseUrl, const QString &home, const QString &pageClass)
 {
     std::vector<std::string> environment;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("NESTARA_", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+        if (!startsWithAny(entry, {"QT_", "NESTARA_", "XDG_", "DBUS_", "DISPLAY=", "WAYLAND_DISPLAY="}))
             environment.push_back(entry);
     }
     environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("QT_PLUGIN_PATH=" FIRST_FRAME_PLUGIN_PATH);
+    environment.push_back("QT_QPA_GENERIC_PLUGINS=nestarafirstframe:" + pageClass.toStdString());
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     environment.push_back("NESTARA_SYSTEM_DARK=0");
     environment.push_back("NESTARA_API_BASE_URL=" + baseUrl.toStdString());
     environment.push_back("XDG_CONFIG_HOME=" + home.toStdString() + "/config");
@@ -187,21 +217,20 @@ int main(int argc, char **argv)
     try {
         QTemporaryDir scratch;
         Service service(parser.value(serverOption), scratch.filePath(QStringLiteral("nestara.db")));
-        const QString preferences = scratch.filePath(QStringLiteral("preferences.ini"));
-        storeToken(preferences, signedInFamily(service));
+        storeToken(scratch.filePath(QStringLiteral("config")), signedInFamily(service));
 
-        const auto environment = probeEnvironment(service.baseUrl(), scratch.path());
-        const std::vector<std::string> app = {(here + QStringLiteral("/nestara-bench-startup-app")).toStdString(),
-                                              "--preferences", preferences.toStdString(), "--page", pageClass.toStdString()};
+        const std::vector<std::string> app = {NESTARA_PROGRAM};
         const std::vector<std::string> minimal = {(here + QStringLiteral("/nestara-bench-startup-minimal")).toStdString()};
+        const auto appEnvironment = probeEnvironment(service.baseUrl(), scratch.path(), pageClass);
+        const auto minimalEnvironment = probeEnvironment(service.baseUrl(), scratch.path(), QStringLiteral("QLabel"));
 
         // One untimed start of each fills the page cache, as on any second start of the day.
-        measure(app, environment);
-        measure(minimal, environment);
+        measure(app, appEnvironment);
+        measure(minimal, minimalEnvironment);
         std::vector<double> appMs, appMb, minimalMs, minimalMb;
         for (int i = 0; i < runs; ++i) {
-            const Start a = measure(app, environment);
-            const Start m = measure(minimal, environment);
+            const Start a = measure(app, appEnvironment);
+            const Start m = measure(minimal, minimalEnvironment);
             appMs.push_back(a.firstFrameMs);
             appMb.push_back(a.peakMemoryMb);
             minimalMs.push_back(m.firstFrameMs);
@@ -210,10 +239,10 @@ int main(int argc, char **argv)
 
         QTextStream out(stdout);
         out << "median of " << runs << " starts (offscreen)\n";
-        out << QStringLiteral("first frame  /home %1 ms   minimal %2 ms   ratio %3 (target <= 2)\n")
+        out << QStringLiteral("first frame  nestara /home %1 ms   minimal %2 ms   ratio %3 (target <= 1.5)\n")
                    .arg(median(appMs), 0, 'f', 1).arg(median(minimalMs), 0, 'f', 1)
                    .arg(median(appMs) / median(minimalMs), 0, 'f', 2);
-        out << QStringLiteral("peak memory  /home %1 MB   minimal %2 MB   ratio %3 (target <= 2)\n")
+        out << QStringLiteral("peak memory  nestara /home %1 MB   minimal %2 MB   ratio %3 (target <= 1.3)\n")
                    .arg(median(appMb), 0, 'f', 1).arg(median(minimalMb), 0, 'f', 1)
                    .arg(median(appMb) / median(minimalMb), 0, 'f', 2);
     } catch (const std::exception &error) {
