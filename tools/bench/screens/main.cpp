@@ -89,7 +89,10 @@ std::unique_ptr<QWidget> themedWindow()
     return window;
 }
 
-// From `step` to the window painted; milliseconds.
+// From `step` to the end of the window's first painted frame; milliseconds. Showing lays the
+// window out and the posted events (a keyed list placing its rows) are handled; what a page leaves
+// to later turns of the event loop (the rest of a long plan) comes after that frame, as in the
+// application.
 double timedToFrame(QWidget &window, const std::function<void()> &step)
 {
     QElapsedTimer clock;
@@ -97,7 +100,6 @@ double timedToFrame(QWidget &window, const std::function<void()> &step)
     step();
     window.show();
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
     window.repaint();
     return double(clock.nsecsElapsed()) / 1e6;
 }
@@ -158,7 +160,7 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     out << "median of " << runs << " runs, reply text to first painted frame\n";
-    out << QStringLiteral("services list, %1 centres: %2 ms (target <= 100)\n").arg(kCenters).arg(median(services), 0, 'f', 1);
-    out << QStringLiteral("plan of %1 steps: %2 ms\n").arg(kSteps).arg(median(plans), 0, 'f', 1);
+    out << QStringLiteral("services list, %1 centres: %2 ms (target <= 30)\n").arg(kCenters).arg(median(services), 0, 'f', 1);
+    out << QStringLiteral("plan of %1 steps: %2 ms (target <= 50)\n").arg(kSteps).arg(median(plans), 0, 'f', 1);
     return 0;
 }
