@@ -22,6 +22,7 @@ namespace platform::map {
 
 namespace {
 constexpr int kRequestMargin = 1;         // tiles requested beyond the visible ones, each side
+constexpr int kRequestsPerTurn = 4;       // tile requests started in one turn of the event loop
 constexpr int kFallbackLevels = 6;        // how far up a missing tile looks for an ancestor
 constexpr qint64 kFailureRetryMs = 30000; // a failed tile is asked for again after this pause
 constexpr qreal kDragThreshold = 4;
@@ -243,6 +244,7 @@ void MapView::updateRequests()
     }
 
     const qint64 now = _clock.elapsed();
+    int started = 0;
     for (const TileId &tile : wanted) {
         if (_pending.count(tile) || _source->cached(tile))
             continue;
@@ -251,7 +253,14 @@ void MapView::updateRequests()
                 continue;
             _failedAt.erase(failed);
         }
+        // Starting a request looks in the disk cache; a screenful of them at once would hold up
+        // a frame, so the rest wait for the next turn of the event loop.
+        if (started == kRequestsPerTurn) {
+            _requestTimer->start();
+            return;
+        }
         request(tile, false);
+        ++started;
     }
 }
 

@@ -1,19 +1,21 @@
 #include "platform/router/router.h"
 
 #include "platform/widgets/focus_path.h"
+#include "platform/widgets/snapshot_fade.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace platform::router {
+
+namespace {
+constexpr std::chrono::milliseconds kFadeDuration{180};
+}
 
 using platform::widgets::FocusPath;
 
@@ -41,8 +43,10 @@ public:
         if (!widget || _layout->currentWidget() == widget)
             return;
         QWidget *previous = _layout->currentWidget();
-        if (previous && isVisible() && !size().isEmpty())
-            fadeFrom(previous->grab());
+        // The page left fades out over the new one: a snapshot drawn fainter each frame, never the
+        // old page painted again.
+        const QPointer<QWidget> fade =
+            previous && !size().isEmpty() ? platform::widgets::SnapshotFade::start(this, kFadeDuration) : nullptr;
         if (_layout->indexOf(widget) < 0)
             _layout->addWidget(widget);
         // The view holds the focus across the switch, so that settleFocus places it (the stacked
@@ -50,8 +54,8 @@ public:
         if (previous && previous->isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);
         _layout->setCurrentWidget(widget);
-        if (_fade)
-            _fade->raise();
+        if (fade)
+            fade->raise(); // the stacked layout raised the page it shows
     }
 
     // After a navigation the focus stays where it is when it is on the shown entry (the destination
@@ -122,28 +126,8 @@ private:
     // reached by Tab; after a click or a tap it stays plain, so nothing looks chosen.
     Qt::FocusReason arrivalReason() const { return _lastInputWasKey ? Qt::ShortcutFocusReason : Qt::OtherFocusReason; }
 
-    void fadeFrom(const QPixmap &snapshot)
-    {
-        delete _fade;
-        _fade = new QLabel(this);
-        _fade->setPixmap(snapshot);
-        _fade->setGeometry(rect());
-        _fade->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *effect = new QGraphicsOpacityEffect(_fade);
-        _fade->setGraphicsEffect(effect);
-        _fade->show();
-        _fade->raise();
-        auto *animation = new QPropertyAnimation(effect, "opacity", _fade);
-        animation->setDuration(180);
-        animation->setStartValue(1.0);
-        animation->setEndValue(0.0);
-        connect(animation, &QPropertyAnimation::finished, _fade, &QObject::deleteLater);
-        animation->start();
-    }
-
     Router &_router;
     QStackedLayout *_layout;
-    QPointer<QLabel> _fade;
     QPointer<QWidget> _waitingPage; // the page whose first control takes the focus once shown
     bool _lastInputWasKey = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/widgets/fade_slide_in.h"
 
 #include "platform/widgets/animations.h"
+#include "platform/widgets/cached_source_effect.h"
 
 #include <QEvent>
 #include <QGraphicsEffect>
@@ -10,35 +11,19 @@
 
 namespace platform::widgets {
 
-class FadeSlideIn::Effect : public QGraphicsEffect {
+// Not yet showing (progress 0) it draws nothing: rendering the section to see nothing would cost a
+// whole offscreen paint, which on a page's first frame is most of the frame.
+class FadeSlideIn::Effect : public OpacityEffect {
 public:
-    explicit Effect(QObject *parent) : QGraphicsEffect(parent) {}
+    explicit Effect(QObject *parent) : OpacityEffect(parent) { setProgress(0); }
     void setProgress(qreal v)
     {
         _v = v;
-        update();
+        setOpacity(v);
+        setShift(QPointF(0, (1 - std::clamp(v, 0.0, 1.0)) * kSlide));
     }
     qreal progress() const { return _v; }
     QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, kSlide); }
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        if (_v >= 1) {
-            drawSource(painter);
-            return;
-        }
-        // Not yet showing: rendering the section to see nothing would cost a whole offscreen
-        // paint, which on a page's first frame is most of the frame.
-        if (_v <= 0)
-            return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
-        painter->save();
-        painter->setOpacity(std::clamp(_v, 0.0, 1.0));
-        painter->drawPixmap(offset + QPointF(0, (1 - _v) * kSlide), pixmap);
-        painter->restore();
-    }
 
 private:
     qreal _v = 0;

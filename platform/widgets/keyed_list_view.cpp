@@ -1,10 +1,10 @@
 #include "platform/widgets/keyed_list_view.h"
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/cached_source_effect.h"
 
 #include <QApplication>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -191,7 +191,7 @@ public:
         entranceElapsedMs = elapsedMs;
         for (std::size_t i = 0; i < entering.size(); ++i) {
             QWidget *w = entering[i];
-            if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
+            if (auto *effect = dynamic_cast<OpacityEffect *>(w->graphicsEffect()))
                 effect->setOpacity(entranceProgress(int(i)));
             if (const auto it = keyByWidget.find(w); it != keyByWidget.end()) {
                 const Row &row = rows[std::size_t(indexByKey.value(*it))];
@@ -466,7 +466,7 @@ void KeyedListView::startEntranceIfFirstShow()
     for (const KeyedListCanvas::Row &row : _canvas->rows) {
         if (row.top >= bottom || !row.widget)
             break;
-        auto *effect = new QGraphicsOpacityEffect(row.widget);
+        auto *effect = new OpacityEffect(row.widget);
         effect->setOpacity(0);
         row.widget->setGraphicsEffect(effect);
         _canvas->entering.push_back(row.widget);

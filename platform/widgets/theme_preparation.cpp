@@ -32,25 +32,41 @@ constexpr std::array kTextRoles = {
     &TextTheme::labelLarge, &TextTheme::labelMedium, &TextTheme::labelSmall,
 };
 
+// Glyphs are cached by font, not by the device they were first drawn on; an opaque surface asks
+// for the same glyph format as a window does.
+void prepareFont(const QFont &font, qreal devicePixelRatio)
+{
+    QImage scratch(QSize(800, 100) * devicePixelRatio, QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    for (const QString &line : sampleLines())
+        painter.drawText(QPointF(0, 70), line);
+}
+
+void prepareShadows(const ThemeData &theme, qreal devicePixelRatio)
+{
+    const CardStyle card = cardStyle(theme);
+    SoftShadow::prepare(card.radius, card.shadows, shadowRoom(card.shadows), devicePixelRatio);
+}
+
 } // namespace
+
+std::size_t themePreparationParts() { return kTextRoles.size() + 1; }
+
+void prepareThemePart(const ThemeData &theme, std::size_t part, qreal devicePixelRatio)
+{
+    if (part < kTextRoles.size())
+        prepareFont(fontFor(theme, theme.text.*kTextRoles[part]), devicePixelRatio);
+    else
+        prepareShadows(theme, devicePixelRatio);
+}
 
 void prepareTheme(const ThemeData &theme, qreal devicePixelRatio)
 {
-    // Glyphs are cached by font, not by the device they were first drawn on; an opaque surface
-    // asks for the same glyph format as a window does.
-    QImage scratch(QSize(800, 100) * devicePixelRatio, QImage::Format_RGB32);
-    scratch.setDevicePixelRatio(devicePixelRatio);
-    {
-        QPainter painter(&scratch);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        for (TextStyle TextTheme::*role : kTextRoles) {
-            painter.setFont(fontFor(theme, theme.text.*role));
-            for (const QString &line : sampleLines())
-                painter.drawText(QPointF(0, 70), line);
-        }
-    }
-    const CardStyle card = cardStyle(theme);
-    SoftShadow::prepare(card.radius, card.shadows, shadowRoom(card.shadows), devicePixelRatio);
+    for (std::size_t part = 0; part < themePreparationParts(); ++part)
+        prepareThemePart(theme, part, devicePixelRatio);
 }
 
 } // namespace platform::widgets

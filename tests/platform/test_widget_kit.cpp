@@ -4,6 +4,7 @@
 #include "platform/widgets/animations.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/cached_source_effect.h"
 #include "platform/widgets/card.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/dropdown.h"
@@ -1123,6 +1124,46 @@ private slots:
         QVERIFY(work->finished());
         QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("posted by 1"), QStringLiteral("2"),
                                    QStringLiteral("3")}));
+    }
+
+    // An entrance that only changes opacity draws the picture it kept; a change inside the faded
+    // widget shows at the next frame.
+    void aFadingWidgetIsRenderedAgainOnlyWhenItChanges()
+    {
+        struct Counting : QWidget {
+            int paints = 0;
+            QColor colour = Qt::red;
+            void paintEvent(QPaintEvent *) override
+            {
+                ++paints;
+                QPainter(this).fillRect(rect(), colour);
+            }
+        };
+        auto host = window();
+        host->resize(200, 200);
+        auto *faded = new Counting;
+        faded->setParent(host.get());
+        faded->setGeometry(20, 20, 100, 100);
+        faded->show();
+        auto *effect = new OpacityEffect(faded);
+        effect->setOpacity(0.5);
+        faded->setGraphicsEffect(effect);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        host->repaint();
+        const int afterFirst = faded->paints;
+        QVERIFY(afterFirst > 0);
+        for (qreal opacity : {0.6, 0.7, 0.8}) {
+            effect->setOpacity(opacity);
+            host->repaint();
+        }
+        QCOMPARE(faded->paints, afterFirst);
+        faded->colour = Qt::blue;
+        faded->update();
+        host->repaint();
+        QCOMPARE(faded->paints, afterFirst + 1);
+        const QColor shown = host->grab().toImage().pixelColor(70, 70);
+        QVERIFY2(shown.blue() > shown.red(), qPrintable(shown.name()));
     }
 
     void aspectGridKeepsCellRatio()

@@ -31,16 +31,22 @@ void prepareGradientPanels(const AppStyle &style, qreal ratio)
 void prepareThemesWhenIdle(platform::state::Container &container, QWidget *window)
 {
     const std::shared_ptr<ThemeCache> themes = container.read(themeCacheProvider);
+    const QPointer<QWidget> target(window);
+    // Each part takes a few milliseconds, so an idle moment never delays a frame: the theme is
+    // built, then each of its fonts is prepared, then its shadows.
     std::deque<platform::widgets::IdleWork::Task> tasks;
-    for (const AppPalette &palette : appPalettes)
-        tasks.push_back([themes, &palette, window = QPointer<QWidget>(window)] {
-            if (!window)
-                return;
-            const std::shared_ptr<const AppTheme> theme = themes->of(palette);
-            const qreal ratio = window->devicePixelRatioF();
-            platform::widgets::prepareTheme(*theme->data(), ratio);
-            prepareGradientPanels(theme->style(), ratio);
+    for (const AppPalette &palette : appPalettes) {
+        tasks.push_back([themes, &palette] { themes->of(palette); });
+        for (std::size_t part = 0; part < platform::widgets::themePreparationParts(); ++part)
+            tasks.push_back([themes, &palette, part, target] {
+                if (target)
+                    platform::widgets::prepareThemePart(*themes->of(palette)->data(), part, target->devicePixelRatioF());
+            });
+        tasks.push_back([themes, &palette, target] {
+            if (target)
+                prepareGradientPanels(themes->of(palette)->style(), target->devicePixelRatioF());
         });
+    }
     new platform::widgets::IdleWork(std::move(tasks), kStartAfter, window);
 }
 

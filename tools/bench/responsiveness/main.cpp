@@ -3,7 +3,9 @@
 // longest stall of each step and of the walk, against one frame at 60 Hz. A stall is the longest
 // gap between two beats of a 1 ms heartbeat timer on that thread. The service runs on a thread of
 // its own, so its work is not counted. Run on a Release build with QT_QPA_PLATFORM=offscreen:
-//   nestara-bench-responsiveness [--delay MS] [--runs N]
+//   nestara-bench-responsiveness [--delay MS] [--runs N] [--explain]
+// --explain adds the longest single event delivery of each step's worst walk (receiver, event):
+// where a stall longer than that delivery comes from the step's own action (a navigation).
 
 #include "app/core/network/api_providers.h"
 #include "app/startup.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QMetaEnum>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +70,52 @@ private:
     QElapsedTimer _clock;
     qint64 _last = 0;
     qint64 _worst = 0;
+};
+
+// The application with every outermost event delivery timed: with --explain, the longest one of a
+// step (its receiver and event) tells what stalled it.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!_explain || _depth > 0)
+            return QApplication::notify(receiver, event);
+        // What is known of the receiver before delivery: it may be gone after.
+        const QEvent::Type type = event->type();
+        const char *className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        ++_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 spent = clock.nsecsElapsed();
+        --_depth;
+        if (spent > _longest.ns)
+            _longest = {spent, QStringLiteral("%1%2 %3").arg(QLatin1String(className),
+                                                          name.isEmpty() ? QString() : QLatin1Char('#') + name)
+                                   .arg(eventName(type))};
+        return handled;
+    }
+
+    void setExplain(bool explain) { _explain = explain; }
+    struct Longest {
+        qint64 ns = 0;
+        QString what;
+    };
+    Longest takeLongest() { return std::exchange(_longest, {}); }
+
+private:
+    static QString eventName(QEvent::Type type)
+    {
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        const char *key = types.valueToKey(type);
+        return key ? QLatin1String(key) : QString::number(int(type));
+    }
+    bool _explain = false;
+    int _depth = 0;
+    Longest _longest;
 };
 
 // Runs the event loop, never sleeping outside it, until `done` holds; false after `timeoutMs`.
@@ -286,7 +336,7 @@ std::vector<Step> walkSteps()
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     configureApplication(application);
     // The application as the family has it: with its motion.
     platform::widgets::Animations::setEnabled(true);
@@ -295,13 +345,17 @@ int main(int argc, char **argv)
                                          QStringLiteral("MS"), QStringLiteral("300"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Walks, each in a fresh window (default 3)."),
                                         QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({delayOption, runsOption});
+    const QCommandLineOption explainOption(QStringLiteral("explain"),
+                                           QStringLiteral("Name the longest event delivery of each step's worst walk."));
+    parser.addOptions({delayOption, runsOption, explainOption});
     parser.process(application);
+    application.setExplain(parser.isSet(explainOption));
     const int delayMs = std::clamp(parser.value(delayOption).toInt(), 0, 10'000);
     const int runs = std::clamp(parser.value(runsOption).toInt(), 1, 50);
 
     const std::vector<Step> steps = walkSteps();
     std::map<std::size_t, std::vector<double>> stalls; // per step, one per run
+    std::map<std::size_t, TimedApplication::Longest> explanations; // per step, of its worst run
     std::vector<std::size_t> missed;
     SlowService service(delayMs);
     StallWatch watch;
@@ -309,12 +363,16 @@ int main(int argc, char **argv)
         Walk walk(service.baseUrl());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             watch.restart();
+            application.takeLongest();
             const bool acted = steps[i].act(walk);
             const bool arrived = acted && spinUntil([&] { return walk.settled() && (!steps[i].until || steps[i].until(walk)); });
             spinFor(kTailMs);
             if (!arrived)
                 missed.push_back(i);
-            stalls[i].push_back(watch.worstMs());
+            const double stall = watch.worstMs();
+            if (stalls[i].empty() || stall > *std::max_element(stalls[i].begin(), stalls[i].end()))
+                explanations[i] = application.takeLongest();
+            stalls[i].push_back(stall);
         }
     }
 
@@ -332,11 +390,14 @@ int main(int argc, char **argv)
             worstStep = steps[i].name;
         }
         const bool incomplete = std::find(missed.begin(), missed.end(), i) != missed.end();
-        out << QStringLiteral("%1 %2 %3%4\n")
+        const TimedApplication::Longest &why = explanations[i];
+        out << QStringLiteral("%1 %2 %3%4%5\n")
                    .arg(QString::fromUtf8(steps[i].name), -18)
                    .arg(worst, 8, 'f', 1)
                    .arg(worst / kFrameMs, 8, 'f', 2)
-                   .arg(incomplete ? QStringLiteral("  (did not finish)") : QString());
+                   .arg(incomplete ? QStringLiteral("  (did not finish)") : QString())
+                   .arg(why.ns > 0 ? QStringLiteral("   %1 ms in %2").arg(double(why.ns) / 1e6, 0, 'f', 1).arg(why.what)
+                                   : QString());
     }
     out << QStringLiteral("%1 %2 %3  (%4)\n")
                .arg(QStringLiteral("overall"), -18)

@@ -1,0 +1,53 @@
+#include "platform/widgets/cached_source_effect.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace platform::widgets {
+
+QPixmap CachedSourceEffect::cachedSource(QPoint *offset)
+{
+    // Qt keeps the source's last picture in its pixmap cache until anything inside the source is
+    // updated (or the cache needs the room); while the copy kept here still shares it, nothing has
+    // changed. An updated source, or a picture the cache could not hold, is rendered again.
+    if (_picture.isNull() || _picture.isDetached())
+        _picture = sourcePixmap(Qt::LogicalCoordinates, &_offset);
+    *offset = _offset;
+    return _picture;
+}
+
+void OpacityEffect::setOpacity(qreal opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == _opacity)
+        return;
+    _opacity = opacity;
+    update();
+}
+
+void OpacityEffect::setShift(QPointF shift)
+{
+    if (shift == _shift)
+        return;
+    _shift = shift;
+    update();
+}
+
+void OpacityEffect::draw(QPainter *painter)
+{
+    if (_opacity >= 1 && _shift.isNull()) {
+        drawSource(painter);
+        return;
+    }
+    if (_opacity <= 0)
+        return;
+    QPoint offset;
+    const QPixmap picture = cachedSource(&offset);
+    painter->save();
+    painter->setOpacity(_opacity);
+    painter->drawPixmap(offset + _shift, picture);
+    painter->restore();
+}
+
+} // namespace platform::widgets

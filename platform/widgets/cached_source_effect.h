@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QGraphicsEffect>
+#include <QPixmap>
+
+namespace platform::widgets {
+
+// A graphics effect that draws its source from a picture kept between frames. Qt renders a
+// widget's whole subtree into a new offscreen picture at every frame of an effect; an entrance
+// that only changes opacity and position then pays a full offscreen paint per frame. Here the
+// picture is rendered again only when something inside the source has changed.
+class CachedSourceEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+    // The source in logical coordinates, and where it goes (as sourcePixmap gives them).
+    QPixmap cachedSource(QPoint *offset);
+
+private:
+    QPixmap _picture;
+    QPoint _offset;
+};
+
+// Opacity (and a shift) as an entrance fades a widget in, from the kept picture. Fully opaque
+// and unshifted, the widget paints as it would without the effect.
+class OpacityEffect : public CachedSourceEffect {
+public:
+    using CachedSourceEffect::CachedSourceEffect;
+
+    qreal opacity() const { return _opacity; }
+    void setOpacity(qreal opacity);
+    // Where the picture is drawn, relative to the widget: a slide.
+    void setShift(QPointF shift);
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    qreal _opacity = 1;
+    QPointF _shift;
+};
+
+} // namespace platform::widgets
