@@ -1166,6 +1166,33 @@ private slots:
         QVERIFY2(shown.blue() > shown.red(), qPrintable(shown.name()));
     }
 
+    // The fade starts from what the family saw: the target's part of the last frame, then
+    // changes below it show through.
+    void aSnapshotFadeStartsFromTheShownFrame()
+    {
+        const Animations::Scope moving(true);
+        auto host = window({300, 200});
+        auto *target = new QWidget(host.get());
+        target->setGeometry(50, 40, 120, 80);
+        target->setAutoFillBackground(true);
+        QPalette green = target->palette();
+        green.setColor(QPalette::Window, Qt::green);
+        target->setPalette(green);
+        target->show();
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        host->repaint();
+        QPalette blue = green;
+        blue.setColor(QPalette::Window, Qt::blue);
+        SnapshotFade *fade = SnapshotFade::start(target, std::chrono::milliseconds(300));
+        QVERIFY(fade);
+        target->setPalette(blue);
+        QCOMPARE(fade->geometry(), target->rect());
+        const QImage first = target->grab().toImage();
+        QCOMPARE(first.pixelColor(10, 10), QColor(Qt::green));
+        QCOMPARE(first.pixelColor(110, 70), QColor(Qt::green));
+    }
+
     void aspectGridKeepsCellRatio()
     {
         auto host = window();
