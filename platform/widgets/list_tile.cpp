@@ -21,7 +21,11 @@ ListTile::ListTile(const QString &title, const QString &subtitle, int lines, QWi
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setText(title);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its wrapped text at the width it gets: a fixed height (its hint, measured at the
+    // text's own width) would cut a wrapped line off.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     _title->setObjectName(QStringLiteral("title"));
     _title->setColor([](const ThemeData &t) { return t.listTitleColor; });
     _title->setWeight(700);

@@ -178,6 +178,23 @@ private slots:
         QTRY_COMPARE(f.router().currentLocation(), QString("/services?category=counseling"));
     }
 
+    // In a narrow window a step's detail wraps, and its card grows to show the second line.
+    void aNarrowWindowShowsEveryLineOfAStep()
+    {
+        Json plan = planWith(0, 0, 0, 0, 0, 0);
+        plan["actions"] = Json::array({Json{{"title", "با نزدیک‌ترین مرکز تماس بگیرید"},
+                                            {"detail", "«بانک رفاه کارگران، شعبه تهرانپارس» در حدود ۲ کیلومتری مرکز شهر"},
+                                            {"target", nullptr}}});
+        PlanFixture f(plan);
+        f.root->resize(420, 800);
+        auto *step = f.page()->findChild<ListTile *>("planStep");
+        QVERIFY(step);
+        auto *detail = step->findChild<Text *>(QStringLiteral("subtitle"));
+        QTRY_VERIFY(detail->width() > 0 && detail->width() < detail->sizeHint().width()); // it wraps
+        QTRY_VERIFY2(detail->height() >= detail->heightForWidth(detail->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(detail->heightForWidth(detail->width()))));
+    }
+
     void offersShowTheirPercentAndArticlesOpenTheirSection()
     {
         Json plan = planWith(0, 0, 1, 0, 1, 1);

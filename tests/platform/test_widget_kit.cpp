@@ -1193,6 +1193,30 @@ private slots:
         QCOMPARE(first.pixelColor(110, 70), QColor(Qt::green));
     }
 
+    // A tile narrower than its subtitle's one line is as tall as the wrapped subtitle: the
+    // second line is not cut off.
+    void aListTileGrowsWithItsWrappedSubtitle()
+    {
+        auto host = window({300, 400});
+        auto *column = new QVBoxLayout(host.get());
+        auto *card = new Card;
+        card->setPadding(QMargins());
+        auto *inside = new QVBoxLayout(card);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto *tile = new ListTile(QStringLiteral("با نزدیک‌ترین مرکز تماس بگیرید"),
+                                  QStringLiteral("«بانک رفاه کارگران، شعبه تهرانپارس» در حدود ۲ کیلومتری مرکز شهر"), 3);
+        inside->addWidget(tile);
+        column->addWidget(card);
+        column->addStretch();
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QCoreApplication::sendPostedEvents();
+        auto *subtitle = tile->findChild<Text *>(QStringLiteral("subtitle"));
+        QVERIFY(subtitle);
+        QVERIFY(subtitle->heightForWidth(subtitle->width()) > subtitle->sizeHint().height()); // it wraps here
+        QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
+    }
+
     void aspectGridKeepsCellRatio()
     {
         auto host = window();
