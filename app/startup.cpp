@@ -14,11 +14,16 @@
 
 namespace nestara {
 
+void setApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Nestara"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Nestara"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NESTARA_VERSION));
+}
+
 void configureApplication(QApplication &application)
 {
-    QApplication::setApplicationName(QStringLiteral("Nestara"));
-    QApplication::setOrganizationName(QStringLiteral("Nestara"));
-    QApplication::setApplicationVersion(QStringLiteral(NESTARA_VERSION));
+    setApplicationIdentity();
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // Before any widget: scroll bars drawn from the theme, everything else by the platform.

@@ -22,7 +22,10 @@ struct StartOptions {
     bool useCredentialStore = true;
 };
 
-// Application-wide settings: fa-IR locale, right-to-left layout, Persian translations of Qt's
+// The names the application is known by, which also place its settings and cache folders.
+void setApplicationIdentity();
+
+// Application-wide settings: its identity, fa-IR locale, right-to-left layout, Persian translations of Qt's
 // standard controls, the bundled fonts with Vazirmatn for every text.
 void configureApplication(QApplication &application);
 

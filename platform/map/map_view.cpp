@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <set>
+#include <utility>
 
 namespace platform::map {
 
@@ -31,6 +31,12 @@ constexpr qreal kInertiaTimeConstantMs = 325;
 constexpr qreal kInertiaMinSpeed = 30;    // pixels per second
 constexpr int kFrameMs = 16;
 constexpr int kControlMargin = 12;
+
+// How far from its point a press still reaches a marker.
+qreal markerRadius(const MapMarker &marker)
+{
+    return marker.hitRadius > 0 ? marker.hitRadius : marker.picture.deviceIndependentSize().width() / 2;
+}
 } // namespace
 
 MapView::MapView(TileSource *source, const MapLabels &labels, QWidget *parent)
@@ -103,9 +109,11 @@ QRectF MapView::visibleWorldRect(int tileZoom) const
     return {centre - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
-QPointF MapView::toWidget(const GeoPoint &point) const
+QPointF MapView::toWidget(const GeoPoint &point) const { return worldToWidget(projectToPixels(point, 0)); }
+
+QPointF MapView::worldToWidget(const QPointF &world0) const
 {
-    return (projectToPixels(point, 0) - _center0) * std::exp2(_zoom) + QPointF(width() / 2.0, height() / 2.0);
+    return (world0 - _center0) * std::exp2(_zoom) + QPointF(width() / 2.0, height() / 2.0);
 }
 
 GeoPoint MapView::toGeo(const QPointF &position) const
@@ -155,16 +163,13 @@ QPixmap MapView::groupPicture(int count) const
 
 int MapView::groupAt(const QPointF &position) const
 {
-    const double scale = std::exp2(_zoom);
-    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - _center0 * scale;
     const std::vector<MarkerGroup> &groups = markerGroups();
     for (int g = int(groups.size()) - 1; g >= 0; --g) {
         const MarkerGroup &group = groups[std::size_t(g)];
-        const MapMarker &first = _markers[std::size_t(group.members.front())];
-        qreal radius = first.hitRadius > 0 ? first.hitRadius : first.picture.deviceIndependentSize().width() / 2;
-        if (group.members.size() > 1)
-            radius = groupPicture(int(group.members.size())).deviceIndependentSize().width() / 2;
-        const QPointF d = origin + group.world0 * scale - position;
+        const qreal radius = group.members.size() > 1
+                                 ? groupPicture(int(group.members.size())).deviceIndependentSize().width() / 2
+                                 : markerRadius(_markers[std::size_t(group.members.front())]);
+        const QPointF d = worldToWidget(group.world0) - position;
         if (QPointF::dotProduct(d, d) <= radius * radius)
             return g;
     }
@@ -389,11 +394,9 @@ void MapView::paintEvent(QPaintEvent *)
         }
     });
 
-    const double markerScale = std::exp2(_zoom);
-    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - _center0 * markerScale;
     const QRectF bounds = QRectF(rect()).adjusted(-64, -64, 64, 64);
     for (const MarkerGroup &group : markerGroups()) {
-        const QPointF at = origin + group.world0 * markerScale;
+        const QPointF at = worldToWidget(group.world0);
         if (!bounds.contains(at))
             continue;
         const QPixmap picture = group.members.size() > 1 ? groupPicture(int(group.members.size()))
@@ -402,10 +405,8 @@ void MapView::paintEvent(QPaintEvent *)
         painter.drawPixmap(at - QPointF(size.width() / 2, size.height() / 2), picture);
     }
     if (_focusedMarker >= 0 && hasFocus()) {
-        const auto &marker = _markers[std::size_t(_focusedMarker)];
-        const QPointF at = origin + _markerWorld0[std::size_t(_focusedMarker)] * markerScale;
-        const qreal radius = (marker.hitRadius > 0 ? marker.hitRadius
-                                                   : marker.picture.deviceIndependentSize().width() / 2) + 4;
+        const QPointF at = worldToWidget(_markerWorld0[std::size_t(_focusedMarker)]);
+        const qreal radius = markerRadius(_markers[std::size_t(_focusedMarker)]) + 4;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.scheme.primary, 3));
         painter.setBrush(Qt::NoBrush);
@@ -509,9 +510,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     // A group opens up by zooming in on it: two steps, so that its markers draw apart.
-    const double scale = std::exp2(_zoom);
-    const QPointF at = QPointF(width() / 2.0, height() / 2.0) + (group.world0 - _center0) * scale;
-    zoomAbout(_zoom + 2, at);
+    zoomAbout(_zoom + 2, worldToWidget(group.world0));
 }
 
 void MapView::stepInertia()

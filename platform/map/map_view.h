@@ -115,6 +115,8 @@ private:
     void stopMotion();
     void focusMarker(int index);
     QPixmap groupPicture(int count) const;
+    // A point in world pixels at zoom 0 (a marker's) where it shows in the widget.
+    QPointF worldToWidget(const QPointF &world0) const;
 
     TileSource *_source;
     MapLabels _labels;

@@ -360,9 +360,6 @@ private slots:
         QCOMPARE(f.router->currentPage()->objectName(), QString("loop"));
     }
 
-    // After every navigation the focus is on the page in front, back where it was when a pushed
-    // page closes, and on the view (so Escape works) when the page has nothing to focus; the view
-    // itself is never a stop in the Tab order.
     // The first control of a page reached with the keyboard shows its focus ring at once; reached
     // with the pointer it stays plain.
     void aKeyboardNavigationShowsTheFocusRing_data()
@@ -391,6 +388,9 @@ private slots:
         QCOMPARE(arrived != button->grab().toImage(), byKeyboard);
     }
 
+    // After every navigation the focus is on the page in front, back where it was when a pushed
+    // page closes, and on the view (so Escape works) when the page has nothing to focus; the view
+    // itself is never a stop in the Tab order.
     void focusFollowsThePageInFront()
     {
         FocusWindow window({formRoute("/form"), formRoute("/top"), route("/empty"), lateRoute("/loading")});

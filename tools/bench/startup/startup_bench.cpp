@@ -7,6 +7,7 @@
 
 #include "app/core/storage/preferences_store.h"
 #include "app/core/storage/token_storage.h"
+#include "app/startup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -158,8 +159,7 @@ QString signedInFamily(Service &service)
 void storeToken(const QString &configHome, const QString &token)
 {
     qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
-    QCoreApplication::setOrganizationName(QStringLiteral("Nestara"));
-    QCoreApplication::setApplicationName(QStringLiteral("Nestara"));
+    nestara::setApplicationIdentity();
     nestara::PreferencesStore::Options options;
     options.filePath = nestara::PreferencesStore::defaultFilePath();
     options.secretKeys = {nestara::kAccessTokenKey};

@@ -25,9 +25,6 @@ constexpr qreal kRing = 3;
 constexpr qreal kGlyph = 18;
 
 Color toColor(const QColor &c) { return Color{c.alphaF(), c.redF(), c.greenF(), c.blueF()}; }
-} // namespace
-
-namespace {
 
 // A 40 px disc in `fill` with a white 3 px ring and a soft shadow; `content` draws inside it in the
 // colour that reads best on the fill.

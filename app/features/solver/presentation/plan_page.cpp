@@ -11,8 +11,8 @@
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
 
-#include "platform/widgets/text.h"
 #include "platform/widgets/staged_column.h"
+#include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QScreen>
