@@ -8,37 +8,77 @@
 
 namespace platform::widgets {
 
+namespace {
+
+// Draws `target` as shown into `picture`, reusing its memory when the size still fits.
+void drawInto(QPixmap &picture, QWidget *target)
+{
+    const qreal ratio = target->devicePixelRatioF();
+    const QSize size = target->size() * ratio;
+    if (picture.size() != size)
+        picture = QPixmap(size);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    target->render(&picture, QPoint(), QRegion(target->rect()),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+}
+
+} // namespace
+
 SnapshotFade *SnapshotFade::start(QWidget *target, std::chrono::milliseconds duration)
 {
     // With animations off the change simply shows: no snapshot is taken.
     if (!target->isVisible() || !Animations::enabled())
         return nullptr;
-    // The grab includes a fade still running, so a quick second change continues from what is shown.
-    QPixmap snapshot = target->grab();
-    for (SnapshotFade *running : target->findChildren<SnapshotFade *>(QString(), Qt::FindDirectChildrenOnly))
-        delete running;
-    return new SnapshotFade(target, std::move(snapshot), duration);
+    auto *fade = target->findChild<SnapshotFade *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fade)
+        fade = new SnapshotFade(target);
+    fade->takeSnapshot();
+    fade->restart(duration);
+    return fade;
 }
 
-SnapshotFade::SnapshotFade(QWidget *target, QPixmap snapshot, std::chrono::milliseconds duration)
-    : QWidget(target), _snapshot(std::move(snapshot)), _animation(new QVariantAnimation(this))
+SnapshotFade::SnapshotFade(QWidget *target) : QWidget(target), _animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("platform_snapshot_fade"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(target->rect());
+    hide();
     target->installEventFilter(this);
-    raise();
-    show();
 
     _animation->setStartValue(1.0);
     _animation->setEndValue(0.0);
-    _animation->setDuration(int(duration.count()));
     connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         _opacity = value.toReal();
         update();
     });
-    connect(_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    connect(_animation, &QVariantAnimation::finished, this, [this] {
+        hide();
+        _spare = QPixmap(); // only overlapping fades need two pictures
+    });
+}
+
+void SnapshotFade::takeSnapshot()
+{
+    // A fade still running is part of what is shown, so the target is drawn with it into the
+    // spare picture, which then takes the shown one's place.
+    if (isVisible()) {
+        drawInto(_spare, parentWidget());
+        std::swap(_shown, _spare);
+    } else {
+        drawInto(_shown, parentWidget());
+    }
+}
+
+void SnapshotFade::restart(std::chrono::milliseconds duration)
+{
+    _animation->stop();
+    _opacity = 1;
+    setGeometry(parentWidget()->rect());
+    raise();
+    show();
+    update();
+    _animation->setDuration(int(duration.count()));
     Animations::start(*_animation);
 }
 
@@ -46,13 +86,13 @@ void SnapshotFade::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(_opacity);
-    painter.drawPixmap(rect(), _snapshot);
+    painter.drawPixmap(rect(), _shown);
 }
 
 bool SnapshotFade::eventFilter(QObject *watched, QEvent *event)
 {
     // Children added during the fade would otherwise cover the overlay.
-    if (watched == parent() && event->type() == QEvent::ChildAdded)
+    if (watched == parent() && event->type() == QEvent::ChildAdded && isVisible())
         raise();
     if (watched == parent() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace nestara::test {
 namespace {
 
@@ -265,7 +267,10 @@ void TestThemeRoot::changeOfLookCrossFades()
     const platform::widgets::Animations::Scope motion(true);
     TestContext context({});
     BoundRoot root(context);
-    const auto fades = [&] { return root.widget().findChildren<platform::widgets::SnapshotFade *>().size(); };
+    const auto fades = [&] {
+        const auto overlays = root.widget().findChildren<platform::widgets::SnapshotFade *>();
+        return std::count_if(overlays.begin(), overlays.end(), [](const QWidget *fade) { return fade->isVisible(); });
+    };
     QCOMPARE(fades(), 0); // the first look is not faded in
 
     // Same look: "auto" in a light system is firoozeh already.

@@ -1191,6 +1191,15 @@ private slots:
         const QImage first = target->grab().toImage();
         QCOMPARE(first.pixelColor(10, 10), QColor(Qt::green));
         QCOMPARE(first.pixelColor(110, 70), QColor(Qt::green));
+
+        // The overlay hides at the end and its picture is drawn afresh for the next fade.
+        QTRY_VERIFY_WITH_TIMEOUT(!fade->isVisible(), 2000);
+        QCOMPARE(target->grab().toImage().pixelColor(10, 10), QColor(Qt::blue));
+        QCOMPARE(SnapshotFade::start(target, std::chrono::milliseconds(300)), fade);
+        QPalette red = green;
+        red.setColor(QPalette::Window, Qt::red);
+        target->setPalette(red);
+        QCOMPARE(target->grab().toImage().pixelColor(110, 70), QColor(Qt::blue));
     }
 
     // A tile narrower than its subtitle's one line is as tall as the wrapped subtitle: the
