@@ -6,6 +6,7 @@
 #include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
 #include "app/core/session/session_scope.h"
+#include "app/core/storage/reply_cache.h"
 #include "app/core/storage/token_storage.h"
 #include "app/features/auth/data/auth_controller.h"
 #include "app/routes.h"
@@ -39,8 +40,11 @@ const platform::state::Provider<std::shared_ptr<Router>> routerProvider{
             if (*signedIn == value)
                 return;
             *signedIn = value;
-            // The family's values go before any page of the new state can read them.
+            // The family's values go before any page of the new state can read them, from disk as
+            // well as from memory: the next family on this computer sees nothing of them.
             container.reset(signedInScope);
+            if (!value)
+                container.read(replyCacheProvider)->clear();
             raw->refresh();
         });
         return router;
@@ -66,7 +70,8 @@ const platform::state::Provider<std::shared_ptr<ApiClient>> apiClientProvider{
                 // Not awaited: the failing request reaches its caller at once.
                 if (action)
                     action->trigger();
-            });
+            },
+            ApiClient::Options{}, ref.watch(replyCacheProvider));
     }};
 
 } // namespace nestara

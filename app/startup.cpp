@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/core/network/api_providers.h"
+#include "app/core/storage/reply_cache.h"
 #include "app/core/storage/token_storage.h"
 #include "app/resources/fonts.h"
 
@@ -65,8 +66,10 @@ QCoro::Task<std::unique_ptr<AppRoot>> startApp(StartOptions options)
         storeOptions.secretStore = std::make_unique<KeychainSecretStore>(kCredentialService);
     const auto store = co_await PreferencesStore::open(std::move(storeOptions));
 
-    auto container = std::make_unique<platform::state::Container>(
-        std::vector<platform::state::Override>{preferencesProvider.overrideWithValue(store)}, requestRetryPolicy());
+    std::vector<platform::state::Override> overrides{preferencesProvider.overrideWithValue(store)};
+    if (!options.replyCachePath.isEmpty())
+        overrides.push_back(replyCacheFolderProvider.overrideWithValue(options.replyCachePath));
+    auto container = std::make_unique<platform::state::Container>(std::move(overrides), requestRetryPolicy());
     auto root = std::make_unique<NestaraApp>(*container);
     co_return std::make_unique<AppRoot>(std::move(container), std::move(root));
 }

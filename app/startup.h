@@ -20,6 +20,8 @@ struct StartOptions {
     QString preferencesPath;
     // False keeps the token in the owner-only preferences file (tools and tests).
     bool useCredentialStore = true;
+    // Empty for the user's cache folder.
+    QString replyCachePath;
 };
 
 // The names the application is known by, which also place its settings and cache folders.

@@ -5,6 +5,7 @@
 // all mutable state lives in the Container, one per process and a fresh one per test.
 
 #include "platform/state/async_value.h"
+#include "platform/state/last_known_value.h"
 #include "platform/state/node.h"
 #include "platform/state/retry_policy.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <string>
@@ -63,6 +65,9 @@ public:
     Container &container() const { return _container; }
     // True once the computation this Ref belongs to has been replaced.
     bool isStale() const { return _stale; }
+    // The oldest last known value watchFuture gave this computation, if any: a value computed
+    // from it is itself only the last known one.
+    const std::optional<LastKnownValueBase> &lastKnownInput() const { return _lastKnownInput; }
 
 private:
     friend class detail::NodeBase;
@@ -71,6 +76,7 @@ private:
     Container &_container;
     detail::NodeBase *_owner;
     bool _stale = false;
+    std::optional<LastKnownValueBase> _lastKnownInput;
     std::vector<std::function<void()>> _disposers;
 };
 
@@ -127,8 +133,8 @@ public:
         ensureBuilt();
         return _state;
     }
-    // Data or final error, not a pending automatic retry.
-    bool isSettled() const { return !_state.isLoading() && !_retryPending; }
+    // Data (a last known value included, even while a retry is pending or running) or final error.
+    bool isSettled() const { return _state.isLastKnown() || (!_state.isLoading() && !_retryPending); }
     SettleSignal *settleSignal() { return &_settle; }
 
 protected:
@@ -577,7 +583,9 @@ QCoro::Task<typename P::Data> Ref::watchFuture(const P &provider)
         n.addDependent(_owner);
     auto settling = _container.settled(provider);
     const auto state = co_await std::move(settling);
-    if (state.hasError())
+    if (state.isLastKnown() && (!_lastKnownInput || state.lastKnownAt() < _lastKnownInput->asOf()))
+        _lastKnownInput.emplace(state.error(), state.lastKnownAt());
+    else if (state.hasError() && !state.isLastKnown())
         std::rethrow_exception(state.error());
     co_return state.value();
 }
@@ -640,17 +648,30 @@ QCoro::Task<> FutureNode<T>::track(int generation, std::shared_ptr<Ref> ref)
     const std::weak_ptr<void> alive = lifetime();
     std::optional<T> value;
     std::exception_ptr error;
+    QDateTime lastKnownAt;
     try {
         value.emplace(co_await _create(*ref));
+    } catch (LastKnownValue<T> &known) {
+        value.emplace(std::move(known.value()));
+        error = known.cause();
+        lastKnownAt = known.asOf();
+    } catch (const LastKnownValueBase &known) {
+        // A last known value of another type than this provider's: only its cause is of use.
+        error = known.cause();
     } catch (...) {
         error = std::current_exception();
     }
     // Results of a replaced computation, or of a container that is gone, are dropped.
     if (alive.expired() || generation != _generation || ref->isStale())
         co_return;
-    if (value) {
+    if (value && !error) {
         _retries = 0;
-        settle(AsyncValue<T>::data(std::move(*value)));
+        // Computed from a last known input: it becomes current when that input does, which
+        // recomputes this one, so there is nothing to retry here.
+        if (const auto &input = ref->lastKnownInput())
+            settle(AsyncValue<T>::lastKnown(std::move(*value), input->cause(), input->asOf()));
+        else
+            settle(AsyncValue<T>::data(std::move(*value)));
         co_return;
     }
     const RetryPolicy &policy = container().retryPolicy();
@@ -658,7 +679,7 @@ QCoro::Task<> FutureNode<T>::track(int generation, std::shared_ptr<Ref> ref)
         _retryPending = true;
         scheduleRetry(generation);
     }
-    settle(AsyncValue<T>::error(error));
+    settle(value ? AsyncValue<T>::lastKnown(std::move(*value), error, lastKnownAt) : AsyncValue<T>::error(error));
 }
 
 template <typename T>

@@ -42,6 +42,7 @@ FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
     : QWidget(parent), _child(child), _duration(durationFor(index)), _effect(new Effect(this))
 {
     child->setParent(this);
+    child->installEventFilter(this);
     setSizePolicy(child->sizePolicy());
     setGraphicsEffect(_effect);
     _animation.setDuration(_duration);
@@ -68,6 +69,16 @@ bool FadeSlideIn::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QWidget::event(event);
+}
+
+bool FadeSlideIn::eventFilter(QObject *watched, QEvent *event)
+{
+    // A section whose content is hidden takes no room, not even the gap before it.
+    if (watched == _child && event->type() == QEvent::HideToParent)
+        hide();
+    else if (watched == _child && event->type() == QEvent::ShowToParent)
+        show();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FadeSlideIn::showEvent(QShowEvent *)

@@ -33,7 +33,9 @@ private slots:
     void firstStartOnAnEmptyStoreIsSignedOut()
     {
         QTemporaryDir dir;
-        auto app = test::await(startApp({.preferencesPath = dir.filePath("p/preferences.ini"), .useCredentialStore = false}));
+        auto app = test::await(startApp({.preferencesPath = dir.filePath("p/preferences.ini"),
+                                                .useCredentialStore = false,
+                                                .replyCachePath = dir.filePath("cache/replies")}));
         QVERIFY(app->rootWidget());
         QCOMPARE(app->container().read(routerProvider)->currentLocation(), QString("/login"));
         QCOMPARE(app->rootWidget()->layoutDirection(), Qt::RightToLeft);

@@ -4,6 +4,7 @@
 
 #include "app/core/theme/theme_controller.h"
 #include "app/core/config/app_config.h"
+#include "app/core/storage/reply_cache.h"
 #include "app/core/storage/secret_store.h"
 #include "app/core/storage/token_storage.h"
 
@@ -42,6 +43,7 @@ TestContext::TestContext(Options options)
 
     std::vector<platform::state::Override> overrides = std::move(options.overrides);
     overrides.push_back(preferencesProvider.overrideWithValue(_store));
+    overrides.push_back(replyCacheFolderProvider.overrideWithValue(replyCacheFolder()));
     if (!options.baseUrl.isEmpty())
         overrides.push_back(appConfigProvider.overrideWithValue(AppConfig(options.baseUrl)));
     _container = std::make_unique<platform::state::Container>(std::move(overrides), std::move(options.retryPolicy));
@@ -50,6 +52,8 @@ TestContext::TestContext(Options options)
 TestContext::~TestContext() { _container.reset(); }
 
 QString TestContext::preferencesPath() const { return _preferencesPath; }
+
+QString TestContext::replyCacheFolder() const { return _dir.filePath(QStringLiteral("cache/replies")); }
 
 namespace {
 

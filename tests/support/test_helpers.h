@@ -38,6 +38,8 @@ public:
     platform::state::Container &container() { return *_container; }
     PreferencesStore &store() { return *_store; }
     QString preferencesPath() const;
+    // The reply cache's root, in the context's own temporary folder.
+    QString replyCacheFolder() const;
 
 private:
     QTemporaryDir _dir;

@@ -118,7 +118,10 @@ int run(const QCommandLineParser &parser)
     std::unique_ptr<AppRoot> app;
     bool done = false;
     QString error;
-    start({.preferencesPath = preferences, .useCredentialStore = false}, app, done, error);
+    start({.preferencesPath = preferences,
+           .useCredentialStore = false,
+           .replyCachePath = dir.filePath(QStringLiteral("cache/replies"))},
+          app, done, error);
     while (!done)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!app) {

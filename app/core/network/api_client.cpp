@@ -47,9 +47,10 @@ struct DeleteLater {
 
 } // namespace
 
-ApiClient::ApiClient(QString baseUrl, TokenReader readToken, UnauthorizedHandler onUnauthorized, Options options)
+ApiClient::ApiClient(QString baseUrl, TokenReader readToken, UnauthorizedHandler onUnauthorized, Options options,
+                     std::shared_ptr<ReplyCache> replies)
     : _baseUrl(std::move(baseUrl)), _readToken(std::move(readToken)), _onUnauthorized(std::move(onUnauthorized)),
-      _options(options), _network(std::make_unique<QNetworkAccessManager>())
+      _options(options), _replies(std::move(replies)), _network(std::make_unique<QNetworkAccessManager>())
 {
     _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
@@ -80,6 +81,16 @@ QCoro::Task<ApiResponse> ApiClient::patch(const QString &path, Json body)
 
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQuery query, std::optional<Json> body)
 {
+    auto exchanging = exchange(std::move(method), std::move(path), std::move(query), std::move(body), {});
+    Exchange result = co_await std::move(exchanging);
+    if (result.failure)
+        throw *result.failure;
+    co_return std::move(*result.response);
+}
+
+QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QByteArray method, QString path, QUrlQuery query,
+                                                     std::optional<Json> body, QByteArray ifNoneMatch)
+{
     QUrl url(_baseUrl + path);
     if (!query.isEmpty())
         url.setQuery(query);
@@ -90,6 +101,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
     // Request step: the token is read now, so a login or logout takes effect on the next request.
     if (const auto token = _readToken ? _readToken() : std::nullopt)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (!ifNoneMatch.isEmpty())
+        request.setRawHeader("If-None-Match", ifNoneMatch);
 
     QByteArray payload;
     if (body) {
@@ -153,21 +166,105 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQu
         response = std::move(r);
     }
 
-    std::optional<RequestFailure> failure;
+    Exchange result;
+    result.etag = reply->rawHeader("ETag");
+    const bool notModified = response && response->status == 304 && !ifNoneMatch.isEmpty();
     if (connectTimedOut)
-        failure.emplace(Kind::ConnectTimeout);
-    else if (response && (response->status < 200 || response->status >= 300))
-        failure.emplace(Kind::BadResponse, response);
+        result.failure.emplace(Kind::ConnectTimeout);
+    else if (response && !notModified && (response->status < 200 || response->status >= 300))
+        result.failure.emplace(Kind::BadResponse, response);
     else if (!response || reply->error() != QNetworkReply::NoError)
-        failure.emplace(response ? Kind::Other : kindOf(reply->error()), response);
-
-    if (!failure)
-        co_return std::move(*response);
+        result.failure.emplace(response ? Kind::Other : kindOf(reply->error()), response);
+    result.response = std::move(response);
 
     // Failure step: a rejected token signs the user out, without waiting; the caller still fails.
-    if (failure->response() && failure->response()->status == 401 && _readToken && _readToken() && _onUnauthorized)
+    if (result.failure && result.failure->response() && result.failure->response()->status == 401 && _readToken &&
+        _readToken() && _onUnauthorized)
         _onUnauthorized();
-    throw *failure;
+    co_return result;
+}
+
+namespace {
+
+// The service could not be reached or could not answer: what was known before is still the best
+// there is. A 4xx is an answer, and a kept reply would hide it.
+bool serviceUnreachable(const RequestFailure &failure)
+{
+    switch (failure.kind()) {
+    case Kind::ConnectTimeout:
+    case Kind::SendTimeout:
+    case Kind::ReceiveTimeout:
+    case Kind::ConnectionError:
+        return true;
+    case Kind::BadResponse:
+        return failure.response() && failure.response()->status >= 500;
+    case Kind::Other:
+        return !failure.response();
+    case Kind::BadCertificate:
+    case Kind::Cancelled:
+        return false;
+    }
+    return false;
+}
+
+QString cacheKey(const QString &path, const QUrlQuery &query)
+{
+    return query.isEmpty() ? path : path + u'?' + query.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QCoro::Task<ApiClient::CachedGet> ApiClient::cachedGet(QString path, QUrlQuery query)
+{
+    CachedGet got;
+    got.key = cacheKey(path, query);
+    const QByteArray knownTag = _replies ? _replies->etagOf(got.key) : QByteArray();
+    auto exchanging = exchange("GET", std::move(path), std::move(query), std::nullopt, knownTag);
+    Exchange result = co_await std::move(exchanging);
+
+    if (!result.failure && result.response->status == 304) {
+        // Not modified: the kept reply is the reply, decoded as if it had just arrived.
+        if (std::optional<KeptReply> reply = kept(got.key)) {
+            got.current = ApiResponse{200, std::move(reply->body)};
+            got.etag = knownTag;
+            _replies->confirm(got.key);
+            co_return got;
+        }
+        // Gone or unreadable since its tag was sent: forgotten, so asking again gets it whole.
+        if (_replies)
+            _replies->remove(got.key);
+        result.failure.emplace(Kind::Other, result.response);
+    }
+    if (!result.failure) {
+        got.current = std::move(result.response);
+        got.etag = result.etag;
+        co_return got;
+    }
+    got.failure = std::make_exception_ptr(*result.failure);
+    if (serviceUnreachable(*result.failure)) {
+        if (std::optional<KeptReply> reply = kept(got.key)) {
+            got.lastKnown = ApiResponse{200, std::move(reply->body)};
+            got.lastKnownAt = reply->confirmedAt;
+        }
+    }
+    co_return got;
+}
+
+std::optional<ApiClient::KeptReply> ApiClient::kept(const QString &key) const
+{
+    std::optional<ReplyCache::Entry> entry = _replies ? _replies->find(key) : std::nullopt;
+    if (!entry)
+        return std::nullopt;
+    Json body = Json::parse(entry->body.constData(), entry->body.constData() + entry->body.size(), nullptr, false);
+    if (body.is_discarded())
+        return std::nullopt;
+    return KeptReply{std::move(body), entry->confirmedAt};
+}
+
+void ApiClient::keep(const CachedGet &got) const
+{
+    if (_replies && got.current)
+        _replies->store(got.key, QByteArray::fromStdString(got.current->body.dump()), got.etag);
 }
 
 } // namespace nestara

@@ -1,5 +1,6 @@
 #include "app/core/utils/format.h"
 
+#include <QCalendar>
 #include <QLocale>
 
 #include <array>
@@ -80,5 +81,24 @@ QString toLatinDigits(QStringView text)
 QString toman(std::intmax_t amount) { return toPersianDigits(grouping().format(amount)) + kTomanSuffix; }
 
 QString toman(double amount) { return toPersianDigits(grouping().format(amount)) + kTomanSuffix; }
+
+QString persianDate(QDate date)
+{
+    const QCalendar solarHijri(QCalendar::System::Jalali);
+    return toPersianDigits(QLocale(QLocale::Persian, QLocale::Iran).toString(date, QStringLiteral("d MMMM yyyy"), solarHijri));
+}
+
+QString timeAgo(const QDateTime &then, const QDateTime &now)
+{
+    const qint64 minutes = then.secsTo(now) / 60;
+    if (minutes < 1)
+        return QStringLiteral("همین حالا");
+    if (minutes < 60)
+        return toPersianDigits(minutes) + QStringLiteral(" دقیقه پیش");
+    if (minutes < 24 * 60)
+        return toPersianDigits(minutes / 60) + QStringLiteral(" ساعت پیش");
+    const QDateTime local = then.toLocalTime();
+    return persianDate(local.date()) + QStringLiteral("، ساعت ") + toPersianDigits(local.time().toString(QStringLiteral("HH:mm")));
+}
 
 } // namespace nestara

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -37,5 +38,13 @@ QString toman(T amount)
 {
     return toman(static_cast<std::intmax_t>(amount));
 }
+
+// A date in the Solar Hijri calendar, Persian month name and digits: "۲۶ آذر ۱۴۰۵".
+QString persianDate(QDate date);
+
+// How long ago `then` was, as a family would say it: "همین حالا" within a minute, "۵ دقیقه پیش"
+// within the hour, "۳ ساعت پیش" within the day, and after that the Solar Hijri date and the time,
+// "۲۶ آذر ۱۴۰۵، ساعت ۱۴:۰۵".
+QString timeAgo(const QDateTime &then, const QDateTime &now);
 
 } // namespace nestara

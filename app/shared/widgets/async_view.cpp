@@ -1,6 +1,7 @@
 #include "app/shared/widgets/async_view.h"
 
 #include "app/core/network/error_message.h"
+#include "app/shared/widgets/last_known_banner.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/focus_path.h"
@@ -55,6 +56,8 @@ void AsyncViewBase::replace(QWidget *next, Shown shown)
     }
     _current = next;
     _shown = shown;
+    if (shown != Shown::Data)
+        showLastKnownAt({});
     _layout->addWidget(next);
     next->show();
     focus.restoreIn(next);
@@ -99,10 +102,27 @@ void AsyncViewBase::showError(const std::exception_ptr &error)
     replace(box, Shown::Error);
 }
 
-void AsyncViewBase::showData(QWidget *view)
+void AsyncViewBase::showData(QWidget *view, const QDateTime &lastKnownAt)
 {
     view->setObjectName(view->objectName().isEmpty() ? QStringLiteral("async_data") : view->objectName());
     replace(view, Shown::Data);
+    showLastKnownAt(lastKnownAt);
+}
+
+void AsyncViewBase::showLastKnownAt(const QDateTime &at)
+{
+    if (!at.isValid()) {
+        if (_banner)
+            _banner->hide();
+        return;
+    }
+    if (!_banner) {
+        _banner = new LastKnownBanner(this);
+        _layout->insertWidget(0, _banner);
+        _layout->setSpacing(ThemeScope::of(this).spacing.s); // a hidden banner takes no gap
+    }
+    _banner->setLastKnownAt(at);
+    _banner->show();
 }
 
 EmptyState::EmptyState(const QString &message, const QString &icon, QWidget *parent) : QWidget(parent)

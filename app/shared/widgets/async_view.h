@@ -5,6 +5,7 @@
 
 #include "platform/state/container.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,8 @@
 class QVBoxLayout;
 
 namespace nestara {
+
+class LastKnownBanner;
 
 // What AsyncView<T> shows, independent of T.
 class AsyncViewBase : public QWidget {
@@ -31,13 +34,17 @@ protected:
 
     void showLoading();
     void showError(const std::exception_ptr &error);
-    void showData(QWidget *view);
+    // With a valid `lastKnownAt` the data is the last known (the service could not be reached) and
+    // a banner over it says since when.
+    void showData(QWidget *view, const QDateTime &lastKnownAt = {});
 
 private:
     void replace(QWidget *next, Shown shown);
+    void showLastKnownAt(const QDateTime &at);
 
     std::function<void()> _onRetry;
     QVBoxLayout *_layout;
+    LastKnownBanner *_banner = nullptr;
     QPointer<QWidget> _current;
     Shown _shown = Shown::Nothing;
 };
@@ -45,7 +52,8 @@ private:
 // Shows an AsyncValue<T>: a centred spinner while it first loads, the error layout (cloud-off
 // icon, errorMessage, and "تلاش دوباره" when onRetry is given) or the view built by `data`.
 // While a value that already has data or an error is computed again after an invalidation, the
-// earlier data or error stays on screen: no spinner flash.
+// earlier data or error stays on screen: no spinner flash. A last known value (kept from before,
+// the service unreachable) shows as data under the offline banner until a current one comes.
 // `data` may return the view it returned last, updated in place: that view stays as it is (a keyed
 // list keeps its rows, what the family opened in them and its scroll position).
 template <typename T>
@@ -77,6 +85,8 @@ public:
             return;
         if (value.isLoading() && !value.isRefreshing())
             showLoading();
+        else if (value.isLastKnown())
+            showData(_data(value.value()), value.lastKnownAt());
         else if (value.hasError())
             showError(value.error());
         else if (value.hasValue())

@@ -7,7 +7,7 @@
 #include "app/core/page/page.h"
 #include "app/features/services/presentation/card_column.h"
 #include "app/features/solver/presentation/plan_page.h"
-#include "app/features/solver/presentation/solved_plan.h"
+#include "app/features/solver/data/solved_plan.h"
 #include "app/startup.h"
 #include "app/shared/models/family_plan.h"
 #include "app/shared/models/service_center.h"

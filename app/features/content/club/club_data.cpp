@@ -12,14 +12,16 @@ QCoro::Task<std::vector<ClubOffer>> ContentRepository::clubOffers(std::optional<
 {
     QueryParams params;
     params.addIfPresent(QStringLiteral("city_id"), cityId);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/club/offers"), params.query());
-    co_return pj::listOf<ClubOffer>(response.body, &ClubOffer::fromJson);
+    auto fetching = _client->fetch<std::vector<ClubOffer>>(QStringLiteral("/club/offers"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<ClubOffer>(body, &ClubOffer::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<ClubCard> ContentRepository::clubCard()
 {
-    const ApiResponse response = co_await _client->get(QStringLiteral("/club/card"));
-    co_return ClubCard::fromJson(response.body);
+    auto fetching = _client->fetch<ClubCard>(QStringLiteral("/club/card"), QUrlQuery(),
+        [](const pj::Json &body) { return ClubCard::fromJson(body); });
+    co_return co_await std::move(fetching);
 }
 
 const platform::state::FutureProviderFamily<std::vector<ClubOffer>, std::optional<std::int64_t>> clubOffersProvider{

@@ -11,8 +11,9 @@ using platform::state::Ref;
 
 QCoro::Task<Journey> ContentRepository::journey()
 {
-    const ApiResponse response = co_await _client->get(QStringLiteral("/journey"));
-    co_return Journey::fromJson(response.body);
+    auto fetching = _client->fetch<Journey>(QStringLiteral("/journey"), QUrlQuery(),
+        [](const pj::Json &body) { return Journey::fromJson(body); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<JourneyStage> ContentRepository::journeyStage(QString key)
@@ -20,8 +21,9 @@ QCoro::Task<JourneyStage> ContentRepository::journeyStage(QString key)
     // The key comes from the service's journey reply: encoded as one path segment so that a '/',
     // '?' or '#' in it cannot reach another endpoint.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(key));
-    const ApiResponse response = co_await _client->get(QStringLiteral("/journey/") + segment);
-    co_return JourneyStage::fromJson(response.body);
+    auto fetching = _client->fetch<JourneyStage>(QStringLiteral("/journey/") + segment, QUrlQuery(),
+        [](const pj::Json &body) { return JourneyStage::fromJson(body); });
+    co_return co_await std::move(fetching);
 }
 
 const platform::state::FutureProvider<Journey> journeyProvider{

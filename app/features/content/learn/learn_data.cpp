@@ -11,8 +11,9 @@ QCoro::Task<std::vector<Article>> ContentRepository::articles(QString section)
 {
     QueryParams params;
     params.add(QStringLiteral("section"), section);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/articles"), params.query());
-    co_return pj::listOf<Article>(response.body, &Article::fromJson);
+    auto fetching = _client->fetch<std::vector<Article>>(QStringLiteral("/articles"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<Article>(body, &Article::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 const platform::state::FutureProviderFamily<std::vector<Article>, QString> articlesProvider{

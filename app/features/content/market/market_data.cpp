@@ -13,8 +13,9 @@ QCoro::Task<std::vector<MarketItem>> ContentRepository::market(MarketKey key)
     params.addIfPresent(QStringLiteral("city_id"), key.cityId)
         .addIfPresent(QStringLiteral("category"), key.category)
         .addIfPresent(QStringLiteral("mode"), key.mode);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/market"), params.query());
-    co_return pj::listOf<MarketItem>(response.body, &MarketItem::fromJson);
+    auto fetching = _client->fetch<std::vector<MarketItem>>(QStringLiteral("/market"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<MarketItem>(body, &MarketItem::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<> ContentRepository::createMarketItem(MarketItemDraft item)

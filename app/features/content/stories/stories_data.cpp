@@ -12,8 +12,9 @@ QCoro::Task<std::vector<Story>> ContentRepository::stories(std::optional<QString
 {
     QueryParams params;
     params.addIfPresent(QStringLiteral("topic"), topic);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/stories"), params.query());
-    co_return pj::listOf<Story>(response.body, &Story::fromJson);
+    auto fetching = _client->fetch<std::vector<Story>>(QStringLiteral("/stories"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<Story>(body, &Story::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<> ContentRepository::likeStory(std::int64_t id)

@@ -10,16 +10,20 @@ using platform::state::Ref;
 
 QCoro::Task<UserRecord> FamilyRepository::me()
 {
-    const ApiResponse response = co_await _client->get(QStringLiteral("/me"));
-    co_return UserRecord::fromJson(response.body);
+    auto fetching = _client->fetch<UserRecord>(QStringLiteral("/me"), QUrlQuery(),
+        [](const pj::Json &body) { return UserRecord::fromJson(body); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::optional<FamilyProfile>> FamilyRepository::getFamily()
 {
-    const ApiResponse response = co_await _client->get(QStringLiteral("/me/family"));
-    if (response.body.is_null())
-        co_return std::nullopt;
-    co_return FamilyProfile::fromJson(pj::requireObject(response.body));
+    auto fetching = _client->fetch<std::optional<FamilyProfile>>(QStringLiteral("/me/family"), QUrlQuery(),
+        [](const pj::Json &body) -> std::optional<FamilyProfile> {
+            if (body.is_null())
+                return std::nullopt;
+            return FamilyProfile::fromJson(pj::requireObject(body));
+        });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<FamilyProfile> FamilyRepository::saveFamily(FamilyProfile profile)
@@ -30,8 +34,9 @@ QCoro::Task<FamilyProfile> FamilyRepository::saveFamily(FamilyProfile profile)
 
 QCoro::Task<std::vector<City>> FamilyRepository::cities()
 {
-    const ApiResponse response = co_await _client->get(QStringLiteral("/cities"));
-    co_return pj::listOf<City>(response.body, &City::fromJson);
+    auto fetching = _client->fetch<std::vector<City>>(QStringLiteral("/cities"), QUrlQuery(),
+        [](const pj::Json &body) { return pj::listOf<City>(body, &City::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 std::optional<City> currentCityOf(const std::vector<City> &cities, const std::optional<FamilyProfile> &profile)

@@ -15,16 +15,18 @@ QCoro::Task<std::vector<ServiceCenter>> ServicesRepository::services(ServicesKey
     params.add(QStringLiteral("city_id"), key.cityId)
         .addIfPresent(QStringLiteral("category"), key.category)
         .addIfPresent(QStringLiteral("max_price_level"), key.maxPriceLevel);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/services"), params.query());
-    co_return pj::listOf<ServiceCenter>(response.body, &ServiceCenter::fromJson);
+    auto fetching = _client->fetch<std::vector<ServiceCenter>>(QStringLiteral("/services"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<ServiceCenter>(body, &ServiceCenter::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::vector<Benefit>> ServicesRepository::benefits(BenefitsKey key)
 {
     QueryParams params;
     params.addIfPresent(QStringLiteral("barrier"), key.barrier).add(QStringLiteral("eligible_only"), key.eligibleOnly);
-    const ApiResponse response = co_await _client->get(QStringLiteral("/benefits"), params.query());
-    co_return pj::listOf<Benefit>(response.body, &Benefit::fromJson);
+    auto fetching = _client->fetch<std::vector<Benefit>>(QStringLiteral("/benefits"), params.query(),
+        [](const pj::Json &body) { return pj::listOf<Benefit>(body, &Benefit::fromJson); });
+    co_return co_await std::move(fetching);
 }
 
 const platform::state::Provider<std::shared_ptr<ServicesRepository>> servicesRepositoryProvider{

@@ -7,7 +7,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCalendar>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPageLayout>
@@ -102,12 +101,6 @@ private:
 QString leftToRight(const QString &text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
-}
-
-QString persianDate(QDate date)
-{
-    const QCalendar solarHijri(QCalendar::System::Jalali);
-    return toPersianDigits(QLocale(QLocale::Persian, QLocale::Iran).toString(date, QStringLiteral("d MMMM yyyy"), solarHijri));
 }
 
 QString benefitValues(const Benefit &benefit)

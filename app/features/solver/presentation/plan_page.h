@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/page/page.h"
-#include "app/features/solver/presentation/solved_plan.h"
+#include "app/features/solver/data/solved_plan.h"
 
 #include <QDate>
 

@@ -2,17 +2,20 @@
 
 #include "app/core/router/app_router.h"
 #include "app/features/solver/data/solver_repository.h"
-#include "app/features/solver/presentation/solved_plan.h"
+#include "app/features/solver/data/solved_plan.h"
 #include "app/features/solver/presentation/solver_sections.h"
 #include "app/shared/widgets/async_view.h"
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/card.h"
+#include "platform/widgets/list_tile.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 namespace nestara {
 
@@ -21,6 +24,22 @@ using namespace platform::widgets;
 namespace {
 
 const QString kNothingToSolve = QStringLiteral("مشکل را بنویسید یا حداقل یک موضوع انتخاب کنید.");
+
+// The family's last plan as one row that opens it; its concern says which plan it is.
+QWidget *lastPlanCard(const SolvedPlan &kept, std::function<void()> open)
+{
+    auto *card = new Card;
+    card->setPadding(QMargins());
+    auto *tile = new ListTile(QStringLiteral("آخرین برنامه من"), kept.concern.simplified(), 2, card);
+    tile->setObjectName(QStringLiteral("lastPlanTile"));
+    tile->setLeadingIcon(QStringLiteral("history"));
+    tile->setClickable(true);
+    QObject::connect(tile, &QAbstractButton::clicked, tile, std::move(open));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(tile);
+    return card;
+}
 
 } // namespace
 
@@ -51,12 +70,26 @@ SolverPage::SolverPage(const PageContext &context, QWidget *parent)
     request->setIconName(QStringLiteral("auto_awesome"));
     addSection(request);
 
+    // Opens without the service: the plan was kept when it came.
+    auto *lastPlan = new AsyncView<std::optional<SolvedPlan>>([this](const std::optional<SolvedPlan> &kept) -> QWidget * {
+        if (!kept)
+            return new QWidget;
+        return lastPlanCard(*kept, [this, plan = *kept] { router().push(routes::kPlan, plan); });
+    });
+    lastPlan->setObjectName(QStringLiteral("lastPlan"));
+    lastPlan->bind(container(), lastPlanProvider);
+    watch(lastPlanProvider, [lastPlan](const platform::state::AsyncValue<std::optional<SolvedPlan>> &kept) {
+        lastPlan->setVisible(kept.hasValue() && kept.value().has_value());
+    });
+    addSection(lastPlan);
+
     _solve = action([this](ActionScope &scope) -> QCoro::Task<> {
         // The concern goes exactly as typed; the keys in the order they were chosen.
         const QString concern = _concern->text();
         std::vector<QString> keys(_selection->keys().begin(), _selection->keys().end());
         auto solving = container().read(solverRepositoryProvider)->solve(std::move(keys), concern);
         FamilyPlan plan = co_await scope(std::move(solving));
+        container().invalidate(lastPlanProvider);
         router().push(routes::kPlan, SolvedPlan{std::move(plan), concern});
     });
     _solve->bindBusy(request);

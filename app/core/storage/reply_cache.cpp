@@ -1,0 +1,172 @@
+#include "app/core/storage/reply_cache.h"
+
+#include "app/core/storage/token_storage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace nestara {
+
+namespace {
+
+// The first line of every kept reply, so a file of another format is never read as one.
+constexpr QByteArrayView kMagic = "nestara-reply 1";
+
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString hashHex(const QByteArray &salt, const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(salt + text.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
+}
+
+bool ensureOwnerOnlyFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    return QFile::setPermissions(path, kOwnerOnlyFolder);
+}
+
+struct Header {
+    QString key;
+    QByteArray etag;
+};
+
+QByteArray readLine(QFile &file)
+{
+    QByteArray line = file.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    return line;
+}
+
+// Reads the three header lines; the file is left at the start of the body.
+std::optional<Header> readHeader(QFile &file)
+{
+    if (readLine(file) != kMagic)
+        return std::nullopt;
+    const QByteArray key = readLine(file);
+    const QByteArray etag = readLine(file);
+    if (key.isEmpty())
+        return std::nullopt;
+    return Header{QString::fromUtf8(key), etag};
+}
+
+} // namespace
+
+ReplyCache::ReplyCache(QString root, SignInReader readSignIn, qint64 maxBytes)
+    : _root(std::move(root)), _readSignIn(std::move(readSignIn)), _maxBytes(maxBytes)
+{
+}
+
+QString ReplyCache::familyFolder() const
+{
+    const std::optional<QString> signIn = _readSignIn ? _readSignIn() : std::nullopt;
+    if (_root.isEmpty() || !signIn || signIn->isEmpty())
+        return {};
+    return QDir(_root).filePath(hashHex("nestara family folder\n", *signIn));
+}
+
+QString ReplyCache::fileFor(const QString &key) const
+{
+    const QString folder = familyFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(hashHex("nestara reply\n", key));
+}
+
+std::optional<ReplyCache::Entry> ReplyCache::find(const QString &key) const
+{
+    QFile file(fileFor(key));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<Header> header = readHeader(file);
+    if (!header || header->key != key)
+        return std::nullopt;
+    return Entry{header->etag, file.readAll(), QFileInfo(file).lastModified()};
+}
+
+QByteArray ReplyCache::etagOf(const QString &key) const
+{
+    QFile file(fileFor(key));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<Header> header = readHeader(file);
+    return header && header->key == key ? header->etag : QByteArray();
+}
+
+void ReplyCache::store(const QString &key, const QByteArray &body, const QByteArray &etag)
+{
+    const QString path = fileFor(key);
+    if (path.isEmpty() || key.contains(u'\n') || etag.contains('\n') || etag.contains('\r'))
+        return;
+    const QString folder = QFileInfo(path).path();
+    if (!ensureOwnerOnlyFolder(_root) || !ensureOwnerOnlyFolder(folder))
+        return;
+    // Written whole or not at all: a reply cut short would be shown offline as if it were whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(kOwnerOnlyFile);
+    file.write(kMagic.data(), kMagic.size());
+    file.write("\n");
+    file.write(key.toUtf8() + '\n');
+    file.write(etag + '\n');
+    file.write(body);
+    if (file.commit())
+        evictBeyondLimit(folder, path);
+}
+
+void ReplyCache::confirm(const QString &key)
+{
+    QFile file(fileFor(key));
+    if (!file.fileName().isEmpty() && file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+}
+
+void ReplyCache::remove(const QString &key)
+{
+    if (const QString path = fileFor(key); !path.isEmpty())
+        QFile::remove(path);
+}
+
+void ReplyCache::clear()
+{
+    if (!_root.isEmpty())
+        QDir(_root).removeRecursively();
+}
+
+void ReplyCache::evictBeyondLimit(const QString &folder, const QString &kept) const
+{
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    for (const QFileInfo &file : files) {
+        if (total <= _maxBytes)
+            break;
+        if (file.absoluteFilePath() == QFileInfo(kept).absoluteFilePath())
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+    }
+}
+
+const platform::state::Provider<QString> replyCacheFolderProvider{"replyCacheFolder", [](platform::state::Ref &) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("replies"));
+}};
+
+const platform::state::Provider<std::shared_ptr<ReplyCache>> replyCacheProvider{
+    "replyCache", [](platform::state::Ref &ref) {
+        const auto tokens = ref.watch(tokenStorageProvider);
+        return std::make_shared<ReplyCache>(ref.watch(replyCacheFolderProvider), [tokens] { return tokens->read(); });
+    }};
+
+} // namespace nestara
