@@ -14,6 +14,8 @@ private slots:
     void latinDigits();
     void tomanAmounts_data();
     void tomanAmounts();
+    void timeAgoSaysHowLongAgo_data();
+    void timeAgoSaysHowLongAgo();
 };
 
 void TestFormat::persianDigitsOfText_data()
@@ -89,6 +91,27 @@ void TestFormat::tomanAmounts()
         QCOMPARE(toman(static_cast<long long>(amount)), expected);
         QCOMPARE(toman(static_cast<int>(amount)), expected);
     }
+}
+
+void TestFormat::timeAgoSaysHowLongAgo_data()
+{
+    QTest::addColumn<int>("secondsAgo");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("now") << 20 << QStringLiteral("همین حالا");
+    QTest::newRow("ahead of the clock") << -300 << QStringLiteral("همین حالا");
+    QTest::newRow("minutes") << 5 * 60 + 59 << QStringLiteral("۵ دقیقه پیش");
+    QTest::newRow("just under an hour") << 59 * 60 << QStringLiteral("۵۹ دقیقه پیش");
+    QTest::newRow("hours") << 3 * 3600 + 100 << QStringLiteral("۳ ساعت پیش");
+    // 1405-09-26 (Solar Hijri) is 2026-12-17.
+    QTest::newRow("days") << 24 * 3600 + 60 << QStringLiteral("۲۵ آذر ۱۴۰۵، ساعت ۱۳:۵۹");
+}
+
+void TestFormat::timeAgoSaysHowLongAgo()
+{
+    QFETCH(int, secondsAgo);
+    QFETCH(QString, said);
+    const QDateTime now(QDate(2026, 12, 17), QTime(14, 0), Qt::LocalTime);
+    QCOMPARE(timeAgo(now.addSecs(-secondsAgo), now), said);
 }
 
 } // namespace nestara::test

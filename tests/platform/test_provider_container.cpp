@@ -341,6 +341,52 @@ private slots:
         QCOMPARE(calls, 3);
     }
 
+    // A computation that could only find the value it had before shows it with the failure, keeps
+    // retrying, and hands it on to what is computed from it; the first current value replaces
+    // both.
+    void aLastKnownValueShowsWithItsFailureUntilACurrentOne()
+    {
+        const QDateTime asOf(QDate(2026, 12, 1), QTime(9, 30));
+        int calls = 0;
+        bool reachable = false;
+        const FutureProvider<int> source{"source", [&](Ref &) -> QCoro::Task<int> {
+                                             co_await QCoro::sleepFor(0ms);
+                                             ++calls;
+                                             if (!reachable)
+                                                 throw LastKnownValue<int>(4, std::make_exception_ptr(Retryable()), asOf);
+                                             co_return 7;
+                                         }};
+        const FutureProvider<QString> derived{"derived", [&](Ref &ref) -> QCoro::Task<QString> {
+                                                  const int v = co_await ref.watchFuture(source);
+                                                  co_return QString::number(v * 10);
+                                              }};
+        // A last known value of another type is only its failure.
+        const FutureProvider<QString> mistyped{"mistyped", [&](Ref &) -> QCoro::Task<QString> {
+                                                   co_await QCoro::sleepFor(0ms);
+                                                   throw LastKnownValue<int>(4, std::make_exception_ptr(NotRetryable()), asOf);
+                                               }};
+        Container c({}, retryTransportFailures());
+        QTRY_VERIFY(c.read(derived).hasValue());
+        const AsyncValue<QString> shown = c.read(derived);
+        QVERIFY(shown.isLastKnown());
+        QCOMPARE(shown.value(), QString("40"));
+        QCOMPARE(shown.lastKnownAt(), asOf);
+        QVERIFY(c.read(source).isLastKnown());
+        QCOMPARE(c.read(source).value(), 4);
+        QTRY_VERIFY(calls >= 3); // retried as the failure alone would be
+
+        reachable = true;
+        c.invalidate(source);
+        QVERIFY(c.read(source).isLastKnown()); // shown while asked again
+        QTRY_VERIFY(!c.read(derived).isLoading() && !c.read(derived).isLastKnown() && c.read(derived).hasValue());
+        QCOMPARE(c.read(derived).value(), QString("70"));
+        QVERIFY(!c.read(source).hasError());
+
+        QTRY_VERIFY(!c.read(mistyped).isLoading());
+        QVERIFY(!c.read(mistyped).hasValue());
+        QVERIFY_THROWS_EXCEPTION(NotRetryable, std::rethrow_exception(c.read(mistyped).error()));
+    }
+
     void otherFailuresAreNotRetried()
     {
         int calls = 0;

@@ -67,7 +67,7 @@ QByteArray goodReply(const QByteArray &method, const QString &apiPath) { return 
 AppWindow::AppWindow(Options options)
     : context(TestContext::Options{
           .baseUrl = startedService(service),
-          .token = options.signedIn ? std::optional(QStringLiteral("token")) : std::nullopt,
+          .token = options.signedIn ? std::optional(options.token) : std::nullopt,
           .overrides = std::move(options.overrides),
           .retryPolicy = options.retries ? retriesAtOnce() : platform::state::RetryPolicy{}}),
       _size(options.size)

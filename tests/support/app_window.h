@@ -33,6 +33,8 @@ class AppWindow {
 public:
     struct Options {
         bool signedIn = true;
+        // The signed-in family's token (another family is another token).
+        QString token = QStringLiteral("token");
         // The application's own automatic retry of failed loads, instead of none; without its
         // waits, so that settle() sees every retry.
         bool retries = false;

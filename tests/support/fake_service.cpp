@@ -89,8 +89,24 @@ FakeService::FakeService(QObject *parent) : QObject(parent)
 
 FakeService::~FakeService() = default;
 
-bool FakeService::start() { return _server.listen(QHostAddress::LocalHost, 0); }
-quint16 FakeService::port() const { return _server.serverPort(); }
+bool FakeService::start()
+{
+    if (!_server.listen(QHostAddress::LocalHost, _port))
+        return false;
+    _port = _server.serverPort();
+    return true;
+}
+
+quint16 FakeService::port() const { return _port; }
+
+void FakeService::stop()
+{
+    _server.close();
+    // Kept-alive connections go too, so the next request is refused like the first.
+    const auto open = _buffers;
+    for (const auto &[socket, buffer] : open)
+        socket->abort();
+}
 QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port()); }
 
 void FakeService::route(const QByteArray &method, const QString &apiPath, const ScriptedReply &reply)

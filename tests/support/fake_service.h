@@ -56,8 +56,10 @@ public:
     explicit FakeService(QObject *parent = nullptr);
     ~FakeService() override;
 
-    // Listens on 127.0.0.1 at a free port.
+    // Listens on 127.0.0.1 at a free port; after stop(), on the same port again.
     bool start();
+    // The service goes away: connections are refused and open ones are cut.
+    void stop();
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:<port>/api/v1"
 
@@ -96,6 +98,7 @@ private:
     QList<RecordedRequest> _requests;
     int _extraDelayMs = 0;
     int _answered = 0;
+    quint16 _port = 0;
 };
 
 } // namespace nestara::test

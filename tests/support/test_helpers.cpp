@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace nestara::test {
 namespace {
 
@@ -43,7 +45,11 @@ TestContext::TestContext(Options options)
 
     std::vector<platform::state::Override> overrides = std::move(options.overrides);
     overrides.push_back(preferencesProvider.overrideWithValue(_store));
-    overrides.push_back(replyCacheFolderProvider.overrideWithValue(replyCacheFolder()));
+    // Never the user's cache folder; a test that restarts the application passes one of its own.
+    if (std::none_of(overrides.begin(), overrides.end(), [](const platform::state::Override &o) {
+            return o.provider == &replyCacheFolderProvider;
+        }))
+        overrides.push_back(replyCacheFolderProvider.overrideWithValue(replyCacheFolder()));
     if (!options.baseUrl.isEmpty())
         overrides.push_back(appConfigProvider.overrideWithValue(AppConfig(options.baseUrl)));
     _container = std::make_unique<platform::state::Container>(std::move(overrides), std::move(options.retryPolicy));

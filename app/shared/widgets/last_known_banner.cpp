@@ -2,6 +2,7 @@
 
 #include "app/core/utils/format.h"
 
+#include "platform/widgets/button.h"
 #include "platform/widgets/icon.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -21,7 +22,8 @@ QColor onBanner(const ThemeData &theme) { return theme.scheme.onSecondaryContain
 
 } // namespace
 
-LastKnownBanner::LastKnownBanner(QWidget *parent) : QWidget(parent), _text(new Text({}, &TextTheme::labelMedium))
+LastKnownBanner::LastKnownBanner(std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent), _text(new Text({}, &TextTheme::labelMedium))
 {
     setObjectName(QStringLiteral("last_known_banner"));
     const Spacing &spacing = ThemeScope::of(this).spacing;
@@ -34,6 +36,12 @@ LastKnownBanner::LastKnownBanner(QWidget *parent) : QWidget(parent), _text(new T
     _text->setObjectName(QStringLiteral("last_known_text"));
     _text->setColor(onBanner);
     row->addWidget(_text, 1);
+    if (onRetry) {
+        auto *retry = new Button(Button::Variant::Text, QStringLiteral("تلاش دوباره"), this);
+        retry->setObjectName(QStringLiteral("last_known_retry"));
+        connect(retry, &QAbstractButton::clicked, this, std::move(onRetry));
+        row->addWidget(retry, 0, Qt::AlignVCenter);
+    }
     setAccessibleName(QStringLiteral("آفلاین"));
     _minute.setInterval(kMinuteMs);
     connect(&_minute, &QTimer::timeout, this, &LastKnownBanner::say);

@@ -4,18 +4,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform::widgets {
 class Text;
 }
 
 namespace nestara {
 
-// The thin strip over data the service could not confirm: "آفلاین — آخرین به‌روزرسانی ۵ دقیقه پیش".
-// The time is said again every minute while it shows.
+// The thin strip over data the service could not confirm: "آفلاین — آخرین به‌روزرسانی ۵ دقیقه پیش",
+// with "تلاش دوباره" when the region can ask again. The time is said again every minute while it
+// shows.
 class LastKnownBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit LastKnownBanner(QWidget *parent = nullptr);
+    explicit LastKnownBanner(std::function<void()> onRetry, QWidget *parent = nullptr);
 
     void setLastKnownAt(const QDateTime &at);
     QString text() const;

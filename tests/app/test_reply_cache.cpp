@@ -1,0 +1,262 @@
+// The family's kept replies: on disk per sign-in and owner-only, bounded, and what the client sends
+// and shows with them: If-None-Match, a 304 read as the kept reply, and the kept reply as the last
+// known value when the service cannot be reached (never on a 4xx).
+
+#include "app/core/network/api_client.h"
+#include "app/core/storage/reply_cache.h"
+#include "tests/support/await.h"
+#include "tests/support/fake_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nestara;
+using namespace nestara::test;
+using platform::json::Json;
+
+namespace {
+
+// Readable and writable (and for a folder, enterable) by its owner, by nobody else.
+bool ownerOnly(const QFileInfo &info, bool folder)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (folder)
+        owner |= QFileDevice::ExeOwner;
+    return !(info.permissions() & others) && (info.permissions() & owner) == owner;
+}
+
+// The family's name as the service sends it; throws DecodeError on anything else.
+QString nameOf(const Json &body)
+{
+    return QString::fromStdString(platform::json::requireString(platform::json::requireObject(body), "name"));
+}
+
+struct Kept {
+    QTemporaryDir dir;
+    QString signIn = QStringLiteral("token-a");
+    std::shared_ptr<ReplyCache> cache =
+        std::make_shared<ReplyCache>(dir.filePath(QStringLiteral("replies")), [this] { return std::optional(signIn); });
+};
+
+struct Client {
+    explicit Client(const std::shared_ptr<ReplyCache> &cache)
+        : api(service.start() ? service.baseUrl() : QString(), [] { return std::optional(QStringLiteral("token-a")); },
+              {}, ApiClient::Options{}, cache)
+    {
+    }
+    FakeService service;
+    ApiClient api;
+
+    QCoro::Task<QString> name() { return api.fetch<QString>(QStringLiteral("/me"), QUrlQuery(), nameOf); }
+};
+
+// Sets when the reply kept for `key` was last confirmed (its file's time).
+bool setConfirmedAt(const ReplyCache &cache, const QString &key, const QDateTime &at)
+{
+    for (const QFileInfo &info : QDir(cache.familyFolder()).entryInfoList(QDir::Files)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadWrite))
+            continue;
+        file.readLine();
+        if (file.readLine() == key.toUtf8() + '\n')
+            return file.setFileTime(at, QFileDevice::FileModificationTime);
+    }
+    return false;
+}
+
+ScriptedReply withTag(int status, const QByteArray &body, const QByteArray &tag)
+{
+    ScriptedReply reply = ScriptedReply::json(status, body);
+    reply.extraHeaders = {{"ETag", tag}};
+    return reply;
+}
+
+} // namespace
+
+class TestReplyCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Kept per sign-in, in folders and files only their owner can read; another sign-in finds
+    // nothing, and nobody signed in keeps nothing.
+    void repliesAreKeptPerSignInForTheOwnerOnly()
+    {
+        Kept kept;
+        kept.cache->store(QStringLiteral("/me"), "{\"name\": \"مریم\"}", "\"v1\"");
+        const auto entry = kept.cache->find(QStringLiteral("/me"));
+        QVERIFY(entry);
+        QCOMPARE(entry->body, QByteArray("{\"name\": \"مریم\"}"));
+        QCOMPARE(entry->etag, QByteArray("\"v1\""));
+        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v1\""));
+        QVERIFY(qAbs(entry->confirmedAt.secsTo(QDateTime::currentDateTime())) < 60);
+
+        const QString folder = kept.cache->familyFolder();
+        QVERIFY(!folder.contains(kept.signIn));
+        QVERIFY(ownerOnly(QFileInfo(folder), true));
+        QVERIFY(ownerOnly(QFileInfo(kept.cache->root()), true));
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(ownerOnly(files.front(), false));
+        QVERIFY(!files.front().fileName().contains(QStringLiteral("me")));
+
+        kept.signIn = QStringLiteral("token-b");
+        QVERIFY(!kept.cache->find(QStringLiteral("/me")));
+        kept.signIn.clear();
+        kept.cache->store(QStringLiteral("/cities"), "[]", {});
+        QVERIFY(!kept.cache->find(QStringLiteral("/cities")));
+
+        kept.cache->clear();
+        QVERIFY(!QFileInfo::exists(kept.cache->root()));
+    }
+
+    // Past the bound the replies confirmed longest ago go first; the one just written stays.
+    void theOldestRepliesGoPastTheBound()
+    {
+        QTemporaryDir dir;
+        // Room for three replies of 1,000 bytes and their headers, not four.
+        ReplyCache cache(dir.path(), [] { return std::optional(QStringLiteral("t")); }, 3100);
+        const QByteArray body(1000, 'x');
+        for (const char *key : {"/a", "/b", "/c"})
+            cache.store(QLatin1String(key), body, {});
+        // Ages told by the files' times.
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto age = [&](const char *key, int seconds) {
+            QVERIFY(setConfirmedAt(cache, QLatin1String(key), now.addSecs(-seconds)));
+        };
+        age("/a", 10);
+        age("/b", 30);
+        age("/c", 20);
+        cache.store(QStringLiteral("/d"), body, {});
+        QVERIFY(!cache.find(QStringLiteral("/b")));
+        for (const char *key : {"/a", "/c", "/d"})
+            QVERIFY2(cache.find(QLatin1String(key)), key);
+    }
+
+    // A file whose header names another key (or no key) is never taken for the asked one.
+    void aFileOfAnotherKeyIsNotRead()
+    {
+        Kept kept;
+        kept.cache->store(QStringLiteral("/me"), "{}", "\"v1\"");
+        const QString file = QDir(kept.cache->familyFolder()).entryInfoList(QDir::Files).front().absoluteFilePath();
+        for (const QByteArray &content : {QByteArray("nestara-reply 1\n/cities\n\"v1\"\n{}"), QByteArray("{}"), QByteArray()}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+            f.close();
+            QVERIFY(!kept.cache->find(QStringLiteral("/me")));
+            QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray());
+        }
+    }
+
+    // The next GET carries the kept reply's tag; a 304 is that reply, decoded again, and confirmed
+    // as current now; a changed reply replaces it.
+    void aConditionalGetReadsA304AsTheKeptReply()
+    {
+        Kept kept;
+        Client client(kept.cache);
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        QCOMPARE(await(client.name()), QStringLiteral("مریم"));
+        QVERIFY(!client.service.lastRequest().hasHeader("if-none-match"));
+
+        QVERIFY(setConfirmedAt(*kept.cache, QStringLiteral("/me"), QDateTime::currentDateTime().addDays(-2)));
+        client.service.enqueue(withTag(304, {}, "\"v1\""));
+        QCOMPARE(await(client.name()), QStringLiteral("مریم"));
+        QCOMPARE(client.service.lastRequest().header("if-none-match"), QByteArray("\"v1\""));
+        QVERIFY(kept.cache->find(QStringLiteral("/me"))->confirmedAt.secsTo(QDateTime::currentDateTime()) < 60);
+
+        client.service.enqueue(withTag(200, R"({"name": "زهرا"})", "\"v2\""));
+        QCOMPARE(await(client.name()), QStringLiteral("زهرا"));
+        QCOMPARE(client.service.lastRequest().header("if-none-match"), QByteArray("\"v1\""));
+        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v2\""));
+    }
+
+    // A reply that does not decode is not kept, so the last good one stays.
+    void aReplyThatDoesNotDecodeIsNotKept()
+    {
+        Kept kept;
+        Client client(kept.cache);
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        await(client.name());
+        client.service.enqueue(withTag(200, R"({"title": 3})", "\"v2\""));
+        QVERIFY_THROWS_EXCEPTION(platform::json::DecodeError, await(client.name()));
+        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v1\""));
+    }
+
+    void whatAFailureBrings_data()
+    {
+        QTest::addColumn<ScriptedReply>("failure");
+        QTest::addColumn<bool>("lastKnown");
+        QTest::newRow("503") << ScriptedReply::json(503, R"({"detail": "x"})") << true;
+        QTest::newRow("500, not JSON") << ScriptedReply::text(500, "<html>") << true;
+        QTest::newRow("connection dropped") << ScriptedReply::dropped() << true;
+        QTest::newRow("404") << ScriptedReply::json(404, R"({"detail": "x"})") << false;
+        QTest::newRow("422") << ScriptedReply::json(422, R"({"detail": "x"})") << false;
+        QTest::newRow("401") << ScriptedReply::json(401, R"({"detail": "x"})") << false;
+    }
+
+    // The service unreachable or failing with 5xx: the kept reply as the last known value, with
+    // when it was current and the failure. A 4xx is an answer: the failure alone.
+    void whatAFailureBrings()
+    {
+        QFETCH(ScriptedReply, failure);
+        QFETCH(bool, lastKnown);
+        Kept kept;
+        Client client(kept.cache);
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        await(client.name());
+        const QDateTime confirmed = kept.cache->find(QStringLiteral("/me"))->confirmedAt;
+        client.service.route("GET", "/me", failure); // Qt asks again once on a dropped connection
+        try {
+            await(client.name());
+            QFAIL("the failure was not reported");
+        } catch (platform::state::LastKnownValue<QString> &known) {
+            QVERIFY(lastKnown);
+            QCOMPARE(known.value(), QStringLiteral("مریم"));
+            QCOMPARE(known.asOf(), confirmed);
+            QVERIFY(isRequestFailure(known.cause()));
+        } catch (const RequestFailure &) {
+            QVERIFY(!lastKnown);
+        }
+    }
+
+    void theServiceStoppedBringsTheLastKnownValue()
+    {
+        Kept kept;
+        Client client(kept.cache);
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        await(client.name());
+        client.service.stop();
+        QVERIFY_THROWS_EXCEPTION(platform::state::LastKnownValue<QString>, await(client.name()));
+        // Nothing kept for another request: the failure alone.
+        QVERIFY_THROWS_EXCEPTION(RequestFailure,
+                                 await(client.api.fetch<QString>(QStringLiteral("/me/family"), QUrlQuery(), nameOf)));
+    }
+
+    // A 304 for a reply no longer kept (signed out meanwhile) is a failure worth asking again,
+    // and the next request asks without a tag.
+    void a304WithoutTheKeptReplyAsksAgainWhole()
+    {
+        Kept kept;
+        Client client(kept.cache);
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        await(client.name());
+        QFile file(QDir(kept.cache->familyFolder()).entryInfoList(QDir::Files).front().absoluteFilePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        file.resize(whole.size() - 3); // the body cut short: no longer JSON
+        file.close();
+        client.service.enqueue(withTag(304, {}, "\"v1\""));
+        QVERIFY_THROWS_EXCEPTION(RequestFailure, await(client.name()));
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+        QCOMPARE(await(client.name()), QStringLiteral("مریم"));
+        QVERIFY(!client.service.lastRequest().hasHeader("if-none-match"));
+    }
+};
+
+QTEST_MAIN(TestReplyCache)
+#include "test_reply_cache.moc"
