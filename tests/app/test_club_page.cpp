@@ -170,6 +170,8 @@ private slots:
             QApplication::sendEvent(viewport, &wheel);
         }
         QTRY_COMPARE(count(), std::pair(qsizetype(2), qsizetype(2)));
+        // Replies on their way are waited for, not asked again: F5 comes once they are in.
+        app.settle();
         QVERIFY(!pull->isRefreshing());
         // The earlier content stays while the new replies come.
         QVERIFY(page->findChild<FamilyCard *>());

@@ -13,6 +13,8 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
 
@@ -59,7 +61,12 @@ TestContext::~TestContext() { _container.reset(); }
 
 QString TestContext::preferencesPath() const { return _preferencesPath; }
 
-QString TestContext::replyCacheFolder() const { return _dir.filePath(QStringLiteral("cache/replies")); }
+// Beside a preferences file that outlives the context: a restart finds what was kept, as on the
+// same computer.
+QString TestContext::replyCacheFolder() const
+{
+    return QFileInfo(_preferencesPath).dir().filePath(QStringLiteral("cache/replies"));
+}
 
 namespace {
 

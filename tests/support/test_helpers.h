@@ -38,7 +38,7 @@ public:
     platform::state::Container &container() { return *_container; }
     PreferencesStore &store() { return *_store; }
     QString preferencesPath() const;
-    // The reply cache's root, in the context's own temporary folder.
+    // The reply cache's root, beside the preferences file.
     QString replyCacheFolder() const;
 
 private:

@@ -117,7 +117,7 @@ void AsyncViewBase::showLastKnownAt(const QDateTime &at)
         return;
     }
     if (!_banner) {
-        _banner = new LastKnownBanner(_onRetry ? std::function<void()>([this] { _onRetry(); }) : nullptr, this);
+        _banner = new LastKnownBanner(_onRetry ? _onRetry : _refresh, this);
         _layout->insertWidget(0, _banner);
         _layout->setSpacing(ThemeScope::of(this).spacing.s); // a hidden banner takes no gap
     }

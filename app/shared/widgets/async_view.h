@@ -32,6 +32,10 @@ public:
 protected:
     AsyncViewBase(std::function<void()> onRetry, QWidget *parent);
 
+    // How the bound value is asked for again; offered on the offline banner when the view has
+    // no retry of its own.
+    void setRefresh(std::function<void()> refresh) { _refresh = std::move(refresh); }
+
     void showLoading();
     void showError(const std::exception_ptr &error);
     // With a valid `lastKnownAt` the data is the last known (the service could not be reached) and
@@ -43,6 +47,7 @@ private:
     void showLastKnownAt(const QDateTime &at);
 
     std::function<void()> _onRetry;
+    std::function<void()> _refresh;
     QVBoxLayout *_layout;
     LastKnownBanner *_banner = nullptr;
     QPointer<QWidget> _current;
@@ -70,6 +75,7 @@ public:
     template <typename P>
     void bind(platform::state::Container &container, const P &provider)
     {
+        setRefresh([&container, provider] { container.invalidate(provider); });
         container.listen(provider, this, [this](const platform::state::AsyncValue<T> &value) { setValue(value); });
     }
 

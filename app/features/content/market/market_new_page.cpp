@@ -26,6 +26,9 @@ QCoro::Task<> MarketNewPage::post(ActionScope &scope)
 {
     auto settling = container().settled(currentCityProvider);
     const auto city = co_await scope(std::move(settling));
+    // Without the family's city nothing can be posted: the family is told why, not left waiting.
+    if (!city.hasValue() && city.hasError())
+        std::rethrow_exception(city.error());
     if (!city.hasValue() || !city.value())
         co_return;
     const std::optional<MarketItemDraft> draft = _form->draft(city.value()->id());
