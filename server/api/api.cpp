@@ -1,5 +1,6 @@
 #include "server/api/api.h"
 
+#include "server/api/conditional_get.h"
 #include "server/api/handlers/routes.h"
 #include "server/api/http_policy.h"
 
@@ -27,7 +28,8 @@ std::optional<HttpResponse> Api::screen(const HttpRequest &head) const
 
 HttpResponse Api::answer(const HttpRequest &request)
 {
-    return _router.route(request);
+    // Validators for every route in one place, from the bytes the route produced.
+    return withConditionalGet(request, _router.route(request));
 }
 
 HttpResponse Api::refusal(int status) const

@@ -66,8 +66,8 @@ http::response<http::string_body> toMessage(HttpResponse response, unsigned vers
     message.body() = std::move(response.body);
     message.keep_alive(keepAlive);
     message.prepare_payload();
-    if (headOnly) {
-        // The length of the body a GET would have had, and no body.
+    if (headOnly && message.has_content_length()) {
+        // The length of the body a GET would have had, and no body (a 304 has neither).
         const auto length = message.body().size();
         message.body().clear();
         message.content_length(length);
