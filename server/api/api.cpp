@@ -26,6 +26,14 @@ std::optional<HttpResponse> Api::screen(const HttpRequest &head) const
     return screenRequest(head);
 }
 
+std::optional<HttpResponse> Api::answerAtOnce(const HttpRequest &request)
+{
+    auto response = _router.routeAtOnce(request);
+    if (!response)
+        return std::nullopt;
+    return withConditionalGet(request, std::move(*response));
+}
+
 HttpResponse Api::answer(const HttpRequest &request)
 {
     // Validators for every route in one place, from the bytes the route produced.
