@@ -1,5 +1,6 @@
 #include "server/api/api.h"
 
+#include "server/api/conditional_get.h"
 #include "server/api/handlers/routes.h"
 #include "server/api/http_policy.h"
 
@@ -25,9 +26,18 @@ std::optional<HttpResponse> Api::screen(const HttpRequest &head) const
     return screenRequest(head);
 }
 
+std::optional<HttpResponse> Api::answerAtOnce(const HttpRequest &request)
+{
+    auto response = _router.routeAtOnce(request);
+    if (!response)
+        return std::nullopt;
+    return withConditionalGet(request, std::move(*response));
+}
+
 HttpResponse Api::answer(const HttpRequest &request)
 {
-    return _router.route(request);
+    // Validators for every route in one place, from the bytes the route produced.
+    return withConditionalGet(request, _router.route(request));
 }
 
 HttpResponse Api::refusal(int status) const

@@ -15,6 +15,7 @@ public:
     Api(Store &store, RequestLog &log, const SignInLimits &signInLimits);
 
     std::optional<HttpResponse> screen(const HttpRequest &head) const override;
+    std::optional<HttpResponse> answerAtOnce(const HttpRequest &request) override;
     HttpResponse answer(const HttpRequest &request) override;
     HttpResponse refusal(int status) const override;
     void answered(const HttpRequest &request, int status, std::chrono::microseconds duration) override;

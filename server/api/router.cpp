@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxTokenLength = 256;
 
-bool startsWithBearer(const std::string &header)
+bool startsWithBearer(std::string_view header)
 {
     static const std::string kScheme = "bearer ";
     if (header.size() <= kScheme.size())
@@ -37,11 +37,30 @@ bool accepts(Method method, const std::string &requested)
     return false;
 }
 
+// The hash of the bearer token the request carries, when it carries one of a sane length.
+std::optional<std::string> bearerTokenHash(const HttpRequest &request)
+{
+    const auto header = request.headers.find("Authorization");
+    if (!header || !startsWithBearer(*header) || header->size() > kMaxTokenLength)
+        return std::nullopt;
+    const std::string token = trimmed(header->substr(7));
+    if (token.empty())
+        return std::nullopt;
+    return hashToken(token);
+}
+
 } // namespace
 
 HttpResponse jsonResponse(int status, const Json &body)
 {
     return HttpResponse{status, {}, body.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+HttpResponse jsonResponse(Reply reply)
+{
+    HttpResponse response = jsonResponse(reply.status, reply.body);
+    response.headers = std::move(reply.headers);
+    return response;
 }
 
 HttpResponse errorResponse(int status, const std::string &detail)
@@ -54,15 +73,19 @@ Router::Router(Store &store, RequestLog &log, std::string prefix)
 {
 }
 
-void Router::add(Method method, const std::string &pattern, Access access, Handler handler)
+void Router::add(Method method, const std::string &pattern, Access access, Handler handler, Sharing sharing)
 {
-    addUnprefixed(method, _prefix + pattern, access, std::move(handler));
+    addUnprefixed(method, _prefix + pattern, access, std::move(handler), sharing);
 }
 
-void Router::addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler)
+void Router::addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler,
+                           Sharing sharing)
 {
+    if (sharing == Sharing::SameForEveryone && method != Method::Get)
+        throw std::logic_error("only a read can be the same for everyone");
     const bool isLiteral = pattern.find_first_of("()[]{}*+?|\\.^$") == std::string::npos;
-    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(), access, std::move(handler)});
+    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(), access,
+                            std::move(handler), sharing});
 }
 
 bool Router::matches(const Route &route, const std::string &path, std::smatch &match)
@@ -73,29 +96,59 @@ bool Router::matches(const Route &route, const std::string &path, std::smatch &m
     return std::regex_match(path, match, route.pattern);
 }
 
-std::optional<User> Router::authenticate(const HttpRequest &request) const
+const Router::Route *Router::find(const HttpRequest &request, std::smatch &match, bool &knownPath) const
 {
-    const std::string header = request.headers.value("Authorization");
-    if (!startsWithBearer(header) || header.size() > kMaxTokenLength)
-        return std::nullopt;
-    const std::string token = trimmed(std::string_view(header).substr(7));
-    if (token.empty())
-        return std::nullopt;
-    return _store.userByTokenHash(hashToken(token));
-}
-
-HttpResponse Router::route(const HttpRequest &request) const
-{
-    bool knownPath = false;
+    knownPath = false;
     for (const Route &route : _routes) {
-        std::smatch match;
         if (!matches(route, request.path, match))
             continue;
         knownPath = true;
         if (accepts(route.method, request.method))
-            return call(route, request, match);
+            return &route;
     }
+    return nullptr;
+}
+
+std::optional<User> Router::authenticate(const HttpRequest &request) const
+{
+    const auto tokenHash = bearerTokenHash(request);
+    if (!tokenHash)
+        return std::nullopt;
+    return _store.userByTokenHash(*tokenHash);
+}
+
+HttpResponse Router::route(const HttpRequest &request) const
+{
+    std::smatch match;
+    bool knownPath = false;
+    if (const Route *route = find(request, match, knownPath))
+        return call(*route, request, match);
     return knownPath ? errorResponse(405, messages::kMethodNotAllowed) : errorResponse(404, messages::kNotFound);
+}
+
+std::optional<HttpResponse> Router::routeAtOnce(const HttpRequest &request) const
+{
+    try {
+        std::smatch match;
+        bool knownPath = false;
+        const Route *route = find(request, match, knownPath);
+        if (!route || route->sharing != Sharing::SameForEveryone)
+            return std::nullopt;
+        const auto generation = _store.dataGeneration(Wait::No);
+        if (!generation)
+            return std::nullopt;
+        auto reply = _shared.find(SharedReplies::keyOf(request), *generation);
+        if (!reply)
+            return std::nullopt;
+        if (route->access == Access::SignedIn) {
+            const auto tokenHash = bearerTokenHash(request);
+            if (!tokenHash || !_store.knownSession(*tokenHash, *generation))
+                return std::nullopt;
+        }
+        return reply;
+    } catch (const std::exception &) {
+        return std::nullopt; // the pool answers it, and reports what failed
+    }
 }
 
 HttpResponse Router::call(const Route &route, const HttpRequest &request, const std::smatch &match) const
@@ -110,10 +163,9 @@ HttpResponse Router::call(const Route &route, const HttpRequest &request, const 
                 return refused;
             }
         }
-        Reply reply = route.handler(Call(request, user ? &*user : nullptr, match));
-        HttpResponse response = jsonResponse(reply.status, reply.body);
-        response.headers = std::move(reply.headers);
-        return response;
+        if (route.sharing == Sharing::SameForEveryone)
+            return sharedReply(route, request, match);
+        return jsonResponse(route.handler(Call(request, user ? &*user : nullptr, match)));
     } catch (const ApiError &error) {
         if (error.status() >= 500)
             _log.failure(request, error.what());
@@ -128,6 +180,22 @@ HttpResponse Router::call(const Route &route, const HttpRequest &request, const 
         _log.failure(request, error.what());
         return errorResponse(500, messages::kInternal);
     }
+}
+
+HttpResponse Router::sharedReply(const Route &route, const HttpRequest &request, const std::smatch &match) const
+{
+    const std::string key = SharedReplies::keyOf(request);
+    const auto generation = _store.dataGeneration(Wait::Yes);
+    if (generation) {
+        if (auto kept = _shared.find(key, *generation))
+            return std::move(*kept);
+    }
+    // No user: what is the same for everyone must not read the caller.
+    HttpResponse response = jsonResponse(route.handler(Call(request, nullptr, match)));
+    // Kept only when nothing was written while it was computed.
+    if (generation && _store.dataGeneration(Wait::Yes) == generation)
+        _shared.keep(key, *generation, response);
+    return response;
 }
 
 } // namespace nestara::server

@@ -6,11 +6,13 @@
 #include "server/api/json_codec.h"
 #include "server/api/request_log.h"
 #include "server/api/request_reader.h"
+#include "server/api/shared_replies.h"
 #include "server/http/message.h"
 #include "server/storage/store.h"
 
 #include <functional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,10 @@ namespace nestara::server {
 
 enum class Method { Get, Post, Put, Patch };
 enum class Access { Public, SignedIn };
+// Whether a GET route's reply depends on nothing but its path, its query and the data: then it is
+// computed once per generation of the data and given to every family allowed to ask. A route
+// that reads anything of the caller (the user, the family) is PerFamily.
+enum class Sharing { PerFamily, SameForEveryone };
 
 struct Reply {
     int status = 200;
@@ -36,8 +42,13 @@ public:
     // The address the connection came from.
     const std::string &clientAddress() const { return _request.clientAddress; }
     std::string header(const char *name) const { return _request.headers.value(name); }
-    // The signed-in user; only on SignedIn routes.
-    const User &user() const { return *_user; }
+    // The signed-in user; only on SignedIn routes that are not the same for everyone.
+    const User &user() const
+    {
+        if (!_user)
+            throw std::logic_error("this route has no user");
+        return *_user;
+    }
     std::string pathParam(std::size_t index) const { return _match[static_cast<int>(index)]; }
     // A path parameter of digits; the route pattern limits it to 18 so it always fits.
     Id pathId(std::size_t index) const { return std::stoll(pathParam(index)); }
@@ -57,13 +68,18 @@ public:
     Router(Store &store, RequestLog &log, std::string prefix = "/api/v1");
 
     // `pattern` is a regular expression for the path after the prefix.
-    void add(Method method, const std::string &pattern, Access access, Handler handler);
+    void add(Method method, const std::string &pattern, Access access, Handler handler,
+             Sharing sharing = Sharing::PerFamily);
     // A route outside the prefix (for operators, not the client).
-    void addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler);
+    void addUnprefixed(Method method, const std::string &pattern, Access access, Handler handler,
+                       Sharing sharing = Sharing::PerFamily);
 
     // The reply to a whole request, never an exception: an unexpected failure is logged and
     // answered 500, a database that does not answer 503.
     HttpResponse route(const HttpRequest &request) const;
+    // The reply when it is known from memory alone: a route the same for everyone, its reply kept
+    // for the current data, and the caller's session known valid. None otherwise; never waits.
+    std::optional<HttpResponse> routeAtOnce(const HttpRequest &request) const;
 
 private:
     struct Route {
@@ -72,19 +88,25 @@ private:
         std::string literal; // the whole pattern when it has no parameter, matched without the regex
         Access access;
         Handler handler;
+        Sharing sharing;
     };
     static bool matches(const Route &route, const std::string &path, std::smatch &match);
+    // The route that answers the request; none, with `knownPath` telling 405 from 404.
+    const Route *find(const HttpRequest &request, std::smatch &match, bool &knownPath) const;
 
     HttpResponse call(const Route &route, const HttpRequest &request, const std::smatch &match) const;
+    HttpResponse sharedReply(const Route &route, const HttpRequest &request, const std::smatch &match) const;
     std::optional<User> authenticate(const HttpRequest &request) const;
 
     Store &_store;
     RequestLog &_log;
     const std::string _prefix;
     std::vector<Route> _routes;
+    mutable SharedReplies _shared;
 };
 
 HttpResponse jsonResponse(int status, const Json &body);
+HttpResponse jsonResponse(Reply reply);
 HttpResponse errorResponse(int status, const std::string &detail);
 
 } // namespace nestara::server

@@ -66,8 +66,8 @@ http::response<http::string_body> toMessage(HttpResponse response, unsigned vers
     message.body() = std::move(response.body);
     message.keep_alive(keepAlive);
     message.prepare_payload();
-    if (headOnly) {
-        // The length of the body a GET would have had, and no body.
+    if (headOnly && message.has_content_length()) {
+        // The length of the body a GET would have had, and no body (a 304 has neither).
         const auto length = message.body().size();
         message.body().clear();
         message.content_length(length);
@@ -226,7 +226,15 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
     // Time spent waiting for a worker or the database is not the client's.
     lowest().expires_never();
     const auto started = std::chrono::steady_clock::now();
-    HttpResponse response = co_await answerOnPool(request);
+    // What is known from memory is answered here; everything else waits for a worker, so a slow
+    // query never holds up this thread.
+    // (No co_await inside a conditional expression: GCC 12 mishandles its temporaries.)
+    std::optional<HttpResponse> atOnce = service.answerAtOnce(request);
+    HttpResponse response;
+    if (atOnce)
+        response = std::move(*atOnce);
+    else
+        response = co_await answerOnPool(request);
     const int status = response.status;
     const bool written = co_await write(std::move(response), version, keepAlive, headOnly);
     service.answered(request, status,

@@ -8,10 +8,18 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace nestara::server {
+
+// A connection of its own that never waits for a lock, and a query of one integer on it that
+// changes whenever another connection of any process has committed since it was last asked.
+struct ChangeSignal {
+    std::unique_ptr<SqlConnection> connection;
+    const char *query = nullptr;
+};
 
 class SqlDialect {
 public:
@@ -38,6 +46,8 @@ public:
     virtual Id insert(const SqlConnection &db, std::string_view sql, const SqlParams &params) const = 0;
     // The column that orders a plan's feedback as it was given.
     virtual const char *feedbackOrder() const = 0;
+    // None when the database has no such cheap signal.
+    virtual std::optional<ChangeSignal> changeSignal() const { return std::nullopt; }
 };
 
 } // namespace nestara::server

@@ -43,9 +43,21 @@ auto firstOf(const SqlResult &result, Read read) -> std::optional<decltype(read(
 SqlStore::SqlStore(std::unique_ptr<SqlDialect> dialect, const seed::Catalogue &seed, StoreSettings settings)
     : _dialect(std::move(dialect)), _settings(settings),
       _pool([this] { return _dialect->connect(); }, settings.connections,
-            [](const SqlConnection &connection) { return connection.usable(); })
+            [](const SqlConnection &connection) { return connection.usable(); }),
+      _generation(_dialect->changeSignal()),
+      _sessions(SessionRules{_settings.sessionIdleLimit.count(), sessionTouchInterval(_settings.sessionIdleLimit)})
 {
     migrate(seed);
+}
+
+std::optional<std::uint64_t> SqlStore::dataGeneration(Wait wait)
+{
+    return _generation.current(wait);
+}
+
+std::optional<User> SqlStore::knownSession(const std::string &tokenHash, std::uint64_t generation)
+{
+    return _sessions.find(tokenHash, generation, _settings.clock());
 }
 
 ConnectionPool<SqlConnection>::Lease SqlStore::acquire()
@@ -122,6 +134,7 @@ std::optional<User> SqlStore::userByTokenHash(const std::string &tokenHash)
 {
     const std::int64_t now = _settings.clock();
     std::int64_t lastUsed = 0;
+    const auto generation = _generation.current(Wait::Yes);
     auto user = reading([&](const SqlConnection &db) {
         return firstOf(db.query(kSessionUser, tokenHash, now - _settings.sessionIdleLimit.count()),
                        [&lastUsed](const SqlRow &row) {
@@ -132,6 +145,8 @@ std::optional<User> SqlStore::userByTokenHash(const std::string &tokenHash)
     // A session's use is written at most every so often, so most requests only read.
     if (user && now - lastUsed >= sessionTouchInterval(_settings.sessionIdleLimit))
         writing([&](const SqlConnection &db) { db.execute(kTouchSession, now, tokenHash); });
+    else if (user && generation && _generation.current(Wait::Yes) == generation)
+        _sessions.remember(tokenHash, *user, lastUsed, *generation); // nothing written meanwhile
     return user;
 }
 

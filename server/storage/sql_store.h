@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/storage/connection_pool.h"
+#include "server/storage/data_generation.h"
+#include "server/storage/session_memo.h"
 #include "server/storage/sql_dialect.h"
 #include "server/storage/store.h"
 
@@ -22,6 +24,8 @@ public:
     SqlStore(std::unique_ptr<SqlDialect> dialect, const seed::Catalogue &seed, StoreSettings settings);
 
     bool healthy() override;
+    std::optional<std::uint64_t> dataGeneration(Wait wait) override;
+    std::optional<User> knownSession(const std::string &tokenHash, std::uint64_t generation) override;
 
     SignInResult signIn(const std::string &phone, const std::string &tokenHash,
                         const std::string &newUserCode) override;
@@ -89,6 +93,8 @@ private:
     const StoreSettings _settings;
     ConnectionPool<SqlConnection> _pool;
     std::mutex _writeMutex;
+    DataGeneration _generation;
+    SessionMemo _sessions;
 };
 
 } // namespace nestara::server

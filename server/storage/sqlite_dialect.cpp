@@ -112,6 +112,15 @@ std::unique_ptr<SqlConnection> SqliteDialect::connect() const
     return std::make_unique<SqliteConnection>(_path);
 }
 
+std::optional<ChangeSignal> SqliteDialect::changeSignal() const
+{
+    auto connection = connect();
+    // Busy (a recovery under way elsewhere) is an error at once, never a wait.
+    connection->executeScript("PRAGMA busy_timeout = 0");
+    // Answered from the shared WAL index and the cache of this connection: no statement of the data runs.
+    return ChangeSignal{std::move(connection), "PRAGMA data_version"};
+}
+
 std::vector<const char *> SqliteDialect::ownSchema() const
 {
     return {kTables, kSessionActivity};

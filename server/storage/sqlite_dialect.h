@@ -21,6 +21,7 @@ public:
     bool writersTakeTurnsHere() const override { return true; }
     Id insert(const SqlConnection &db, std::string_view sql, const SqlParams &params) const override;
     const char *feedbackOrder() const override { return "f.rowid"; }
+    std::optional<ChangeSignal> changeSignal() const override;
 
 private:
     const std::string _path;

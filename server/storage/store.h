@@ -88,9 +88,20 @@ struct AttemptCount {
 std::optional<std::chrono::seconds> waitForAttempt(const AttemptCount &attempts, std::size_t limit,
                                                    std::chrono::seconds window, std::int64_t now);
 
+// Whether a call may wait (for a lock or the database) or must answer at once.
+enum class Wait { No, Yes };
+
 class Store {
 public:
     virtual ~Store() = default;
+
+    // What lets a reply be kept in memory safely. Equal generations mean nothing was written in
+    // between, by any connection of any process. None when that cannot be told (or not without
+    // waiting, when told not to wait); the store then keeps nothing.
+    virtual std::optional<std::uint64_t> dataGeneration(Wait) { return std::nullopt; }
+    // The user of a session known in memory to be valid in this generation of the data, with no
+    // use of it to record now; none means "ask userByTokenHash", not "refused". Never waits.
+    virtual std::optional<User> knownSession(const std::string &, std::uint64_t) { return std::nullopt; }
 
     // True when the database answers.
     virtual bool healthy() = 0;

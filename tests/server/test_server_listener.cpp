@@ -25,6 +25,7 @@ int option(int socket, int level, int name)
 class NoService : public server::HttpService {
 public:
     std::optional<server::HttpResponse> screen(const server::HttpRequest &) const override { return std::nullopt; }
+    std::optional<server::HttpResponse> answerAtOnce(const server::HttpRequest &) override { return std::nullopt; }
     server::HttpResponse answer(const server::HttpRequest &) override { return {}; }
     server::HttpResponse refusal(int status) const override { return server::HttpResponse{status}; }
     void answered(const server::HttpRequest &, int, std::chrono::microseconds) override {}

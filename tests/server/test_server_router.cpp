@@ -3,6 +3,7 @@
 
 #include "server/api/request_log.h"
 #include "server/api/router.h"
+#include "server/api/tokens.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/sqlite_store.h"
 
@@ -27,6 +28,7 @@ public:
     }
 
     Router &router() { return _router; }
+    Store &store() { return _store; }
     std::string logText() const { return _logText.str(); }
 
 private:
@@ -91,6 +93,30 @@ private slots:
         QCOMPARE(reply.status, 503);
         QVERIFY(std::stoi(header(reply, "Retry-After")) > 0);
         QVERIFY(reply.body.find("connection refused") == std::string::npos);
+    }
+
+    // A reply given to every family must not be computed from the caller, even a signed-in one.
+    void aSharedRouteNeverSeesTheCaller()
+    {
+        RoutedStore routed;
+        routed.router().add(
+            Method::Get, "/shared", Access::SignedIn,
+            [](const Call &call) { return Reply{200, Json(call.user().phone)}; }, Sharing::SameForEveryone);
+        routed.store().signIn("09120000000", hashToken("secret-token-value"), "1234");
+        HttpRequest request = post("/api/v1/shared", "");
+        request.method = "GET";
+        const HttpResponse reply = routed.router().route(request);
+        QCOMPARE(reply.status, 500);
+        QVERIFY(reply.body.find("09120000000") == std::string::npos);
+    }
+
+    void onlyAReadIsShared()
+    {
+        RoutedStore routed;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 routed.router().add(
+                                     Method::Post, "/shared", Access::SignedIn,
+                                     [](const Call &) { return Reply{200, Json::array()}; }, Sharing::SameForEveryone));
     }
 
     void unknownPathsAndMethods_data()

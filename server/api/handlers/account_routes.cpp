@@ -87,7 +87,7 @@ void addAccountRoutes(Router &router, Store &store, SignInThrottle &signInThrott
     });
 
     router.add(Method::Get, "/cities", Access::SignedIn,
-               [&store](const Call &) { return Reply{200, arrayOf(store.cities())}; });
+               [&store](const Call &) { return Reply{200, arrayOf(store.cities())}; }, Sharing::SameForEveryone);
 }
 
 } // namespace nestara::server

@@ -124,7 +124,7 @@ void addClubRoutes(Router &router, Store &store)
     router.add(Method::Get, "/club/offers", Access::SignedIn, [&store](const Call &call) {
         const auto cityId = call.query().integer({"city_id", "شهر"}, 1, std::numeric_limits<std::int64_t>::max());
         return Reply{200, arrayOf(store.clubOffers(cityId))};
-    });
+    }, Sharing::SameForEveryone);
 
     router.add(Method::Get, "/club/card", Access::SignedIn, [&store](const Call &call) {
         const User &user = call.user();
@@ -160,7 +160,7 @@ void addLearningRoutes(Router &router, Store &store)
 
     router.add(Method::Get, "/articles", Access::SignedIn, [&store](const Call &call) {
         return Reply{200, arrayOf(store.articles(call.query().text({"section", "بخش"}, 40)))};
-    });
+    }, Sharing::SameForEveryone);
 }
 
 } // namespace

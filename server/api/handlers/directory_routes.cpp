@@ -17,7 +17,7 @@ void addDirectoryRoutes(Router &router, Store &store)
             filter.maxPriceLevel = static_cast<int>(*level);
         const auto origin = filter.cityId ? store.city(*filter.cityId) : std::nullopt;
         return Reply{200, arrayOf(findCenters(store, filter, origin))};
-    });
+    }, Sharing::SameForEveryone);
 
     router.add(Method::Get, "/benefits", Access::SignedIn, [&store](const Call &call) {
         const QueryParams query = call.query();

@@ -35,7 +35,7 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver)
         for (const BarrierOption &option : store.barriers())
             options.push_back({{"key", option.key}, {"title", option.title}});
         return Reply{200, options};
-    });
+    }, Sharing::SameForEveryone);
 
     router.add(Method::Post, "/solver/solve", Access::SignedIn, [&store, &solver](const Call &call) {
         const JsonBody body = call.body();

@@ -1,0 +1,39 @@
+#pragma once
+
+// Replies that are the same for every family (the directory: centres, cities, barriers, offers,
+// articles), kept for the generation of the data they were computed from. A reply is found only
+// in that generation, so any write by any process retires all of them at once. Nothing a family
+// owns is ever kept here: only routes declared the same for everyone reach it.
+
+#include "server/http/message.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace nestara::server {
+
+class SharedReplies {
+public:
+    // The key of a request: its path and its decoded query, in order.
+    static std::string keyOf(const HttpRequest &request);
+
+    std::optional<HttpResponse> find(const std::string &key, std::uint64_t generation) const;
+    // Keeps a successful reply computed entirely within `generation`.
+    void keep(const std::string &key, std::uint64_t generation, const HttpResponse &response);
+
+private:
+    // Bounded whatever queries clients send: past the count it starts again; larger replies are
+    // not kept.
+    static constexpr std::size_t kMaxReplies = 256;
+    static constexpr std::size_t kMaxBodyBytes = 256 * 1024;
+
+    mutable std::mutex _mutex;
+    std::uint64_t _generation = 0;
+    std::unordered_map<std::string, std::shared_ptr<const HttpResponse>> _replies;
+};
+
+} // namespace nestara::server
