@@ -11,12 +11,44 @@
 #include "tests/server/server_harness.h"
 #include "tests/support/await.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace nestara::test {
+
+namespace {
+
+// Rewrites the body of the reply kept for `key`, header untouched: what comes back next is the
+// kept body only if the service answered 304.
+bool rewriteKept(const ReplyCache &cache, const QString &key, const std::function<void(Json &)> &change)
+{
+    for (const QFileInfo &info : QDir(cache.familyFolder()).entryInfoList(QDir::Files)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadWrite))
+            continue;
+        const QByteArray magic = file.readLine();
+        const QByteArray keyLine = file.readLine();
+        const QByteArray tagLine = file.readLine();
+        if (keyLine != key.toUtf8() + '\n')
+            continue;
+        const QByteArray body = file.readAll();
+        Json json = Json::parse(body.constData(), body.constData() + body.size());
+        change(json);
+        file.resize(0);
+        file.seek(0);
+        file.write(magic + keyLine + tagLine + QByteArray::fromStdString(json.dump()));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class E2eApiClientTest : public QObject {
     Q_OBJECT
@@ -30,6 +62,35 @@ private slots:
         const QString token = QString::fromStdString(*session.token());
         _client = std::make_shared<ApiClient>(_server.baseUrl(),
                                               [token] { return std::optional(token); }, [] {});
+    }
+
+    // A read is asked again with the tag of the reply kept for it, and the service's 304 brings
+    // that kept reply back: for a family's own reply and for one the same for every family.
+    void aKeptReplyComesBackWithA304()
+    {
+        QTemporaryDir dir;
+        ApiSession session(_server.port());
+        session.login("09120000072");
+        session.patch("/me", Json{{"name", "مهسا"}});
+        const QString signIn = QString::fromStdString(*session.token());
+        const auto kept = std::make_shared<ReplyCache>(dir.path(), [signIn] { return std::optional(signIn); });
+        const auto client = std::make_shared<ApiClient>(_server.baseUrl(), [signIn] { return std::optional(signIn); },
+                                                        [] {}, ApiClient::Options{}, kept);
+        FamilyRepository family(client);
+
+        QCOMPARE(await(family.me()).name(), std::optional(QStringLiteral("مهسا")));
+        QVERIFY(!kept->etagOf(QStringLiteral("/me")).isEmpty());
+        QVERIFY(rewriteKept(*kept, QStringLiteral("/me"), [](Json &me) { me["name"] = "کاشته"; }));
+        QCOMPARE(await(family.me()).name(), std::optional(QStringLiteral("کاشته")));
+
+        const std::vector<City> cities = await(family.cities());
+        QVERIFY(!cities.empty());
+        QVERIFY(rewriteKept(*kept, QStringLiteral("/cities"), [](Json &list) { list[0]["name"] = "کاشته"; }));
+        QCOMPARE(await(family.cities()).front().name(), QStringLiteral("کاشته"));
+
+        // Changed on the service: a new tag, and the current reply.
+        session.patch("/me", Json{{"name", "زهرا"}});
+        QCOMPARE(await(family.me()).name(), std::optional(QStringLiteral("زهرا")));
     }
 
     // A POST without a body must still say it has none, or the service waits for one.
