@@ -35,7 +35,7 @@ LastKnownBanner::LastKnownBanner(std::function<void()> onRetry, QWidget *parent)
     row->addWidget(icon, 0, Qt::AlignVCenter);
     _text->setObjectName(QStringLiteral("last_known_text"));
     _text->setColor(onBanner);
-    row->addWidget(_text, 1);
+    row->addWidget(_text, 1, Qt::AlignVCenter);
     if (onRetry) {
         auto *retry = new Button(Button::Variant::Text, QStringLiteral("تلاش دوباره"), this);
         retry->setObjectName(QStringLiteral("last_known_retry"));
