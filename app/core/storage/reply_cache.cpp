@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
-#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace nestara {
 
@@ -110,8 +111,10 @@ void ReplyCache::store(const QString &key, const QByteArray &body, const QByteAr
     if (!ensureOwnerOnlyFolder(_root) || !ensureOwnerOnlyFolder(folder))
         return;
     // Written whole or not at all: a reply cut short would be shown offline as if it were whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Renamed into place without a sync to disk (a kept reply is worth no wait on the interface
+    // thread; after a power cut it is at worst missing, never half there).
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("XXXXXX.part")));
+    if (!file.open())
         return;
     file.setPermissions(kOwnerOnlyFile);
     file.write(kMagic.data(), kMagic.size());
@@ -119,8 +122,16 @@ void ReplyCache::store(const QString &key, const QByteArray &body, const QByteAr
     file.write(key.toUtf8() + '\n');
     file.write(etag + '\n');
     file.write(body);
-    if (file.commit())
-        evictBeyondLimit(folder, path);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return;
+    file.close();
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), failed);
+    if (failed)
+        return; // the temporary file removes itself
+    file.setAutoRemove(false);
+    evictBeyondLimit(folder, path);
 }
 
 void ReplyCache::confirm(const QString &key)
