@@ -110,9 +110,9 @@ void ReplyCache::store(const QString &key, const QByteArray &body, const QByteAr
     const QString folder = QFileInfo(path).path();
     if (!ensureOwnerOnlyFolder(_root) || !ensureOwnerOnlyFolder(folder))
         return;
-    // Written whole or not at all: a reply cut short would be shown offline as if it were whole.
-    // Renamed into place without a sync to disk (a kept reply is worth no wait on the interface
-    // thread; after a power cut it is at worst missing, never half there).
+    // Written aside and renamed into place, so a reply is never read while half written. There is
+    // no sync to disk: a kept reply is worth no wait on the interface thread, and one cut short by
+    // a power cut does not parse, so it is never shown.
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("XXXXXX.part")));
     if (!file.open())
         return;
