@@ -237,9 +237,25 @@ private slots:
                                  await(client.api.fetch<QString>(QStringLiteral("/me/family"), QUrlQuery(), nameOf)));
     }
 
-    // A 304 for a reply no longer kept (signed out meanwhile) is a failure worth asking again,
-    // and the next request asks without a tag.
-    void a304WithoutTheKeptReplyAsksAgainWhole()
+    // A kept reply this version cannot read (kept by another one): the 304 that brings it back
+    // fails once, and the next request asks without a tag and gets the reply whole.
+    void aKeptReplyThatNoLongerDecodesIsForgotten()
+    {
+        Kept kept;
+        Client client(kept.cache);
+        kept.cache->store(QStringLiteral("/me"), R"({"title": 1})", "\"v1\"");
+        client.service.enqueue(withTag(304, {}, "\"v1\""));
+        QVERIFY_THROWS_EXCEPTION(platform::json::DecodeError, await(client.name()));
+        QCOMPARE(client.service.lastRequest().header("if-none-match"), QByteArray("\"v1\""));
+        QVERIFY(!kept.cache->find(QStringLiteral("/me")));
+        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v2\""));
+        QCOMPARE(await(client.name()), QStringLiteral("مریم"));
+        QVERIFY(!client.service.lastRequest().hasHeader("if-none-match"));
+    }
+
+    // A kept reply cut short is not asked for by its tag: the next request asks for the whole
+    // reply, which replaces it.
+    void aKeptReplyCutShortIsAskedForWhole()
     {
         Kept kept;
         Client client(kept.cache);
@@ -248,13 +264,45 @@ private slots:
         QFile file(QDir(kept.cache->familyFolder()).entryInfoList(QDir::Files).front().absoluteFilePath());
         QVERIFY(file.open(QIODevice::ReadWrite));
         const QByteArray whole = file.readAll();
-        file.resize(whole.size() - 3); // the body cut short: no longer JSON
+        file.resize(whole.size() - 3); // no longer JSON
         file.close();
-        client.service.enqueue(withTag(304, {}, "\"v1\""));
-        QVERIFY_THROWS_EXCEPTION(RequestFailure, await(client.name()));
-        client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
-        QCOMPARE(await(client.name()), QStringLiteral("مریم"));
+        client.service.enqueue(withTag(200, R"({"name": "زهرا"})", "\"v2\""));
+        QCOMPARE(await(client.name()), QStringLiteral("زهرا"));
         QVERIFY(!client.service.lastRequest().hasHeader("if-none-match"));
+        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v2\""));
+    }
+
+    void aReplyAfterASignOutIsNotKept_data()
+    {
+        QTest::addColumn<QString>("next"); // who is signed in when the reply comes
+        QTest::newRow("nobody") << QString();
+        QTest::newRow("another family") << QStringLiteral("token-b");
+    }
+
+    // A reply that comes after its family signed out is handed to its caller (whose value the
+    // sign-out has dropped) but never written: neither back into the folder that was removed nor
+    // into the next family's; and a 304 still reads what was kept when it was asked.
+    void aReplyAfterASignOutIsNotKept()
+    {
+        QFETCH(QString, next);
+        for (const int status : {200, 304}) {
+            Kept kept;
+            Client client(kept.cache);
+            client.service.enqueue(withTag(200, R"({"name": "مریم"})", "\"v1\""));
+            await(client.name());
+            ScriptedReply late = withTag(status, status == 200 ? R"({"name": "زهرا"})" : "", "\"v2\"");
+            late.delayMs = 200;
+            client.service.enqueue(late);
+            auto asking = client.name();
+            QVERIFY(client.service.waitForRequests(2));
+            kept.cache->clear();
+            kept.signIn = next;
+            QCOMPARE(await(std::move(asking)), status == 200 ? QStringLiteral("زهرا") : QStringLiteral("مریم"));
+            if (next.isEmpty())
+                QVERIFY(!QFileInfo::exists(kept.cache->root()));
+            else
+                QVERIFY(!kept.cache->find(QStringLiteral("/me")));
+        }
     }
 };
 

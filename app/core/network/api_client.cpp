@@ -218,22 +218,22 @@ QCoro::Task<ApiClient::CachedGet> ApiClient::cachedGet(QString path, QUrlQuery q
 {
     CachedGet got;
     got.key = cacheKey(path, query);
-    const QByteArray knownTag = _replies ? _replies->etagOf(got.key) : QByteArray();
+    // Whose request this is, and what was kept for it, are fixed now: the family may sign out
+    // (and its kept replies go) before the reply comes.
+    got.family = _replies ? _replies->familyFolder() : QString();
+    const std::optional<KeptReply> known = kept(got.key);
+    const QByteArray knownTag = known ? known->etag : QByteArray();
     auto exchanging = exchange("GET", std::move(path), std::move(query), std::nullopt, knownTag);
     Exchange result = co_await std::move(exchanging);
 
     if (!result.failure && result.response->status == 304) {
         // Not modified: the kept reply is the reply, decoded as if it had just arrived.
-        if (std::optional<KeptReply> reply = kept(got.key)) {
-            got.current = ApiResponse{200, std::move(reply->body)};
-            got.etag = knownTag;
+        got.current = ApiResponse{200, known->body};
+        got.currentIsKept = true;
+        got.etag = knownTag;
+        if (stillTheFamilyOf(got))
             _replies->confirm(got.key);
-            co_return got;
-        }
-        // Gone or unreadable since its tag was sent: forgotten, so asking again gets it whole.
-        if (_replies)
-            _replies->remove(got.key);
-        result.failure.emplace(Kind::Other, result.response);
+        co_return got;
     }
     if (!result.failure) {
         got.current = std::move(result.response);
@@ -241,11 +241,9 @@ QCoro::Task<ApiClient::CachedGet> ApiClient::cachedGet(QString path, QUrlQuery q
         co_return got;
     }
     got.failure = std::make_exception_ptr(*result.failure);
-    if (serviceUnreachable(*result.failure)) {
-        if (std::optional<KeptReply> reply = kept(got.key)) {
-            got.lastKnown = ApiResponse{200, std::move(reply->body)};
-            got.lastKnownAt = reply->confirmedAt;
-        }
+    if (known && serviceUnreachable(*result.failure)) {
+        got.lastKnown = ApiResponse{200, known->body};
+        got.lastKnownAt = known->confirmedAt;
     }
     co_return got;
 }
@@ -258,13 +256,28 @@ std::optional<ApiClient::KeptReply> ApiClient::kept(const QString &key) const
     Json body = Json::parse(entry->body.constData(), entry->body.constData() + entry->body.size(), nullptr, false);
     if (body.is_discarded())
         return std::nullopt;
-    return KeptReply{std::move(body), entry->confirmedAt};
+    return KeptReply{std::move(body), entry->etag, entry->confirmedAt};
+}
+
+// Kept replies are written only for the family that asked, while it is still signed in: a reply
+// that comes after a sign-out is never written into the next family's folder, nor brings back
+// the folder of the one that left.
+bool ApiClient::stillTheFamilyOf(const CachedGet &got) const
+{
+    return _replies && !got.family.isEmpty() && _replies->familyFolder() == got.family;
 }
 
 void ApiClient::keep(const CachedGet &got) const
 {
-    if (_replies && got.current)
+    // A 304 has already refreshed the kept reply's time; writing it again would change nothing.
+    if (got.current && !got.currentIsKept && stillTheFamilyOf(got))
         _replies->store(got.key, QByteArray::fromStdString(got.current->body.dump()), got.etag);
+}
+
+void ApiClient::forgetIfKept(const CachedGet &got) const
+{
+    if (got.currentIsKept && stillTheFamilyOf(got))
+        _replies->remove(got.key);
 }
 
 } // namespace nestara

@@ -74,7 +74,9 @@ private:
     // failure and, when the service could not be reached, the reply kept from before.
     struct CachedGet {
         QString key;
+        QString family; // the kept replies' folder of the family that asked
         std::optional<ApiResponse> current;
+        bool currentIsKept = false; // the service said 304
         QByteArray etag;
         std::exception_ptr failure;
         std::optional<ApiResponse> lastKnown;
@@ -85,12 +87,15 @@ private:
                                    std::optional<platform::json::Json> body, QByteArray ifNoneMatch);
     struct KeptReply {
         platform::json::Json body;
+        QByteArray etag;
         QDateTime confirmedAt;
     };
 
     QCoro::Task<CachedGet> cachedGet(QString path, QUrlQuery query);
     std::optional<KeptReply> kept(const QString &key) const;
     void keep(const CachedGet &got) const;
+    void forgetIfKept(const CachedGet &got) const;
+    bool stillTheFamilyOf(const CachedGet &got) const;
 
     QString _baseUrl;
     TokenReader _readToken;
@@ -107,9 +112,17 @@ QCoro::Task<T> ApiClient::fetch(QString path, QUrlQuery query, Decode decode)
     auto getting = cachedGet(std::move(path), std::move(query));
     const CachedGet got = co_await std::move(getting);
     if (got.current) {
-        T value = decode(got.current->body); // a reply that does not decode is not kept
+        std::optional<T> value;
+        try {
+            value.emplace(decode(got.current->body));
+        } catch (const platform::json::DecodeError &) {
+            // A reply that does not decode is not kept; a kept one this version cannot read is
+            // forgotten, or every 304 would bring it back.
+            forgetIfKept(got);
+            throw;
+        }
         keep(got);
-        co_return value;
+        co_return std::move(*value);
     }
     if (got.lastKnown) {
         std::optional<T> known;

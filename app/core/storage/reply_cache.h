@@ -34,7 +34,7 @@ public:
     ReplyCache(QString root, SignInReader readSignIn, qint64 maxBytes = kDefaultMaxBytes);
 
     std::optional<Entry> find(const QString &key) const;
-    // Reads only the tag, not the body: asked before every request.
+    // The kept reply's tag alone, without reading its body.
     QByteArray etagOf(const QString &key) const;
 
     void store(const QString &key, const QByteArray &body, const QByteArray &etag);
