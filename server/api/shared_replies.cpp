@@ -13,32 +13,17 @@ std::string SharedReplies::keyOf(const HttpRequest &request)
 
 std::optional<HttpResponse> SharedReplies::find(const std::string &key, std::uint64_t generation) const
 {
-    std::shared_ptr<const HttpResponse> reply;
-    {
-        const std::lock_guard lock(_mutex);
-        if (generation != _generation)
-            return std::nullopt;
-        const auto it = _replies.find(key);
-        if (it == _replies.end())
-            return std::nullopt;
-        reply = it->second;
-    }
-    return *reply; // copied outside the lock
+    const auto reply = _replies.find(key, generation);
+    if (!reply)
+        return std::nullopt;
+    return **reply; // copied outside the map's lock
 }
 
 void SharedReplies::keep(const std::string &key, std::uint64_t generation, const HttpResponse &response)
 {
     if (response.status != 200 || response.body.size() > kMaxBodyBytes)
         return;
-    auto reply = std::make_shared<const HttpResponse>(response);
-    const std::lock_guard lock(_mutex);
-    if (generation < _generation)
-        return; // computed before a later write: already stale
-    if (generation != _generation || _replies.size() >= kMaxReplies) {
-        _replies.clear();
-        _generation = generation;
-    }
-    _replies.insert_or_assign(key, std::move(reply));
+    _replies.keep(key, generation, std::make_shared<const HttpResponse>(response));
 }
 
 } // namespace nestara::server

@@ -6,13 +6,12 @@
 // owns is ever kept here: only routes declared the same for everyone reach it.
 
 #include "server/http/message.h"
+#include "server/storage/generation_map.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace nestara::server {
 
@@ -31,9 +30,7 @@ private:
     static constexpr std::size_t kMaxReplies = 256;
     static constexpr std::size_t kMaxBodyBytes = 256 * 1024;
 
-    mutable std::mutex _mutex;
-    std::uint64_t _generation = 0;
-    std::unordered_map<std::string, std::shared_ptr<const HttpResponse>> _replies;
+    GenerationMap<std::shared_ptr<const HttpResponse>> _replies{kMaxReplies};
 };
 
 } // namespace nestara::server

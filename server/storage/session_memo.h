@@ -6,12 +6,11 @@
 // using it needs no write (its last use is recent enough not to be recorded again).
 
 #include "server/domain/models.h"
+#include "server/storage/generation_map.h"
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace nestara::server {
 
@@ -26,7 +25,7 @@ public:
 
     void remember(const std::string &tokenHash, const User &user, std::int64_t lastUsed, std::uint64_t generation);
     // The user when the session was read in this generation and is valid at `now` without a write.
-    std::optional<User> find(const std::string &tokenHash, std::uint64_t generation, std::int64_t now);
+    std::optional<User> find(const std::string &tokenHash, std::uint64_t generation, std::int64_t now) const;
 
 private:
     struct Entry {
@@ -37,9 +36,7 @@ private:
     static constexpr std::size_t kMaxEntries = 4096;
 
     const SessionRules _rules;
-    std::mutex _mutex;
-    std::uint64_t _generation = 0;
-    std::unordered_map<std::string, Entry> _entries;
+    GenerationMap<Entry> _entries{kMaxEntries};
 };
 
 } // namespace nestara::server

@@ -69,6 +69,13 @@ bool setConfirmedAt(const ReplyCache &cache, const QString &key, const QDateTime
     return false;
 }
 
+// The tag of the reply kept for `key`; empty when none is.
+QByteArray tagOf(const ReplyCache &cache, const QString &key)
+{
+    const auto entry = cache.find(key);
+    return entry ? entry->etag : QByteArray();
+}
+
 ScriptedReply withTag(int status, const QByteArray &body, const QByteArray &tag)
 {
     ScriptedReply reply = ScriptedReply::json(status, body);
@@ -92,7 +99,7 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->body, QByteArray("{\"name\": \"مریم\"}"));
         QCOMPARE(entry->etag, QByteArray("\"v1\""));
-        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v1\""));
+        QCOMPARE(tagOf(*kept.cache, QStringLiteral("/me")), QByteArray("\"v1\""));
         QVERIFY(qAbs(entry->confirmedAt.secsTo(QDateTime::currentDateTime())) < 60);
 
         const QString folder = kept.cache->familyFolder();
@@ -149,7 +156,7 @@ private slots:
             f.write(content);
             f.close();
             QVERIFY(!kept.cache->find(QStringLiteral("/me")));
-            QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray());
+            QCOMPARE(tagOf(*kept.cache, QStringLiteral("/me")), QByteArray());
         }
     }
 
@@ -172,7 +179,7 @@ private slots:
         client.service.enqueue(withTag(200, R"({"name": "زهرا"})", "\"v2\""));
         QCOMPARE(await(client.name()), QStringLiteral("زهرا"));
         QCOMPARE(client.service.lastRequest().header("if-none-match"), QByteArray("\"v1\""));
-        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v2\""));
+        QCOMPARE(tagOf(*kept.cache, QStringLiteral("/me")), QByteArray("\"v2\""));
     }
 
     // A reply that does not decode is not kept, so the last good one stays.
@@ -184,7 +191,7 @@ private slots:
         await(client.name());
         client.service.enqueue(withTag(200, R"({"title": 3})", "\"v2\""));
         QVERIFY_THROWS_EXCEPTION(platform::json::DecodeError, await(client.name()));
-        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v1\""));
+        QCOMPARE(tagOf(*kept.cache, QStringLiteral("/me")), QByteArray("\"v1\""));
     }
 
     void whatAFailureBrings_data()
@@ -269,7 +276,7 @@ private slots:
         client.service.enqueue(withTag(200, R"({"name": "زهرا"})", "\"v2\""));
         QCOMPARE(await(client.name()), QStringLiteral("زهرا"));
         QVERIFY(!client.service.lastRequest().hasHeader("if-none-match"));
-        QCOMPARE(kept.cache->etagOf(QStringLiteral("/me")), QByteArray("\"v2\""));
+        QCOMPARE(tagOf(*kept.cache, QStringLiteral("/me")), QByteArray("\"v2\""));
     }
 
     void aReplyAfterASignOutIsNotKept_data()

@@ -79,7 +79,7 @@ private slots:
         FamilyRepository family(client);
 
         QCOMPARE(await(family.me()).name(), std::optional(QStringLiteral("مهسا")));
-        QVERIFY(!kept->etagOf(QStringLiteral("/me")).isEmpty());
+        QVERIFY(!kept->find(QStringLiteral("/me"))->etag.isEmpty());
         QVERIFY(rewriteKept(*kept, QStringLiteral("/me"), [](Json &me) { me["name"] = "کاشته"; }));
         QCOMPARE(await(family.me()).name(), std::optional(QStringLiteral("کاشته")));
 

@@ -93,15 +93,6 @@ std::optional<ReplyCache::Entry> ReplyCache::find(const QString &key) const
     return Entry{header->etag, file.readAll(), QFileInfo(file).lastModified()};
 }
 
-QByteArray ReplyCache::etagOf(const QString &key) const
-{
-    QFile file(fileFor(key));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const std::optional<Header> header = readHeader(file);
-    return header && header->key == key ? header->etag : QByteArray();
-}
-
 void ReplyCache::store(const QString &key, const QByteArray &body, const QByteArray &etag)
 {
     const QString path = fileFor(key);

@@ -34,8 +34,6 @@ public:
     ReplyCache(QString root, SignInReader readSignIn, qint64 maxBytes = kDefaultMaxBytes);
 
     std::optional<Entry> find(const QString &key) const;
-    // The kept reply's tag alone, without reading its body.
-    QByteArray etagOf(const QString &key) const;
 
     void store(const QString &key, const QByteArray &body, const QByteArray &etag);
     // The service answered 304: the kept reply is current as of now.

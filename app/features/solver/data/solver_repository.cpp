@@ -51,8 +51,8 @@ std::optional<SolvedPlan> SolverRepository::lastPlan() const
     try {
         const pj::Json kept = pj::Json::parse(entry->body.constData(), entry->body.constData() + entry->body.size());
         const pj::Json &object = pj::requireObject(kept);
-        return SolvedPlan{FamilyPlan::fromJson(pj::requireObject(object.at("plan"))),
-                          QString::fromStdString(object.at("concern").get<std::string>())};
+        return SolvedPlan{FamilyPlan::fromJson(pj::requireObjectMember(object, "plan")),
+                          QString::fromStdString(pj::requireString(object, "concern"))};
     } catch (const std::exception &) {
         // Written by another version, or damaged: as if there were none.
         return std::nullopt;
