@@ -6,6 +6,7 @@
 #include "app/core/storage/token_storage.h"
 #include "app/resources/fonts.h"
 
+#include "platform/system/freed_memory.h"
 #include "platform/widgets/scroll_bar_style.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void setApplicationIdentity()
 void configureApplication(QApplication &application)
 {
     setApplicationIdentity();
+    platform::system::keepFreedMemoryForReuse();
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // Before any widget: scroll bars drawn from the theme, everything else by the platform.

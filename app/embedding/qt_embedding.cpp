@@ -130,7 +130,10 @@ public:
         if (view->isVisible() && window && window->isExposed())
             view->update();
         else
-            view->grab(); // a view not on screen yet (its host is still hidden) draws off screen
+            // A view not on screen yet (its host is still hidden) is laid out and draws one pixel
+            // off screen: that is its first frame for the host, which then shows it and has the
+            // whole frame drawn once, on screen. A whole picture drawn here would be thrown away.
+            view->grab(QRect(0, 0, 1, 1));
     }
 
     // Qt handles the messages of its own windows.

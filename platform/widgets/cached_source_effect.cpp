@@ -6,13 +6,23 @@
 
 namespace platform::widgets {
 
+CachedSourceEffect::CachedSourceEffect(QObject *parent) : QGraphicsEffect(parent)
+{
+    connect(this, &QGraphicsEffect::enabledChanged, this, [this](bool enabled) {
+        if (!enabled)
+            _picture = QPixmap();
+    });
+}
+
 QPixmap CachedSourceEffect::cachedSource(QPoint *offset)
 {
     // Qt keeps the source's last picture in its pixmap cache until anything inside the source is
     // updated (or the cache needs the room); while the copy kept here still shares it, nothing has
     // changed. An updated source, or a picture the cache could not hold, is rendered again.
-    if (_picture.isNull() || _picture.isDetached())
+    if (_picture.isNull() || _picture.isDetached()) {
+        _picture = QPixmap(); // freed first, so the new picture can take its memory
         _picture = sourcePixmap(Qt::LogicalCoordinates, &_offset);
+    }
     *offset = _offset;
     return _picture;
 }

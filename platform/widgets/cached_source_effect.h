@@ -8,10 +8,11 @@ namespace platform::widgets {
 // A graphics effect that draws its source from a picture kept between frames. Qt renders a
 // widget's whole subtree into a new offscreen picture at every frame of an effect; an entrance
 // that only changes opacity and position then pays a full offscreen paint per frame. Here the
-// picture is rendered again only when something inside the source has changed.
+// picture is rendered again only when something inside the source has changed, and freed when the
+// effect is turned off (a finished entrance keeps no copy of its section).
 class CachedSourceEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit CachedSourceEffect(QObject *parent = nullptr);
 
 protected:
     // The source in logical coordinates, and where it goes (as sourcePixmap gives them).

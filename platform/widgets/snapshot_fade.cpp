@@ -6,24 +6,51 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace platform::widgets {
 
-namespace {
+// The pictures a window keeps for the fades inside it. A fade borrows one of its size for its
+// snapshot and gives it back when it ends; the two given back last are kept.
+class SnapshotFade::Pictures : public QObject {
+public:
+    static Pictures &of(QWidget *window)
+    {
+        for (QObject *child : window->children())
+            if (auto *pictures = dynamic_cast<Pictures *>(child))
+                return *pictures;
+        return *new Pictures(window);
+    }
 
-// Draws `target` as shown into `picture`, reusing its memory when the size still fits.
-void drawInto(QPixmap &picture, QWidget *target)
-{
-    const qreal ratio = target->devicePixelRatioF();
-    const QSize size = target->size() * ratio;
-    if (picture.size() != size)
-        picture = QPixmap(size);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    target->render(&picture, QPoint(), QRegion(target->rect()),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-}
+    QPixmap take(QSize size)
+    {
+        const auto fits = std::find_if(_kept.rbegin(), _kept.rend(), [size](const QPixmap &picture) { return picture.size() == size; });
+        if (fits == _kept.rend())
+            return QPixmap(size);
+        QPixmap picture = std::move(*fits);
+        _kept.erase(std::next(fits).base());
+        return picture;
+    }
 
-} // namespace
+    void giveBack(QPixmap &picture)
+    {
+        // Two cover a fade started while another runs, or two stacks of different sizes; more
+        // would only hold memory.
+        constexpr std::size_t kKept = 2;
+        if (!picture.isNull()) {
+            _kept.push_back(std::move(picture));
+            if (_kept.size() > kKept)
+                _kept.erase(_kept.begin());
+        }
+        picture = QPixmap();
+    }
+
+private:
+    explicit Pictures(QObject *window) : QObject(window) {}
+    std::vector<QPixmap> _kept;
+};
 
 SnapshotFade *SnapshotFade::start(QWidget *target, std::chrono::milliseconds duration)
 {
@@ -54,19 +81,46 @@ SnapshotFade::SnapshotFade(QWidget *target) : QWidget(target), _animation(new QV
     });
     connect(_animation, &QVariantAnimation::finished, this, [this] {
         hide();
-        _spare = QPixmap(); // only overlapping fades need two pictures
+        givePicturesBack();
     });
 }
+
 
 void SnapshotFade::takeSnapshot()
 {
     // A fade still running is part of what is shown, so the target is drawn with it into the
     // spare picture, which then takes the shown one's place.
     if (isVisible()) {
-        drawInto(_spare, parentWidget());
+        drawInto(_spare);
         std::swap(_shown, _spare);
     } else {
-        drawInto(_shown, parentWidget());
+        drawInto(_shown);
+    }
+}
+
+// Draws the target as shown into `picture`, borrowed from the window unless it has the size.
+void SnapshotFade::drawInto(QPixmap &picture)
+{
+    QWidget *target = parentWidget();
+    const qreal ratio = target->devicePixelRatioF();
+    const QSize size = target->size() * ratio;
+    if (picture.size() != size) {
+        Pictures &pictures = Pictures::of(target->window());
+        pictures.giveBack(picture);
+        picture = pictures.take(size);
+    }
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    target->render(&picture, QPoint(), QRegion(target->rect()),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+}
+
+void SnapshotFade::givePicturesBack()
+{
+    if (QWidget *target = parentWidget()) {
+        Pictures &pictures = Pictures::of(target->window());
+        pictures.giveBack(_shown);
+        pictures.giveBack(_spare);
     }
 }
 

@@ -11,9 +11,10 @@ namespace platform::widgets {
 
 // Cross-fades a widget tree from its current look to whatever it is changed to next: a snapshot
 // of the tree is laid over it and faded out, so the change below shows through gradually. The
-// overlay ignores input and hides when the fade ends. It stays on its target with its picture,
-// so later fades draw into memory already in use instead of a new window-sized picture each
-// time (fresh memory costs a page fault per 4 KiB, several milliseconds for a window).
+// overlay ignores input, hides when the fade ends and stays on its target for the next fade. Its
+// pictures are borrowed from its window, which keeps one or two for all the fades inside it: a
+// fresh window-sized picture costs a page fault per 4 KiB on first touch (tens of milliseconds on
+// some machines), and a picture held by every faded stack would multiply the memory.
 class SnapshotFade : public QWidget {
     Q_OBJECT
 public:
@@ -27,9 +28,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Pictures;
     explicit SnapshotFade(QWidget *target);
     void restart(std::chrono::milliseconds duration);
     void takeSnapshot();
+    void drawInto(QPixmap &picture);
+    void givePicturesBack();
 
     QPixmap _shown;
     QPixmap _spare; // the next snapshot while this one is still on screen

@@ -1202,6 +1202,47 @@ private slots:
         QCOMPARE(target->grab().toImage().pixelColor(110, 70), QColor(Qt::blue));
     }
 
+    // The fades of one window share its pictures: two running at once each keep their own
+    // snapshot, and a picture given back shows the next target's frame, not the last one's.
+    void fadesInOneWindowEachShowTheirOwnSnapshot()
+    {
+        const Animations::Scope moving(true);
+        auto host = window({300, 200});
+        const auto paintedTarget = [&host](QRect geometry, QColor color) {
+            auto *target = new QWidget(host.get());
+            target->setGeometry(geometry);
+            target->setAutoFillBackground(true);
+            QPalette palette = target->palette();
+            palette.setColor(QPalette::Window, color);
+            target->setPalette(palette);
+            target->show();
+            return target;
+        };
+        QWidget *left = paintedTarget({10, 10, 120, 80}, Qt::green);
+        QWidget *right = paintedTarget({150, 10, 120, 80}, Qt::red);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        const auto recolour = [](QWidget *target, QColor color) {
+            QPalette palette = target->palette();
+            palette.setColor(QPalette::Window, color);
+            target->setPalette(palette);
+        };
+
+        SnapshotFade *leftFade = SnapshotFade::start(left, std::chrono::milliseconds(300));
+        SnapshotFade *rightFade = SnapshotFade::start(right, std::chrono::milliseconds(300));
+        QVERIFY(leftFade && rightFade);
+        recolour(left, Qt::blue);
+        recolour(right, Qt::blue);
+        QCOMPARE(left->grab().toImage().pixelColor(60, 40), QColor(Qt::green));
+        QCOMPARE(right->grab().toImage().pixelColor(60, 40), QColor(Qt::red));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!leftFade->isVisible() && !rightFade->isVisible(), 2000);
+        recolour(left, Qt::yellow);
+        QVERIFY(SnapshotFade::start(left, std::chrono::milliseconds(300)));
+        recolour(left, Qt::black);
+        QCOMPARE(left->grab().toImage().pixelColor(60, 40), QColor(Qt::yellow));
+    }
+
     // A tile narrower than its subtitle's one line is as tall as the wrapped subtitle: the
     // second line is not cut off.
     void aListTileGrowsWithItsWrappedSubtitle()

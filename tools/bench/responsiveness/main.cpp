@@ -6,6 +6,10 @@
 //   nestara-bench-responsiveness [--delay MS] [--runs N] [--explain]
 // --explain adds the longest single event delivery of each step's worst walk (receiver, event):
 // where a stall longer than that delivery comes from the step's own action (a navigation).
+// --marks prints, on standard error, when each step's longest stall began and ended on the
+// monotonic clock, to cut a recording to it (perf record -k CLOCK_MONOTONIC), and the page
+// faults the interface thread took during the step (a first touch of memory is slow on some
+// virtual machines).
 
 #include "app/core/network/api_providers.h"
 #include "app/startup.h"
@@ -17,11 +21,16 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
@@ -45,31 +54,39 @@ public:
         _beat.setTimerType(Qt::PreciseTimer);
         _beat.setInterval(1);
         connect(&_beat, &QTimer::timeout, this, [this] { beat(); });
-        _clock.start();
         _beat.start();
     }
     void restart()
     {
         _worst = 0;
-        _last = _clock.nsecsElapsed();
+        _last = now();
     }
     double worstMs()
     {
         beat();
         return double(_worst) / 1e6;
     }
+    // When the longest stall since the last restart ended, in nanoseconds of the monotonic clock.
+    qint64 worstEndedAt() const { return _worstEnd; }
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
 private:
     void beat()
     {
-        const qint64 now = _clock.nsecsElapsed();
-        _worst = std::max(_worst, now - _last);
-        _last = now;
+        const qint64 at = now();
+        if (at - _last > _worst) {
+            _worst = at - _last;
+            _worstEnd = at;
+        }
+        _last = at;
     }
     QTimer _beat;
-    QElapsedTimer _clock;
     qint64 _last = 0;
     qint64 _worst = 0;
+    qint64 _worstEnd = 0;
 };
 
 // The application with every outermost event delivery timed: with --explain, the longest one of a
@@ -117,6 +134,13 @@ private:
     int _depth = 0;
     Longest _longest;
 };
+
+long threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 // Runs the event loop, never sleeping outside it, until `done` holds; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
@@ -207,7 +231,10 @@ public:
     }
     bool click(const QString &name)
     {
-        auto *button = waitFor<QAbstractButton>(name);
+        const QPointer<QAbstractButton> button = waitFor<QAbstractButton>(name);
+        // A person presses what has been drawn: what the last action queued (a page's first
+        // frame) is handled first, as its own turn of the event loop.
+        QCoreApplication::processEvents();
         if (button)
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         return button != nullptr;
@@ -347,7 +374,9 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption explainOption(QStringLiteral("explain"),
                                            QStringLiteral("Name the longest event delivery of each step's worst walk."));
-    parser.addOptions({delayOption, runsOption, explainOption});
+    const QCommandLineOption marksOption(QStringLiteral("marks"),
+                                         QStringLiteral("Print when each step's longest stall began and ended (monotonic ns)."));
+    parser.addOptions({delayOption, runsOption, explainOption, marksOption});
     parser.process(application);
     application.setExplain(parser.isSet(explainOption));
     const int delayMs = std::clamp(parser.value(delayOption).toInt(), 0, 10'000);
@@ -362,6 +391,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         Walk walk(service.baseUrl());
         for (std::size_t i = 0; i < steps.size(); ++i) {
+            const long faultsBefore = threadPageFaults();
+            const qint64 stepStart = StallWatch::now();
             watch.restart();
             application.takeLongest();
             const bool acted = steps[i].act(walk);
@@ -370,6 +401,11 @@ int main(int argc, char **argv)
             if (!arrived)
                 missed.push_back(i);
             const double stall = watch.worstMs();
+            if (parser.isSet(marksOption))
+                std::fprintf(stderr, "mark %d %s step %lld %lld stall %lld %lld faults %ld\n", run, steps[i].name,
+                             static_cast<long long>(stepStart), static_cast<long long>(StallWatch::now()),
+                             static_cast<long long>(watch.worstEndedAt() - qint64(stall * 1e6)),
+                             static_cast<long long>(watch.worstEndedAt()), threadPageFaults() - faultsBefore);
             if (stalls[i].empty() || stall > *std::max_element(stalls[i].begin(), stalls[i].end()))
                 explanations[i] = application.takeLongest();
             stalls[i].push_back(stall);
