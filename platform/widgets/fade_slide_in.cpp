@@ -3,6 +3,7 @@
 #include "platform/widgets/animations.h"
 #include "platform/widgets/cached_source_effect.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
@@ -53,7 +54,18 @@ FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
     // Once in place the section paints as a plain widget: a finished effect would still route
     // every paint through an effect, and Qt cannot grab nested effects (the page transitions'
     // snapshot lost sections with "A paint device can only be painted by one painter").
-    connect(&_animation, &QAbstractAnimation::finished, this, [this] { _effect->setEnabled(false); });
+    connect(&_animation, &QAbstractAnimation::finished, this, [this] {
+        finishOnInteraction(false);
+        _effect->setEnabled(false);
+    });
+}
+
+void FadeSlideIn::finishOnInteraction(bool watching)
+{
+    if (watching)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 qreal FadeSlideIn::progress() const { return _effect->progress(); }
@@ -73,6 +85,11 @@ bool FadeSlideIn::event(QEvent *event)
 
 bool FadeSlideIn::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    const bool interaction = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                             type == QEvent::KeyPress || type == QEvent::TouchBegin;
+    if (interaction && isRunning() && watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched)))
+        _animation.setCurrentTime(_animation.totalDuration()); // ends it: finished turns the effect off
     // A section whose content is hidden takes no room, not even the gap before it.
     if (watched == _child && event->type() == QEvent::HideToParent)
         hide();
@@ -88,6 +105,8 @@ void FadeSlideIn::showEvent(QShowEvent *)
         return;
     _started = true;
     Animations::start(_animation);
+    if (isRunning())
+        finishOnInteraction(true);
 }
 
 void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }

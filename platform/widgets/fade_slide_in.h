@@ -7,7 +7,9 @@
 namespace platform::widgets {
 
 // A one-time entrance: the child fades in while sliding 24 px up. Entrances start together when
-// first shown and later sections take longer, which gives the stagger.
+// first shown and later sections take longer, which gives the stagger. A press or a key inside a
+// section still entering puts it in place at once: the family acts on it where it stands, and what
+// the press changes inside is painted directly instead of into the entrance's picture again.
 class FadeSlideIn : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ protected:
 
 private:
     class Effect;
+    void finishOnInteraction(bool watching);
     QWidget *_child;
     int _duration;
     Effect *_effect;

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -90,6 +91,44 @@ private slots:
         block->show();
         QVERIFY(!block->isRunning());
         QCOMPARE(block->progress(), 1.0);
+    }
+
+    // A press or a key inside a section still entering puts it in place at once; input elsewhere
+    // leaves its entrance running.
+    void interactionInsideAnEnteringSectionPutsItInPlace_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("press inside") << true << false;
+        QTest::newRow("key inside") << true << true;
+        QTest::newRow("press elsewhere") << false << false;
+        QTest::newRow("key elsewhere") << false << true;
+    }
+
+    void interactionInsideAnEnteringSectionPutsItInPlace()
+    {
+        QFETCH(bool, inside);
+        QFETCH(bool, byKey);
+        const Animations::Scope moving(true);
+        auto window = themedWindow("firoozeh", {300, 200});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *field = new QLineEdit;
+        auto *block = new FadeSlideIn(field, 10, window.get());
+        block->setGeometry(0, 0, 300, 100);
+        auto *elsewhere = new QLineEdit(window.get());
+        elsewhere->setGeometry(0, 120, 300, 40);
+        elsewhere->show();
+        block->show();
+        QVERIFY(block->isRunning());
+        QWidget *target = inside ? static_cast<QWidget *>(field) : elsewhere;
+        if (byKey) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_A);
+        } else {
+            QTest::mousePress(target, Qt::LeftButton);
+        }
+        QCOMPARE(block->isRunning(), !inside);
+        QCOMPARE(block->progress() == 1.0, inside);
     }
 
     // A section that has not begun to show is not painted at all; as it fades in, it is.

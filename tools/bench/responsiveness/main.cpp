@@ -4,7 +4,8 @@
 // gap between two beats of a 1 ms heartbeat timer on that thread. The service runs on a thread of
 // its own, so its work is not counted. Run on a Release build with QT_QPA_PLATFORM=offscreen:
 //   nestara-bench-responsiveness [--delay MS] [--runs N] [--explain]
-// --explain adds the longest single event delivery of each step's worst walk (receiver, event):
+// --explain adds the longest single event delivery of each step's worst walk (receiver, event, and
+// the interface thread's processor time in it, which a busy machine does not inflate):
 // where a stall longer than that delivery comes from the step's own action (a navigation).
 // --marks prints, on standard error, when each step's longest stall began and ended on the
 // monotonic clock, to cut a recording to it (perf record -k CLOCK_MONOTONIC), and the page
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,24 +108,33 @@ public:
         ++_depth;
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
         const qint64 spent = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs() - cpuBefore;
         --_depth;
         if (spent > _longest.ns)
-            _longest = {spent, QStringLiteral("%1%2 %3").arg(QLatin1String(className),
-                                                          name.isEmpty() ? QString() : QLatin1Char('#') + name)
-                                   .arg(eventName(type))};
+            _longest = {spent, cpu, QStringLiteral("%1%2 %3").arg(QLatin1String(className),
+                                                               name.isEmpty() ? QString() : QLatin1Char('#') + name)
+                                        .arg(eventName(type))};
         return handled;
     }
 
     void setExplain(bool explain) { _explain = explain; }
     struct Longest {
         qint64 ns = 0;
+        qint64 cpuNs = 0; // of the interface thread: on a busy machine, what the delivery itself cost
         QString what;
     };
     Longest takeLongest() { return std::exchange(_longest, {}); }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     static QString eventName(QEvent::Type type)
     {
         const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
@@ -432,7 +443,10 @@ int main(int argc, char **argv)
                    .arg(worst, 8, 'f', 1)
                    .arg(worst / kFrameMs, 8, 'f', 2)
                    .arg(incomplete ? QStringLiteral("  (did not finish)") : QString())
-                   .arg(why.ns > 0 ? QStringLiteral("   %1 ms in %2").arg(double(why.ns) / 1e6, 0, 'f', 1).arg(why.what)
+                   .arg(why.ns > 0 ? QStringLiteral("   %1 ms (cpu %2) in %3")
+                                         .arg(double(why.ns) / 1e6, 0, 'f', 1)
+                                         .arg(double(why.cpuNs) / 1e6, 0, 'f', 1)
+                                         .arg(why.what)
                                    : QString());
     }
     out << QStringLiteral("%1 %2 %3  (%4)\n")
