@@ -92,6 +92,9 @@ private slots:
         auto *form = shown<FamilyForm>();
         form->findChild<TextField *>("incomeField")->setText(QStringLiteral("۳۰,۰۰۰,۰۰۰"));
         form->findChild<TextField *>("housingCostField")->setText(QStringLiteral("12000000"));
+        // Pressed once laid out, as a person would: the form can show in the turn before its
+        // section takes its height, when the button is still 0 px tall.
+        QTRY_VERIFY(!form->saveButton()->rect().isEmpty());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(router().currentLocation(), routes::kHome, 10000);
         // The profile is loaded by the time the calculator opens, as after the home screen.
