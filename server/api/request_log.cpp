@@ -26,7 +26,7 @@ void RequestLog::failure(const HttpRequest &request, std::string_view cause)
 {
     Json line = describe(request, "error");
     line["message"] = std::string(cause);
-    write(dumped(line));
+    _lines.add(dumped(line));
 }
 
 void RequestLog::access(const HttpRequest &request, int status, std::chrono::microseconds duration)
@@ -34,13 +34,7 @@ void RequestLog::access(const HttpRequest &request, int status, std::chrono::mic
     Json line = describe(request, "request");
     line["status"] = status;
     line["ms"] = static_cast<double>(duration.count()) / 1000.0;
-    write(dumped(line));
-}
-
-void RequestLog::write(const std::string &line)
-{
-    const std::lock_guard lock(_mutex);
-    _out << line << '\n' << std::flush;
+    _lines.add(dumped(line));
 }
 
 } // namespace nestara::server

@@ -29,7 +29,11 @@ public:
 
     Router &router() { return _router; }
     Store &store() { return _store; }
-    std::string logText() const { return _logText.str(); }
+    std::string logText()
+    {
+        _log.flush();
+        return _logText.str();
+    }
 
 private:
     QTemporaryDir _dir;
