@@ -39,7 +39,7 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Serves the connection on its own strand until it closes; the connection keeps itself alive.
+    // Serves the connection on its I/O thread until it closes; the connection keeps itself alive.
     void start();
 
 private:
@@ -64,7 +64,7 @@ private:
     const std::string _clientAddress;
     const ConnectionCount::Ticket _ticket;
     ConnectionRegistry::Id _registryId = 0;
-    bool _idle = false; // waiting for a request's first byte; only touched on the strand
+    bool _idle = false; // waiting for a request's first byte; only touched on its I/O thread
 };
 
 extern template class Connection<PlainStream>;
