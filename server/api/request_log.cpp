@@ -2,39 +2,58 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <charconv>
+
 namespace nestara::server {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
-Json describe(const HttpRequest &request, const char *event)
+// A JSON string of outside text, which may be invalid UTF-8: the log must still be written.
+void appendQuoted(std::string &line, std::string_view text)
 {
-    // The query is kept apart from the path, so the path carries no parameter values.
-    return Json{{"event", event}, {"method", request.method}, {"path", request.path}};
+    line += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string dumped(const Json &json)
+// The fields every line starts with. The query is kept apart from the path, so the path carries
+// no parameter values.
+std::string lineStart(const HttpRequest &request, std::string_view event)
 {
-    // Outside text may be invalid UTF-8; the log must still be written.
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string line;
+    line.reserve(128);
+    line += R"({"event":")";
+    line += event;
+    line += R"(","method":)";
+    appendQuoted(line, request.method);
+    line += R"(,"path":)";
+    appendQuoted(line, request.path);
+    return line;
 }
 
 } // namespace
 
 void RequestLog::failure(const HttpRequest &request, std::string_view cause)
 {
-    Json line = describe(request, "error");
-    line["message"] = std::string(cause);
-    _lines.add(dumped(line));
+    std::string line = lineStart(request, "error");
+    line += R"(,"message":)";
+    appendQuoted(line, cause);
+    line += '}';
+    _lines.add(line);
 }
 
 void RequestLog::access(const HttpRequest &request, int status, std::chrono::microseconds duration)
 {
-    Json line = describe(request, "request");
-    line["status"] = status;
-    line["ms"] = static_cast<double>(duration.count()) / 1000.0;
-    _lines.add(dumped(line));
+    std::string line = lineStart(request, "request");
+    std::array<char, 64> number{};
+    line += R"(,"status":)";
+    line.append(number.data(), std::to_chars(number.begin(), number.end(), status).ptr);
+    line += R"(,"ms":)";
+    const double ms = static_cast<double>(duration.count()) / 1000.0;
+    line.append(number.data(), std::to_chars(number.begin(), number.end(), ms, std::chars_format::fixed, 3).ptr);
+    line += '}';
+    _lines.add(line);
 }
 
 } // namespace nestara::server
