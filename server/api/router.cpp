@@ -134,7 +134,7 @@ std::optional<HttpResponse> Router::routeAtOnce(const HttpRequest &request) cons
         const Route *route = find(request, match, knownPath);
         if (!route || route->sharing != Sharing::SameForEveryone)
             return std::nullopt;
-        const auto generation = _store.dataGeneration(Wait::No);
+        const auto generation = _store.dataGenerationSince(request.receivedAt);
         if (!generation)
             return std::nullopt;
         auto reply = _shared.find(SharedReplies::keyOf(request), *generation);

@@ -225,7 +225,10 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
 
     // Time spent waiting for a worker or the database is not the client's.
     lowest().expires_never();
-    const auto started = std::chrono::steady_clock::now();
+    request.receivedAt = std::chrono::steady_clock::now();
+    // The other connections of this thread with a request read get to read it first, so that
+    // one look at the database's change signal can tell all of them whether it changed.
+    co_await asio::post(_stream.get_executor(), asio::use_awaitable);
     // What is known from memory is answered here; everything else waits for a worker, so a slow
     // query never holds up this thread.
     // (No co_await inside a conditional expression: GCC 12 mishandles its temporaries.)
@@ -238,7 +241,7 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
     const int status = response.status;
     const bool written = co_await write(std::move(response), version, keepAlive, headOnly);
     service.answered(request, status,
-                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - request.receivedAt));
     co_return written && keepAlive ? Next::Keep : Next::Close;
 }
 

@@ -29,7 +29,30 @@ std::optional<std::uint64_t> DataGeneration::current(Wait wait)
     return read(reader);
 }
 
+std::optional<std::uint64_t> DataGeneration::since(std::chrono::steady_clock::time_point since)
+{
+    {
+        const std::lock_guard lock(_latestMutex);
+        // Begun strictly later: whatever was written before `since` is in it.
+        if (_latest.began > since)
+            return _latest.generation;
+    }
+    return current(Wait::No);
+}
+
 std::optional<std::uint64_t> DataGeneration::read(Reader &reader)
+{
+    const auto began = std::chrono::steady_clock::now();
+    const auto generation = readSignal(reader);
+    if (generation) {
+        const std::lock_guard lock(_latestMutex);
+        if (began > _latest.began)
+            _latest = Reading{began, *generation};
+    }
+    return generation;
+}
+
+std::optional<std::uint64_t> DataGeneration::readSignal(Reader &reader)
 {
     try {
         const auto row = reader.signal.connection->query(reader.signal.query).first();

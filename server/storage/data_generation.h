@@ -7,6 +7,7 @@
 #include "server/storage/store.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,9 @@ public:
     // The generation now: it moves on whenever a signal changed since that signal was last read.
     // None without a signal, when the database is busy, or (Wait::No) while every signal is taken.
     std::optional<std::uint64_t> current(Wait wait);
+    // The generation from a read begun after `since`: the latest read when it began later (made
+    // for another request), else a read now. Never waits.
+    std::optional<std::uint64_t> since(std::chrono::steady_clock::time_point since);
 
 private:
     // One connection's view. Its values mean nothing to another connection, so each one compares
@@ -35,11 +39,20 @@ private:
         ChangeSignal signal;
         std::optional<std::int64_t> lastSignal;
     };
+    // A read that succeeded, and when it began.
+    struct Reading {
+        std::chrono::steady_clock::time_point began;
+        std::uint64_t generation = 0;
+    };
+    // Reads the reader's signal and keeps the result as the latest when it began last.
     std::optional<std::uint64_t> read(Reader &reader);
+    std::optional<std::uint64_t> readSignal(Reader &reader);
 
     std::vector<std::unique_ptr<Reader>> _readers;
     std::atomic<std::uint64_t> _generation = 0;
     std::atomic<std::size_t> _nextWait = 0;
+    std::mutex _latestMutex;
+    Reading _latest;
 };
 
 } // namespace nestara::server

@@ -59,6 +59,11 @@ std::optional<std::uint64_t> SqlStore::dataGeneration(Wait wait)
     return _generation.current(wait);
 }
 
+std::optional<std::uint64_t> SqlStore::dataGenerationSince(std::chrono::steady_clock::time_point since)
+{
+    return _generation.since(since);
+}
+
 std::optional<User> SqlStore::knownSession(const std::string &tokenHash, std::uint64_t generation)
 {
     return _sessions.find(tokenHash, generation, _settings.clock());
