@@ -56,25 +56,6 @@ std::chrono::milliseconds bodyTime(const HttpLimits &limits, std::uint64_t lengt
 
 } // namespace
 
-http::response<http::string_body> toMessage(HttpResponse response, unsigned version, bool keepAlive, bool headOnly)
-{
-    http::response<http::string_body> message(static_cast<http::status>(response.status), version);
-    if (!response.body.empty())
-        message.set(http::field::content_type, response.contentType);
-    for (auto &[name, value] : response.headers)
-        message.set(name, value);
-    message.body() = std::move(response.body);
-    message.keep_alive(keepAlive);
-    message.prepare_payload();
-    if (headOnly && message.has_content_length()) {
-        // The length of the body a GET would have had, and no body (a 304 has neither).
-        const auto length = message.body().size();
-        message.body().clear();
-        message.content_length(length);
-    }
-    return message;
-}
-
 template <typename Stream>
 Connection<Stream>::Connection(const ConnectionContext &context, Stream stream, std::string clientAddress,
                                ConnectionCount::Ticket ticket)
@@ -265,10 +246,7 @@ template <typename Stream>
 asio::awaitable<bool> Connection<Stream>::write(HttpResponse response, unsigned version, bool keepAlive,
                                                 bool headOnly)
 {
-    auto message = toMessage(std::move(response), version, keepAlive, headOnly);
-    lowest().expires_after(_context.limits.writeTime);
-    const auto [error, bytes] = co_await http::async_write(_stream, message, kAwaitTuple);
-    co_return !error;
+    co_return co_await writeReply(_stream, response, version, keepAlive, headOnly, _context.limits.writeTime);
 }
 
 template <typename Stream>

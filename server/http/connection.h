@@ -7,9 +7,12 @@
 #include "server/http/connection_count.h"
 #include "server/http/connection_registry.h"
 #include "server/http/limits.h"
+#include "server/http/reply_head.h"
 #include "server/http/service.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,8 +27,19 @@ struct ConnectionContext {
     ConnectionRegistry &registry;
 };
 
-// The message written for a reply; `headOnly` keeps the length of the body but not the body.
-http::response<http::string_body> toMessage(HttpResponse response, unsigned version, bool keepAlive, bool headOnly);
+// Writes a reply in one gather write, within `time`; `headOnly` sends the length of the body but
+// not the body. False when the client did not take it.
+template <typename Stream>
+asio::awaitable<bool> writeReply(Stream &stream, const HttpResponse &response, unsigned version, bool keepAlive,
+                                 bool headOnly, std::chrono::milliseconds time)
+{
+    const std::string head = replyHead(response, version, keepAlive);
+    const bool body = !headOnly && statusAllowsBody(response.status);
+    const std::array buffers{asio::buffer(head), asio::buffer(body ? std::string_view(response.body) : std::string_view())};
+    beast::get_lowest_layer(stream).expires_after(time);
+    const auto [error, bytes] = co_await asio::async_write(stream, buffers, kAwaitTuple);
+    co_return !error;
+}
 
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;

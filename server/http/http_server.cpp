@@ -16,9 +16,7 @@ using namespace std::chrono_literals;
 // Told to a client past the connection limits, without reading anything it sent.
 asio::awaitable<void> refuseBusy(beast::tcp_stream stream, HttpResponse response)
 {
-    auto message = toMessage(std::move(response), 11, false, false);
-    stream.expires_after(2s);
-    co_await http::async_write(stream, message, kAwaitTuple);
+    co_await writeReply(stream, response, 11, false, false, 2s);
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream.close();
