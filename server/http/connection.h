@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <type_traits>
 #include <string>
 
 namespace nestara::server {
@@ -27,8 +28,24 @@ struct ConnectionContext {
     ConnectionRegistry &registry;
 };
 
+// Sends on a plain connection what its socket takes at once, without waiting; none on TLS.
+template <typename Stream, typename Buffers>
+std::size_t sendAtOnce(Stream &stream, const Buffers &buffers)
+{
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        tcp::socket &socket = stream.socket();
+        beast::error_code error;
+        if (!socket.non_blocking())
+            socket.non_blocking(true, error);
+        return error ? 0 : socket.write_some(buffers, error);
+    } else {
+        return 0;
+    }
+}
+
 // Writes a reply in one gather write, within `time`; `headOnly` sends the length of the body but
-// not the body. False when the client did not take it.
+// not the body. False when the client did not take it. A reply the socket takes whole (nearly
+// all of them) is sent with no deadline armed and no wait.
 template <typename Stream>
 asio::awaitable<bool> writeReply(Stream &stream, const HttpResponse &response, unsigned version, bool keepAlive,
                                  bool headOnly, std::chrono::milliseconds time)
@@ -36,8 +53,12 @@ asio::awaitable<bool> writeReply(Stream &stream, const HttpResponse &response, u
     const std::string head = replyHead(response, version, keepAlive);
     const bool body = !headOnly && statusAllowsBody(response.status);
     const std::array buffers{asio::buffer(head), asio::buffer(body ? std::string_view(response.body) : std::string_view())};
+    beast::buffers_suffix rest(buffers);
+    rest.consume(sendAtOnce(stream, buffers));
+    if (beast::buffer_bytes(rest) == 0)
+        co_return true;
     beast::get_lowest_layer(stream).expires_after(time);
-    const auto [error, bytes] = co_await asio::async_write(stream, buffers, kAwaitTuple);
+    const auto [error, bytes] = co_await asio::async_write(stream, rest, kAwaitTuple);
     co_return !error;
 }
 
