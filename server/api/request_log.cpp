@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -11,9 +12,20 @@ namespace {
 
 using Json = nlohmann::json;
 
+bool needsNoEscape(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
 // A JSON string of outside text, which may be invalid UTF-8: the log must still be written.
 void appendQuoted(std::string &line, std::string_view text)
 {
+    if (needsNoEscape(text)) { // nearly every path: printable ASCII, taken as it is
+        line += '"';
+        line += text;
+        line += '"';
+        return;
+    }
     line += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

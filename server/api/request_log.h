@@ -8,6 +8,7 @@
 #include "server/http/message.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -16,7 +17,7 @@ namespace nestara::server {
 class RequestLog {
 public:
     explicit RequestLog(std::ostream &out, std::chrono::milliseconds flushPeriod = std::chrono::milliseconds(50))
-        : _lines(out, flushPeriod)
+        : _lines(out, flushPeriod, kMaxPendingBytes)
     {
     }
 
@@ -27,6 +28,9 @@ public:
     void flush() { _lines.flush(); }
 
 private:
+    // Far more than a period's lines at full load, so the I/O threads seldom write themselves.
+    static constexpr std::size_t kMaxPendingBytes = 1024 * 1024;
+
     BufferedLines _lines;
 };
 

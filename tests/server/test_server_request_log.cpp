@@ -1,10 +1,14 @@
-// The request log's writer: lines from many threads all reach the stream, each thread's in the
-// order it wrote them, whether they leave on the timer, because too many were waiting, or at the
-// end; and a full buffer is written without waiting for the timer.
+// The request log: each line one JSON object whatever bytes the request's path holds; and its
+// writer: lines from many threads all reach the stream, each thread's in the order it wrote them,
+// whether they leave on the timer, because too many were waiting, or at the end; and a full
+// buffer is written without waiting for the timer.
 
 #include "server/api/buffered_lines.h"
+#include "server/api/request_log.h"
 
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <sstream>
@@ -21,6 +25,44 @@ class ServerRequestLogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void aLineIsOneJsonObject_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("written"); // the path as the line gives it back
+        QTest::newRow("plain") << QByteArray("/api/v1/services") << QByteArray("/api/v1/services");
+        QTest::newRow("quotes, backslash, control") << QByteArray("/a\"b\\c\n") << QByteArray("/a\"b\\c\n");
+        QTest::newRow("invalid UTF-8") << QByteArray("/x\xff\xfe") << QByteArray("/x\xef\xbf\xbd\xef\xbf\xbd");
+    }
+
+    void aLineIsOneJsonObject()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, written);
+        std::ostringstream out;
+        {
+            RequestLog log(out);
+            HttpRequest request;
+            request.method = "GET";
+            request.path = path.toStdString();
+            log.access(request, 200, std::chrono::microseconds(1500));
+            log.failure(request, "disk \"full\"");
+        }
+        std::istringstream lines(out.str());
+        std::string access;
+        std::string failure;
+        QVERIFY(std::getline(lines, access) && std::getline(lines, failure));
+        const auto accessJson = nlohmann::json::parse(access);
+        QCOMPARE(accessJson.at("event").get<std::string>(), std::string("request"));
+        QCOMPARE(accessJson.at("method").get<std::string>(), std::string("GET"));
+        QCOMPARE(accessJson.at("path").get<std::string>(), written.toStdString());
+        QCOMPARE(accessJson.at("status").get<int>(), 200);
+        QCOMPARE(accessJson.at("ms").get<double>(), 1.5);
+        const auto failureJson = nlohmann::json::parse(failure);
+        QCOMPARE(failureJson.at("event").get<std::string>(), std::string("error"));
+        QCOMPARE(failureJson.at("path").get<std::string>(), written.toStdString());
+        QCOMPARE(failureJson.at("message").get<std::string>(), std::string("disk \"full\""));
+    }
+
     void everyLineIsWrittenInOrder_data()
     {
         QTest::addColumn<int>("periodMs");
