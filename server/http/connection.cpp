@@ -221,8 +221,8 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
         response = co_await answerOnPool(request);
     const int status = response.status;
     const bool written = co_await write(std::move(response), version, keepAlive, headOnly);
-    service.answered(request, status,
-                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - request.receivedAt));
+    const auto duration = std::chrono::steady_clock::now() - request.receivedAt;
+    service.answered(request, status, std::chrono::duration_cast<std::chrono::microseconds>(duration));
     co_return written && keepAlive ? Next::Keep : Next::Close;
 }
 

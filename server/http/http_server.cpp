@@ -49,7 +49,8 @@ std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t count)
 
 HttpServer::HttpServer(HttpService &service, HttpServerSettings settings)
     : _service(service), _settings(std::move(settings)), _contexts(makeContexts(_settings.ioThreads)),
-      _handlers(std::max<std::size_t>(1, _settings.handlerThreads)), _acceptor(*_contexts.front()), _count(_settings.limits.maxConnections, _settings.limits.maxConnectionsPerAddress),
+      _handlers(std::max<std::size_t>(1, _settings.handlerThreads)), _acceptor(*_contexts.front()),
+      _count(_settings.limits.maxConnections, _settings.limits.maxConnectionsPerAddress),
       _context{_service, _settings.limits, _handlers.get_executor(), _stopping, _registry}
 {
     if (_settings.tls)
