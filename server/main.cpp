@@ -70,7 +70,10 @@ HttpServerSettings httpSettings(const ServerOptions &options)
     settings.limits.maxConnections = connectionsWithinDescriptorLimit(options.maxConnections);
     settings.limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
     settings.handlerThreads = options.threads;
-    settings.ioThreads = options.ioThreads.value_or(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
+    // Half the cores: the others are left to the workers, the database and the proxy in front (on
+    // two cores shared with them, one I/O thread answers more than two that take turns with them).
+    settings.ioThreads =
+        options.ioThreads.value_or(std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4));
     if (options.tlsCertificate)
         settings.tls = TlsFiles{*options.tlsCertificate, *options.tlsKey};
     return settings;

@@ -28,7 +28,7 @@ const char *const kUsage =
     "  --tls-key FILE      private key of the certificate\n"
     "  --threads N         threads that compute replies and wait for the database\n"
     "                      (default: twice the cores, at least 4)\n"
-    "  --io-threads N      threads that read and write connections (default: one per core, at most 4)\n"
+    "  --io-threads N      threads that read and write connections (default: half the cores, 1 to 4)\n"
     "  --request-time S    seconds a client has to send a request's head once it began, and a body's\n"
     "                      grace before it must arrive at 4 KiB/s (default 10)\n"
     "  --idle-time S       seconds a kept-alive connection may wait for its next request (default 30)\n"

@@ -2,11 +2,13 @@
 
 // Lines on standard error that an operator reads: one per request, and the cause of every 500.
 // A line names the method and the path (never the query's values), and never carries a token or a body.
+// Lines are written in batches, a short while after they happen, and all of them at the end.
 
+#include "server/api/buffered_lines.h"
 #include "server/http/message.h"
 
 #include <chrono>
-#include <mutex>
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -14,17 +16,22 @@ namespace nestara::server {
 
 class RequestLog {
 public:
-    explicit RequestLog(std::ostream &out) : _out(out) {}
+    explicit RequestLog(std::ostream &out, std::chrono::milliseconds flushPeriod = std::chrono::milliseconds(50))
+        : _lines(out, flushPeriod, kMaxPendingBytes)
+    {
+    }
 
     // An exception that became a 500.
     void failure(const HttpRequest &request, std::string_view cause);
     void access(const HttpRequest &request, int status, std::chrono::microseconds duration);
+    // Writes every line so far.
+    void flush() { _lines.flush(); }
 
 private:
-    void write(const std::string &line);
+    // Far more than a period's lines at full load, so the I/O threads seldom write themselves.
+    static constexpr std::size_t kMaxPendingBytes = 1024 * 1024;
 
-    std::mutex _mutex;
-    std::ostream &_out;
+    BufferedLines _lines;
 };
 
 } // namespace nestara::server

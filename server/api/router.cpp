@@ -49,6 +49,18 @@ std::optional<std::string> bearerTokenHash(const HttpRequest &request)
     return hashToken(token);
 }
 
+// The characters of a pattern before the first special one, without the last of them when a
+// quantifier makes it optional or repeats it; none when an alternative may start otherwise.
+std::string literalPrefix(const std::string &pattern, std::size_t special)
+{
+    if (pattern.find('|') != std::string::npos)
+        return {};
+    std::size_t length = std::min(special, pattern.size());
+    if (length > 0 && length < pattern.size() && std::string_view("*+?{").find(pattern[length]) != std::string_view::npos)
+        --length;
+    return pattern.substr(0, length);
+}
+
 } // namespace
 
 HttpResponse jsonResponse(int status, const Json &body)
@@ -83,17 +95,19 @@ void Router::addUnprefixed(Method method, const std::string &pattern, Access acc
 {
     if (sharing == Sharing::SameForEveryone && method != Method::Get)
         throw std::logic_error("only a read can be the same for everyone");
-    const bool isLiteral = pattern.find_first_of("()[]{}*+?|\\.^$") == std::string::npos;
-    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(), access,
-                            std::move(handler), sharing});
+    const std::size_t special = pattern.find_first_of("()[]{}*+?|\\.^$");
+    const bool isLiteral = special == std::string::npos;
+    _routes.push_back(Route{method, std::regex(pattern), isLiteral ? pattern : std::string(),
+                            literalPrefix(pattern, special), access, std::move(handler), sharing});
 }
 
 bool Router::matches(const Route &route, const std::string &path, std::smatch &match)
 {
-    // Most routes have no parameter; a string comparison spares the regex on every request.
+    // Most routes have no parameter; a string comparison spares the regex on every request, and
+    // the others are tried only on paths that start as they do.
     if (!route.literal.empty())
         return path == route.literal;
-    return std::regex_match(path, match, route.pattern);
+    return path.starts_with(route.prefix) && std::regex_match(path, match, route.pattern);
 }
 
 const Router::Route *Router::find(const HttpRequest &request, std::smatch &match, bool &knownPath) const
@@ -134,7 +148,7 @@ std::optional<HttpResponse> Router::routeAtOnce(const HttpRequest &request) cons
         const Route *route = find(request, match, knownPath);
         if (!route || route->sharing != Sharing::SameForEveryone)
             return std::nullopt;
-        const auto generation = _store.dataGeneration(Wait::No);
+        const auto generation = _store.dataGenerationSince(request.receivedAt);
         if (!generation)
             return std::nullopt;
         auto reply = _shared.find(SharedReplies::keyOf(request), *generation);

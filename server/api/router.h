@@ -86,6 +86,7 @@ private:
         Method method;
         std::regex pattern;
         std::string literal; // the whole pattern when it has no parameter, matched without the regex
+        std::string prefix;  // what every path the pattern matches starts with
         Access access;
         Handler handler;
         Sharing sharing;

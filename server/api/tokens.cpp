@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace nestara::server {
@@ -32,6 +33,17 @@ std::string toHex(const unsigned char *data, std::size_t size)
     return hex;
 }
 
+// SHA-256 looked up once: named by EVP_sha256(), OpenSSL looks the algorithm up again on every
+// digest, which costs more than hashing a token.
+const EVP_MD &sha256()
+{
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                                           &EVP_MD_free);
+    if (!algorithm)
+        throw std::runtime_error("SHA-256 is not available");
+    return *algorithm;
+}
+
 } // namespace
 
 std::string newAccessToken()
@@ -44,7 +56,7 @@ std::string hashToken(std::string_view token)
 {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+    if (EVP_Digest(token.data(), token.size(), digest.data(), &length, &sha256(), nullptr) != 1)
         throw std::runtime_error("SHA-256 failed");
     return toHex(digest.data(), length);
 }

@@ -56,25 +56,6 @@ std::chrono::milliseconds bodyTime(const HttpLimits &limits, std::uint64_t lengt
 
 } // namespace
 
-http::response<http::string_body> toMessage(HttpResponse response, unsigned version, bool keepAlive, bool headOnly)
-{
-    http::response<http::string_body> message(static_cast<http::status>(response.status), version);
-    if (!response.body.empty())
-        message.set(http::field::content_type, response.contentType);
-    for (auto &[name, value] : response.headers)
-        message.set(name, value);
-    message.body() = std::move(response.body);
-    message.keep_alive(keepAlive);
-    message.prepare_payload();
-    if (headOnly && message.has_content_length()) {
-        // The length of the body a GET would have had, and no body (a 304 has neither).
-        const auto length = message.body().size();
-        message.body().clear();
-        message.content_length(length);
-    }
-    return message;
-}
-
 template <typename Stream>
 Connection<Stream>::Connection(const ConnectionContext &context, Stream stream, std::string clientAddress,
                                ConnectionCount::Ticket ticket)
@@ -225,7 +206,10 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
 
     // Time spent waiting for a worker or the database is not the client's.
     lowest().expires_never();
-    const auto started = std::chrono::steady_clock::now();
+    request.receivedAt = std::chrono::steady_clock::now();
+    // The other connections of this thread with a request read get to read it first, so that
+    // one look at the database's change signal can tell all of them whether it changed.
+    co_await asio::post(_stream.get_executor(), asio::use_awaitable);
     // What is known from memory is answered here; everything else waits for a worker, so a slow
     // query never holds up this thread.
     // (No co_await inside a conditional expression: GCC 12 mishandles its temporaries.)
@@ -237,8 +221,8 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
         response = co_await answerOnPool(request);
     const int status = response.status;
     const bool written = co_await write(std::move(response), version, keepAlive, headOnly);
-    service.answered(request, status,
-                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+    const auto duration = std::chrono::steady_clock::now() - request.receivedAt;
+    service.answered(request, status, std::chrono::duration_cast<std::chrono::microseconds>(duration));
     co_return written && keepAlive ? Next::Keep : Next::Close;
 }
 
@@ -262,10 +246,7 @@ template <typename Stream>
 asio::awaitable<bool> Connection<Stream>::write(HttpResponse response, unsigned version, bool keepAlive,
                                                 bool headOnly)
 {
-    auto message = toMessage(std::move(response), version, keepAlive, headOnly);
-    lowest().expires_after(_context.limits.writeTime);
-    const auto [error, bytes] = co_await http::async_write(_stream, message, kAwaitTuple);
-    co_return !error;
+    co_return co_await writeReply(_stream, response, version, keepAlive, headOnly, _context.limits.writeTime);
 }
 
 template <typename Stream>

@@ -7,10 +7,14 @@
 #include "server/http/connection_count.h"
 #include "server/http/connection_registry.h"
 #include "server/http/limits.h"
+#include "server/http/reply_head.h"
 #include "server/http/service.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <type_traits>
 #include <string>
 
 namespace nestara::server {
@@ -24,8 +28,39 @@ struct ConnectionContext {
     ConnectionRegistry &registry;
 };
 
-// The message written for a reply; `headOnly` keeps the length of the body but not the body.
-http::response<http::string_body> toMessage(HttpResponse response, unsigned version, bool keepAlive, bool headOnly);
+// Sends on a plain connection what its socket takes at once, without waiting; none on TLS.
+template <typename Stream, typename Buffers>
+std::size_t sendAtOnce(Stream &stream, const Buffers &buffers)
+{
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        tcp::socket &socket = stream.socket();
+        beast::error_code error;
+        if (!socket.non_blocking())
+            socket.non_blocking(true, error);
+        return error ? 0 : socket.write_some(buffers, error);
+    } else {
+        return 0;
+    }
+}
+
+// Writes a reply in one gather write, within `time`; `headOnly` sends the length of the body but
+// not the body. False when the client did not take it. A reply the socket takes whole (nearly
+// all of them) is sent with no deadline armed and no wait.
+template <typename Stream>
+asio::awaitable<bool> writeReply(Stream &stream, const HttpResponse &response, unsigned version, bool keepAlive,
+                                 bool headOnly, std::chrono::milliseconds time)
+{
+    const std::string head = replyHead(response, version, keepAlive);
+    const bool body = !headOnly && statusAllowsBody(response.status);
+    const std::array buffers{asio::buffer(head), asio::buffer(body ? std::string_view(response.body) : std::string_view())};
+    beast::buffers_suffix rest(buffers);
+    rest.consume(sendAtOnce(stream, buffers));
+    if (beast::buffer_bytes(rest) == 0)
+        co_return true;
+    beast::get_lowest_layer(stream).expires_after(time);
+    const auto [error, bytes] = co_await asio::async_write(stream, rest, kAwaitTuple);
+    co_return !error;
+}
 
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -39,7 +74,7 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Serves the connection on its own strand until it closes; the connection keeps itself alive.
+    // Serves the connection on its I/O thread until it closes; the connection keeps itself alive.
     void start();
 
 private:
@@ -64,7 +99,7 @@ private:
     const std::string _clientAddress;
     const ConnectionCount::Ticket _ticket;
     ConnectionRegistry::Id _registryId = 0;
-    bool _idle = false; // waiting for a request's first byte; only touched on the strand
+    bool _idle = false; // waiting for a request's first byte; only touched on its I/O thread
 };
 
 extern template class Connection<PlainStream>;

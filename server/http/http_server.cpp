@@ -16,9 +16,7 @@ using namespace std::chrono_literals;
 // Told to a client past the connection limits, without reading anything it sent.
 asio::awaitable<void> refuseBusy(beast::tcp_stream stream, HttpResponse response)
 {
-    auto message = toMessage(std::move(response), 11, false, false);
-    stream.expires_after(2s);
-    co_await http::async_write(stream, message, kAwaitTuple);
+    co_await writeReply(stream, response, 11, false, false, 2s);
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream.close();
@@ -39,20 +37,31 @@ asio::ssl::context makeTlsContext(const TlsFiles &files)
     return context;
 }
 
+std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t count)
+{
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1)); // run by one thread
+    return contexts;
+}
+
 } // namespace
 
 HttpServer::HttpServer(HttpService &service, HttpServerSettings settings)
-    : _service(service), _settings(std::move(settings)), _handlers(std::max<std::size_t>(1, _settings.handlerThreads)),
-      _acceptor(asio::make_strand(_io)), _count(_settings.limits.maxConnections, _settings.limits.maxConnectionsPerAddress),
+    : _service(service), _settings(std::move(settings)), _contexts(makeContexts(_settings.ioThreads)),
+      _handlers(std::max<std::size_t>(1, _settings.handlerThreads)), _acceptor(*_contexts.front()),
+      _count(_settings.limits.maxConnections, _settings.limits.maxConnectionsPerAddress),
       _context{_service, _settings.limits, _handlers.get_executor(), _stopping, _registry}
 {
     if (_settings.tls)
         _tls.emplace(makeTlsContext(*_settings.tls));
+    for (const auto &context : _contexts)
+        _untilStop.push_back(asio::make_work_guard(*context));
 }
 
 int HttpServer::listen(const std::string &host, int port)
 {
-    tcp::resolver resolver(_io);
+    tcp::resolver resolver(*_contexts.front());
     const auto endpoint = resolver.resolve(host, std::to_string(port), tcp::resolver::passive)->endpoint();
     _acceptor.open(endpoint.protocol());
     _acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -68,9 +77,9 @@ void HttpServer::run()
 {
     asio::co_spawn(_acceptor.get_executor(), acceptLoop(), [](const std::exception_ptr &) {});
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < _settings.ioThreads; ++i)
-        threads.emplace_back([this] { _io.run(); });
-    _io.run();
+    for (std::size_t i = 1; i < _contexts.size(); ++i)
+        threads.emplace_back([&context = *_contexts[i]] { context.run(); });
+    _contexts.front()->run();
     for (std::thread &thread : threads)
         thread.join();
     _handlers.join();
@@ -83,6 +92,9 @@ void HttpServer::stop()
         beast::error_code ignored;
         _acceptor.close(ignored);
     });
+    // Each guard is let go on its own thread; a thread ends once its connections have.
+    for (std::size_t i = 0; i < _contexts.size(); ++i)
+        asio::post(*_contexts[i], [this, i] { _untilStop[i].reset(); });
     _registry.stopIdle();
 }
 
@@ -90,7 +102,7 @@ asio::awaitable<void> HttpServer::acceptLoop()
 {
     asio::steady_timer pause(_acceptor.get_executor());
     while (_acceptor.is_open()) {
-        auto [error, socket] = co_await _acceptor.async_accept(asio::make_strand(_io), kAwaitTuple);
+        auto [error, socket] = co_await _acceptor.async_accept(nextContext(), kAwaitTuple);
         if (error == asio::error::operation_aborted || !_acceptor.is_open())
             break;
         if (error) {
@@ -101,6 +113,13 @@ asio::awaitable<void> HttpServer::acceptLoop()
         }
         serve(tcp::socket(std::move(socket)));
     }
+}
+
+asio::io_context &HttpServer::nextContext()
+{
+    asio::io_context &context = *_contexts[_nextContext];
+    _nextContext = (_nextContext + 1) % _contexts.size();
+    return context;
 }
 
 void HttpServer::serve(tcp::socket socket)

@@ -1,15 +1,18 @@
 #pragma once
 
 // The service's HTTP/1.1 server on Boost.Beast: a connection costs memory, never a thread. A few
-// I/O threads read and write every connection; replies are computed on a bounded pool, so a slow
-// query never holds up the reading of other requests.
+// I/O threads read and write the connections, each its own share with a scheduler of its own (no
+// lock or wake-up shared between them); replies are computed on a bounded pool, so a slow query
+// never holds up the reading of other requests.
 
 #include "server/http/asio.h"
 #include "server/http/connection.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nestara::server {
 
@@ -42,12 +45,20 @@ public:
     void stop();
 
 private:
+    using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+
     asio::awaitable<void> acceptLoop();
     void serve(tcp::socket socket);
+    // The I/O thread that takes the next connection, in turn.
+    asio::io_context &nextContext();
 
     HttpService &_service;
     const HttpServerSettings _settings;
-    asio::io_context _io;
+    // One per I/O thread, each run by that thread alone; the first also accepts.
+    std::vector<std::unique_ptr<asio::io_context>> _contexts;
+    // Keeps a thread without connections running until stop().
+    std::vector<WorkGuard> _untilStop;
+    std::size_t _nextContext = 0; // only touched by the accepting thread
     asio::thread_pool _handlers;
     std::optional<asio::ssl::context> _tls;
     tcp::acceptor _acceptor;

@@ -2,6 +2,7 @@
 
 // A request as the routes see it and the reply they give, apart from any HTTP library.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ struct HttpRequest {
     Headers headers;
     std::string body;
     std::string clientAddress;
+    // When the whole request had been read.
+    std::chrono::steady_clock::time_point receivedAt;
 
     std::optional<std::string> param(std::string_view name) const;
 };

@@ -14,6 +14,10 @@ namespace {
 
 using namespace rows;
 
+// Threads that can read the data's generation at once: the I/O threads answering from memory
+// (at most four by default) and a worker now and then.
+constexpr std::size_t kGenerationReaders = 4;
+
 SqlResult runQuery(const SqlConnection &db, const FilteredQuery &query)
 {
     SqlParams params;
@@ -44,7 +48,7 @@ SqlStore::SqlStore(std::unique_ptr<SqlDialect> dialect, const seed::Catalogue &s
     : _dialect(std::move(dialect)), _settings(settings),
       _pool([this] { return _dialect->connect(); }, settings.connections,
             [](const SqlConnection &connection) { return connection.usable(); }),
-      _generation(_dialect->changeSignal()),
+      _generation(*_dialect, kGenerationReaders),
       _sessions(SessionRules{_settings.sessionIdleLimit.count(), sessionTouchInterval(_settings.sessionIdleLimit)})
 {
     migrate(seed);
@@ -53,6 +57,11 @@ SqlStore::SqlStore(std::unique_ptr<SqlDialect> dialect, const seed::Catalogue &s
 std::optional<std::uint64_t> SqlStore::dataGeneration(Wait wait)
 {
     return _generation.current(wait);
+}
+
+std::optional<std::uint64_t> SqlStore::dataGenerationSince(std::chrono::steady_clock::time_point since)
+{
+    return _generation.since(since);
 }
 
 std::optional<User> SqlStore::knownSession(const std::string &tokenHash, std::uint64_t generation)

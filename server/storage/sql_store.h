@@ -25,6 +25,7 @@ public:
 
     bool healthy() override;
     std::optional<std::uint64_t> dataGeneration(Wait wait) override;
+    std::optional<std::uint64_t> dataGenerationSince(std::chrono::steady_clock::time_point since) override;
     std::optional<User> knownSession(const std::string &tokenHash, std::uint64_t generation) override;
 
     SignInResult signIn(const std::string &phone, const std::string &tokenHash,

@@ -99,6 +99,12 @@ public:
     // between, by any connection of any process. None when that cannot be told (or not without
     // waiting, when told not to wait); the store then keeps nothing.
     virtual std::optional<std::uint64_t> dataGeneration(Wait) { return std::nullopt; }
+    // The same, from a read begun after `since` (a request's arrival): one read just made, by any
+    // thread, serves every request that had arrived before it began. Never waits.
+    virtual std::optional<std::uint64_t> dataGenerationSince(std::chrono::steady_clock::time_point)
+    {
+        return std::nullopt;
+    }
     // The user of a session known in memory to be valid in this generation of the data, with no
     // use of it to record now; none means "ask userByTokenHash", not "refused". Never waits.
     virtual std::optional<User> knownSession(const std::string &, std::uint64_t) { return std::nullopt; }

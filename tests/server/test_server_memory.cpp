@@ -1,6 +1,7 @@
 // What the service keeps in memory between requests, inside one process: the generation of the
-// data moves on with a write from any connection and only then, and a session is known only in
-// its generation and while its use needs no write.
+// data moves on with a write from any connection and only then, one read of it serves the requests
+// that arrived before it began and no later one, and a session is known only in its generation
+// and while its use needs no write.
 
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/session_memo.h"
@@ -9,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
 
 namespace nestara::test {
 
@@ -41,6 +44,28 @@ private slots:
         const auto third = store.dataGeneration(Wait::Yes);
         QVERIFY(third.has_value());
         QVERIFY(*third > *second);
+    }
+
+    void oneReadServesTheRequestsThatArrivedBeforeIt()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        SqliteStore store(path, seed::catalogue());
+        Database outside(path);
+
+        const auto arrived = std::chrono::steady_clock::now();
+        const auto read = store.dataGeneration(Wait::Yes); // begun after `arrived`
+        QVERIFY(read.has_value());
+        outside.executeScript("UPDATE cities SET name = name || '!' WHERE id = 1");
+        // Nothing was written before `arrived` that this read did not see.
+        QCOMPARE(store.dataGenerationSince(arrived), read);
+
+        // A request that arrived after the write is told of it, whatever was read before.
+        const auto afterWrite = std::chrono::steady_clock::now();
+        const auto seen = store.dataGenerationSince(afterWrite);
+        QVERIFY(seen.has_value());
+        QVERIFY(*seen > *read);
+        QCOMPARE(store.dataGenerationSince(afterWrite), seen);
     }
 
     void aSessionIsKnownOnlyWhileNothingChanged_data()

@@ -29,7 +29,11 @@ public:
 
     Router &router() { return _router; }
     Store &store() { return _store; }
-    std::string logText() const { return _logText.str(); }
+    std::string logText()
+    {
+        _log.flush();
+        return _logText.str();
+    }
 
 private:
     QTemporaryDir _dir;
@@ -65,6 +69,33 @@ class ServerRouterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A pattern's path is matched in full by its regular expression, whatever part of it is plain.
+    void aPatternMatchesWhatItsExpressionMatches_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("parameter") << "/things/([0-9]{1,3})" << "/api/v1/things/12" << 200;
+        QTest::newRow("parameter out of range") << "/things/([0-9]{1,3})" << "/api/v1/things/1234" << 404;
+        QTest::newRow("optional last letter") << "/things?/([0-9]+)" << "/api/v1/thing/5" << 200;
+        QTest::newRow("repeated last letter") << "/things*/x" << "/api/v1/thing/x" << 200;
+        QTest::newRow("another start") << "/things/x|/other" << "/other" << 200;
+        QTest::newRow("other path") << "/things/([0-9]+)" << "/api/v1/thingz/5" << 404;
+    }
+
+    void aPatternMatchesWhatItsExpressionMatches()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        RoutedStore routed;
+        routed.router().add(Method::Get, pattern.toStdString(), Access::Public, [](const Call &) { return Reply{}; });
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path.toStdString();
+        QCOMPARE(routed.router().route(request).status, status);
+    }
+
     void aFailingHandlerIsLoggedWithoutTokenOrBody()
     {
         RoutedStore routed;

@@ -9,7 +9,8 @@
 #  - side by side with the Express + better-sqlite3 peer on copies of the same SQLite database:
 #    GET /services and POST /solver/solve at 8 and 64 connections, then GET /services at 8
 #    connections while 1,000 and 10,000 idle kept-alive connections are held open, with the memory
-#    each idle connection costs and how many of them the server closed meanwhile.
+#    each idle connection costs and how many of them the server closed meanwhile; and for the
+#    first four, the CPU time each process spent per request.
 #
 #   tools/bench/server/run.sh [SERVER-BINARY] [SECONDS-PER-RUN] [sqlite|postgresql|peer|all]
 #
@@ -147,6 +148,19 @@ with_idle() { # LABEL PORT PID COUNT
   rm -f "$work/hold.in" "$work/hold.out"
 }
 
+# CPU time (user and system) of a process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# NAME PID PATH SCRIPT PORT: measure, and the CPU time the process spent per request meanwhile,
+# which the other load on the machine changes far less than the throughput.
+measure_cpu() {
+  local name=$1 pid=$2 before requests
+  before=$(cpu_ticks "$pid")
+  measure "$name" "$3" "$4" "$5"
+  requests=$(awk '/requests in/{print $1}' "$work/wrk.$5")
+  echo "$name, $connections connections: $(( ($(cpu_ticks "$pid") - before) * 1000000 / $(getconf CLK_TCK) / requests )) µs of CPU per request" \
+    | tee -a "$work/notes"
+}
+
 side_by_side() { # DB
   local db=$1
   if [[ ! -f $here/../peer/node_modules/better-sqlite3/build/Release/better_sqlite3.node ]]; then
@@ -162,10 +176,10 @@ side_by_side() { # DB
   local service=$server_pid
   start_peer "$work/peer.db" 8790
   for connections in 8 64; do
-    measure "service: GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8801
-    measure "peer: GET /services" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8790
-    measure "service: POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" 8801
-    measure "peer: POST /solver/solve" "/api/v1/solver/solve" "$here/plans.lua" 8790
+    measure_cpu "service: GET /services" "$service" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8801
+    measure_cpu "peer: GET /services" "$peer" "/api/v1/services?city_id=1&category=health" "$here/get.lua" 8790
+    measure_cpu "service: POST /solver/solve" "$service" "/api/v1/solver/solve" "$here/plans.lua" 8801
+    measure_cpu "peer: POST /solver/solve" "$peer" "/api/v1/solver/solve" "$here/plans.lua" 8790
   done
   connections=8
   for count in 1000 10000; do
