@@ -9,12 +9,14 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform::router {
 
 namespace {
 constexpr std::chrono::milliseconds kFadeDuration{180};
+constexpr std::chrono::milliseconds kPrepareFadeAfter{300};
 }
 
 using platform::widgets::FocusPath;
@@ -36,6 +38,14 @@ public:
         auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
         back->setContext(Qt::WidgetWithChildrenShortcut);
         connect(back, &QShortcut::activated, this, [this] { _router.pop(); });
+        // The picture of the next fade is made once the view has kept its size for a moment,
+        // not for every step of a window being resized.
+        _prepareFade.setSingleShot(true);
+        _prepareFade.setInterval(kPrepareFadeAfter);
+        connect(&_prepareFade, &QTimer::timeout, this, [this] {
+            if (isVisible())
+                platform::widgets::SnapshotFade::prepare(this);
+        });
     }
 
     void show(QWidget *widget)
@@ -81,6 +91,12 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        _prepareFade.start();
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
@@ -130,6 +146,7 @@ private:
     QStackedLayout *_layout;
     QPointer<QWidget> _waitingPage; // the page whose first control takes the focus once shown
     bool _lastInputWasKey = false;
+    QTimer _prepareFade;
 };
 
 namespace {

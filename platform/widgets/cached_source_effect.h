@@ -31,6 +31,7 @@ public:
 
     qreal opacity() const { return _opacity; }
     void setOpacity(qreal opacity);
+    QPointF shift() const { return _shift; }
     // Where the picture is drawn, relative to the widget: a slide.
     void setShift(QPointF shift);
 

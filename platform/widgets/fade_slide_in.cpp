@@ -2,21 +2,52 @@
 
 #include "platform/widgets/animations.h"
 #include "platform/widgets/cached_source_effect.h"
+#include "platform/widgets/window_companion.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform::widgets {
 
+namespace {
+
+// The time the entrances of one window may spend on their first pictures in one turn of the event
+// loop. A page's sections all begin to show in the same frame, and drawing every one of them into
+// its picture there held that frame for several; past the budget a section shows from the next
+// frame instead, when it is still nearly transparent. At least one section draws each turn.
+class FirstPictureBudget : public QObject {
+public:
+    explicit FirstPictureBudget(QObject *window) : QObject(window) {}
+
+    bool allows() const { return _spent < kPerTurn; }
+
+    void spend(std::chrono::nanoseconds time)
+    {
+        if (_spent == std::chrono::nanoseconds::zero())
+            QMetaObject::invokeMethod(this, [this] { _spent = {}; }, Qt::QueuedConnection); // the next turn
+        _spent += std::max(time, std::chrono::nanoseconds(1));
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kPerTurn{6};
+    std::chrono::nanoseconds _spent{};
+};
+
+} // namespace
+
 // Not yet showing (progress 0) it draws nothing: rendering the section to see nothing would cost a
-// whole offscreen paint, which on a page's first frame is most of the frame.
+// whole offscreen paint, which on a page's first frame is most of the frame. Its first picture
+// waits for the window's budget (FirstPictureBudget); pictures drawn again after a change inside
+// never wait, or the section would blink.
 class FadeSlideIn::Effect : public OpacityEffect {
 public:
-    explicit Effect(QObject *parent) : OpacityEffect(parent) { setProgress(0); }
+    explicit Effect(QWidget *parent) : OpacityEffect(parent), _section(parent) { setProgress(0); }
     void setProgress(qreal v)
     {
         _v = v;
@@ -26,8 +57,29 @@ public:
     qreal progress() const { return _v; }
     QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, kSlide); }
 
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (_drawn || opacity() <= 0 || (opacity() >= 1 && shift().isNull())) {
+            OpacityEffect::draw(painter);
+            return;
+        }
+        FirstPictureBudget &budget = windowCompanion<FirstPictureBudget>(_section->window());
+        if (!budget.allows()) {
+            update(); // the next frame
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        OpacityEffect::draw(painter);
+        budget.spend(std::chrono::nanoseconds(clock.nsecsElapsed()));
+        _drawn = true;
+    }
+
 private:
+    QWidget *_section;
     qreal _v = 0;
+    bool _drawn = false;
 };
 
 int FadeSlideIn::durationFor(int index) { return kBaseMs + kStepMs * std::clamp(index, 0, kMaxIndex); }

@@ -1,9 +1,14 @@
 #include "platform/widgets/snapshot_fade.h"
 
 #include "platform/widgets/animations.h"
+#include "platform/widgets/window_companion.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -16,12 +21,11 @@ namespace platform::widgets {
 // snapshot and gives it back when it ends; the two given back last are kept.
 class SnapshotFade::Pictures : public QObject {
 public:
-    static Pictures &of(QWidget *window)
+    explicit Pictures(QObject *window) : QObject(window) {}
+
+    bool has(QSize size) const
     {
-        for (QObject *child : window->children())
-            if (auto *pictures = dynamic_cast<Pictures *>(child))
-                return *pictures;
-        return *new Pictures(window);
+        return std::any_of(_kept.begin(), _kept.end(), [size](const QPixmap &picture) { return picture.size() == size; });
     }
 
     QPixmap take(QSize size)
@@ -48,9 +52,32 @@ public:
     }
 
 private:
-    explicit Pictures(QObject *window) : QObject(window) {}
     std::vector<QPixmap> _kept;
 };
+
+void SnapshotFade::prepare(QWidget *target)
+{
+    const QSize size = target->size() * target->devicePixelRatioF();
+    const QPointer<Pictures> pictures = &windowCompanion<Pictures>(target->window());
+    if (size.isEmpty() || pictures->has(size))
+        return;
+    QThreadPool::globalInstance()->start([pictures, size] {
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent); // the first touch of its memory, here rather than in a fade
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return; // the application is ending
+        QMetaObject::invokeMethod(
+            application,
+            [pictures, picture = std::move(picture)]() mutable {
+                if (pictures) {
+                    QPixmap kept = QPixmap::fromImage(std::move(picture));
+                    pictures->giveBack(kept);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 SnapshotFade *SnapshotFade::start(QWidget *target, std::chrono::milliseconds duration)
 {
@@ -105,7 +132,7 @@ void SnapshotFade::drawInto(QPixmap &picture)
     const qreal ratio = target->devicePixelRatioF();
     const QSize size = target->size() * ratio;
     if (picture.size() != size) {
-        Pictures &pictures = Pictures::of(target->window());
+        Pictures &pictures = windowCompanion<Pictures>(target->window());
         pictures.giveBack(picture);
         picture = pictures.take(size);
     }
@@ -118,7 +145,7 @@ void SnapshotFade::drawInto(QPixmap &picture)
 void SnapshotFade::givePicturesBack()
 {
     if (QWidget *target = parentWidget()) {
-        Pictures &pictures = Pictures::of(target->window());
+        Pictures &pictures = windowCompanion<Pictures>(target->window());
         pictures.giveBack(_shown);
         pictures.giveBack(_spare);
     }

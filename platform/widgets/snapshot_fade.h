@@ -22,6 +22,9 @@ public:
     // target is folded into the new snapshot. Does nothing (returns null) for a hidden target or
     // while animations are off.
     static SnapshotFade *start(QWidget *target, std::chrono::milliseconds duration);
+    // Makes the picture a fade of `target` at its present size will draw into, on a pool thread:
+    // the first fade then touches no fresh memory. Nothing when its window keeps one already.
+    static void prepare(QWidget *target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,11 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace platform::widgets;
 using platform::state::AsyncValue;
@@ -129,6 +132,47 @@ private slots:
         }
         QCOMPARE(block->isRunning(), !inside);
         QCOMPARE(block->progress() == 1.0, inside);
+    }
+
+    // Sections that begin to show together draw their first pictures over several frames when
+    // each is slow to draw, never all in one; every one of them shows in the end.
+    void slowSectionsDrawTheirFirstPicturesInTurn()
+    {
+        struct Slow : QWidget {
+            const int &frame;
+            int firstFrame = -1;
+            explicit Slow(const int &frame) : frame(frame) {}
+            void paintEvent(QPaintEvent *) override
+            {
+                if (firstFrame < 0)
+                    firstFrame = frame;
+                QThread::msleep(8); // more than a turn's budget for first pictures
+            }
+        };
+        struct FrameCounter : QObject {
+            int frame = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::UpdateRequest)
+                    ++frame;
+                return false;
+            }
+        };
+        const Animations::Scope moving(true);
+        auto window = themedWindow("firoozeh", {300, 300});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        FrameCounter frames;
+        window->installEventFilter(&frames);
+        auto *column = new QVBoxLayout(window.get());
+        std::vector<Slow *> sections;
+        for (int i = 0; i < 3; ++i) {
+            sections.push_back(new Slow(frames.frame));
+            column->addWidget(new FadeSlideIn(sections.back(), i));
+        }
+        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return s->firstFrame >= 0; }));
+        QVERIFY(sections[0]->firstFrame != sections[1]->firstFrame);
+        QVERIFY(sections[1]->firstFrame != sections[2]->firstFrame);
+        QVERIFY(sections[0]->firstFrame != sections[2]->firstFrame);
     }
 
     // A section that has not begun to show is not painted at all; as it fades in, it is.

@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -1184,6 +1185,10 @@ private slots:
         host->repaint();
         QPalette blue = green;
         blue.setColor(QPalette::Window, Qt::blue);
+        // A picture made ahead on a pool thread holds nothing of its own once drawn into.
+        SnapshotFade::prepare(target);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         SnapshotFade *fade = SnapshotFade::start(target, std::chrono::milliseconds(300));
         QVERIFY(fade);
         target->setPalette(blue);
