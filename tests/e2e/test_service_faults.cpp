@@ -62,6 +62,13 @@ bool showsAnError(JourneyApp &app)
     return std::any_of(errors.begin(), errors.end(), [page](QWidget *e) { return e->isVisibleTo(page); });
 }
 
+bool anyShownLoading(JourneyApp &app)
+{
+    QWidget *page = app.router().currentPage();
+    const auto loading = page ? page->findChildren<QWidget *>(QStringLiteral("async_loading")) : QList<QWidget *>();
+    return std::any_of(loading.begin(), loading.end(), [page](QWidget *w) { return w->isVisibleTo(page); });
+}
+
 QString shownError(JourneyApp &app)
 {
     auto *message = app.find<platform::widgets::Text>(QStringLiteral("async_error_message"));
@@ -109,6 +116,10 @@ private slots:
             QCOMPARE(retry->text(), QStringLiteral("تلاش دوباره"));
         }
 
+        // F5 asks again for what failed; a view still on its first request is waited for. The
+        // family presses it once every part of the screen has given up, as it sees them.
+        if (!hasRetry)
+            QTRY_VERIFY_WITH_TIMEOUT(!anyShownLoading(app), 15000);
         QVERIFY2(server.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)}),
                  qPrintable(server.lastError()));
         QCOMPARE(server.port(), port);
