@@ -11,6 +11,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,6 +103,11 @@ bool ServerProcess::launch(const QStringList &extraArguments)
     }
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_LINUX
+    // A test that aborts never runs its destructors: its server is stopped with it, not left
+    // listening after the suite.
+    _process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     _output.clear();
     _errorOutput.clear();
     _process->start(QStringLiteral(NESTARA_SERVER_BINARY),
