@@ -107,17 +107,9 @@ FadeSlideIn::FadeSlideIn(QWidget *child, int index, QWidget *parent)
     // every paint through an effect, and Qt cannot grab nested effects (the page transitions'
     // snapshot lost sections with "A paint device can only be painted by one painter").
     connect(&_animation, &QAbstractAnimation::finished, this, [this] {
-        finishOnInteraction(false);
+        qApp->removeEventFilter(this); // watched for presses only while entering
         _effect->setEnabled(false);
     });
-}
-
-void FadeSlideIn::finishOnInteraction(bool watching)
-{
-    if (watching)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
 }
 
 qreal FadeSlideIn::progress() const { return _effect->progress(); }
@@ -158,7 +150,7 @@ void FadeSlideIn::showEvent(QShowEvent *)
     _started = true;
     Animations::start(_animation);
     if (isRunning())
-        finishOnInteraction(true);
+        qApp->installEventFilter(this); // a press or a key inside puts the section in place
 }
 
 void FadeSlideIn::resizeEvent(QResizeEvent *) { _child->setGeometry(rect()); }

@@ -45,7 +45,6 @@ protected:
 
 private:
     class Effect;
-    void finishOnInteraction(bool watching);
     QWidget *_child;
     int _duration;
     Effect *_effect;

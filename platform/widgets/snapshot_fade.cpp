@@ -23,14 +23,11 @@ class SnapshotFade::Pictures : public QObject {
 public:
     explicit Pictures(QObject *window) : QObject(window) {}
 
-    bool has(QSize size) const
-    {
-        return std::any_of(_kept.begin(), _kept.end(), [size](const QPixmap &picture) { return picture.size() == size; });
-    }
+    bool has(QSize size) const { return lastOf(_kept, size) != _kept.rend(); }
 
     QPixmap take(QSize size)
     {
-        const auto fits = std::find_if(_kept.rbegin(), _kept.rend(), [size](const QPixmap &picture) { return picture.size() == size; });
+        const auto fits = lastOf(_kept, size);
         if (fits == _kept.rend())
             return QPixmap(size);
         QPixmap picture = std::move(*fits);
@@ -52,12 +49,26 @@ public:
     }
 
 private:
+    // The picture of `size` given back last, in `kept` (const or not).
+    template <typename Kept>
+    static auto lastOf(Kept &kept, QSize size) -> decltype(kept.rbegin())
+    {
+        return std::find_if(kept.rbegin(), kept.rend(), [size](const QPixmap &picture) { return picture.size() == size; });
+    }
+
     std::vector<QPixmap> _kept;
 };
 
+namespace {
+
+// The size in device pixels of a picture of `target`.
+QSize pictureSize(const QWidget *target) { return target->size() * target->devicePixelRatioF(); }
+
+} // namespace
+
 void SnapshotFade::prepare(QWidget *target)
 {
-    const QSize size = target->size() * target->devicePixelRatioF();
+    const QSize size = pictureSize(target);
     const QPointer<Pictures> pictures = &windowCompanion<Pictures>(target->window());
     if (size.isEmpty() || pictures->has(size))
         return;
@@ -112,7 +123,6 @@ SnapshotFade::SnapshotFade(QWidget *target) : QWidget(target), _animation(new QV
     });
 }
 
-
 void SnapshotFade::takeSnapshot()
 {
     // A fade still running is part of what is shown, so the target is drawn with it into the
@@ -129,14 +139,13 @@ void SnapshotFade::takeSnapshot()
 void SnapshotFade::drawInto(QPixmap &picture)
 {
     QWidget *target = parentWidget();
-    const qreal ratio = target->devicePixelRatioF();
-    const QSize size = target->size() * ratio;
+    const QSize size = pictureSize(target);
     if (picture.size() != size) {
         Pictures &pictures = windowCompanion<Pictures>(target->window());
         pictures.giveBack(picture);
         picture = pictures.take(size);
     }
-    picture.setDevicePixelRatio(ratio);
+    picture.setDevicePixelRatio(target->devicePixelRatioF());
     picture.fill(Qt::transparent);
     target->render(&picture, QPoint(), QRegion(target->rect()),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);

@@ -83,14 +83,15 @@ private:
         QDateTime lastKnownAt;
     };
 
-    QCoro::Task<Exchange> exchange(QByteArray method, QString path, QUrlQuery query,
-                                   std::optional<platform::json::Json> body, QByteArray ifNoneMatch);
+    // A kept reply, parsed.
     struct KeptReply {
         platform::json::Json body;
         QByteArray etag;
         QDateTime confirmedAt;
     };
 
+    QCoro::Task<Exchange> exchange(QByteArray method, QString path, QUrlQuery query,
+                                   std::optional<platform::json::Json> body, QByteArray ifNoneMatch);
     QCoro::Task<CachedGet> cachedGet(QString path, QUrlQuery query);
     std::optional<KeptReply> kept(const QString &key) const;
     void keep(const CachedGet &got) const;

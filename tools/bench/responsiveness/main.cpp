@@ -48,6 +48,28 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // Work a step leaves queued behind it (a reload, a layout) still counts for that step.
 constexpr int kTailMs = 150;
 
+// Nanoseconds on the monotonic clock (the one perf record -k CLOCK_MONOTONIC stamps samples with).
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the calling thread, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Page faults the calling thread has taken.
+long threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The longest time between two beats of a 1 ms timer on this thread since the last restart.
 class StallWatch : public QObject {
 public:
@@ -61,7 +83,7 @@ public:
     void restart()
     {
         _worst = 0;
-        _last = now();
+        _last = monotonicNs();
     }
     double worstMs()
     {
@@ -70,15 +92,10 @@ public:
     }
     // When the longest stall since the last restart ended, in nanoseconds of the monotonic clock.
     qint64 worstEndedAt() const { return _worstEnd; }
-    static qint64 now()
-    {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-
 private:
     void beat()
     {
-        const qint64 at = now();
+        const qint64 at = monotonicNs();
         if (at - _last > _worst) {
             _worst = at - _last;
             _worstEnd = at;
@@ -129,12 +146,6 @@ public:
     Longest takeLongest() { return std::exchange(_longest, {}); }
 
 private:
-    static qint64 threadCpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
     static QString eventName(QEvent::Type type)
     {
         const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
@@ -145,13 +156,6 @@ private:
     int _depth = 0;
     Longest _longest;
 };
-
-long threadPageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
 
 // Runs the event loop, never sleeping outside it, until `done` holds; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
@@ -403,7 +407,7 @@ int main(int argc, char **argv)
         Walk walk(service.baseUrl());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const long faultsBefore = threadPageFaults();
-            const qint64 stepStart = StallWatch::now();
+            const qint64 stepStart = monotonicNs();
             watch.restart();
             application.takeLongest();
             const bool acted = steps[i].act(walk);
@@ -414,7 +418,7 @@ int main(int argc, char **argv)
             const double stall = watch.worstMs();
             if (parser.isSet(marksOption))
                 std::fprintf(stderr, "mark %d %s step %lld %lld stall %lld %lld faults %ld\n", run, steps[i].name,
-                             static_cast<long long>(stepStart), static_cast<long long>(StallWatch::now()),
+                             static_cast<long long>(stepStart), static_cast<long long>(monotonicNs()),
                              static_cast<long long>(watch.worstEndedAt() - qint64(stall * 1e6)),
                              static_cast<long long>(watch.worstEndedAt()), threadPageFaults() - faultsBefore);
             if (stalls[i].empty() || stall > *std::max_element(stalls[i].begin(), stalls[i].end()))
