@@ -4,12 +4,14 @@
 #include "platform/widgets/window_companion.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -63,6 +65,24 @@ namespace {
 
 // The size in device pixels of a picture of `target`.
 QSize pictureSize(const QWidget *target) { return target->size() * target->devicePixelRatioF(); }
+
+// The frame `window` shows, as its backing store holds it after drawing it, read in place. Null
+// while there is none of the window's present size (not on screen, or resized and not yet drawn
+// again) or the platform draws elsewhere than into an image.
+QImage shownFrame(const QWidget *window)
+{
+    QBackingStore *store = window->backingStore();
+    const QWindow *handle = window->windowHandle();
+    if (!store || !handle || !handle->isExposed() || store->size() != window->size())
+        return {};
+    const QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const auto *frame = static_cast<const QImage *>(device);
+    if (frame->size() != pictureSize(window))
+        return {};
+    return QImage(frame->constBits(), frame->width(), frame->height(), frame->bytesPerLine(), frame->format());
+}
 
 } // namespace
 
@@ -145,7 +165,21 @@ void SnapshotFade::drawInto(QPixmap &picture)
         pictures.giveBack(picture);
         picture = pictures.take(size);
     }
-    picture.setDevicePixelRatio(target->devicePixelRatioF());
+    // What the family sees is copied from the window's frame, far cheaper than drawing the
+    // target again; a target not drawn there yet is drawn.
+    const qreal ratio = target->devicePixelRatioF();
+    const QImage frame = shownFrame(target->window());
+    const QRect area(target->mapTo(target->window(), QPoint()) * ratio, size);
+    if (frame.rect().contains(area)) {
+        picture.setDevicePixelRatio(1);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(), frame, area);
+        painter.end();
+        picture.setDevicePixelRatio(ratio);
+        return;
+    }
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     target->render(&picture, QPoint(), QRegion(target->rect()),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);

@@ -74,6 +74,13 @@ private:
         return w;
     }
 
+    // Draws what is pending in `window` now, so the frame on screen shows its widgets as they are.
+    static void drawPending(QWidget *window)
+    {
+        QCoreApplication::sendPostedEvents();
+        window->repaint();
+    }
+
     // Mouse events with explicit global positions: the sheet moves under the pointer while dragged.
     static void sendMouse(QWidget *target, QEvent::Type type, QPointF local, QPointF global, Qt::MouseButtons buttons)
     {
@@ -1182,13 +1189,17 @@ private slots:
         target->show();
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
-        host->repaint();
+        drawPending(host.get());
         QPalette blue = green;
         blue.setColor(QPalette::Window, Qt::blue);
         // A picture made ahead on a pool thread holds nothing of its own once drawn into.
         SnapshotFade::prepare(target);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
+        // A change not drawn yet was never seen: the fade starts from the frame on screen.
+        QPalette yellow = green;
+        yellow.setColor(QPalette::Window, Qt::yellow);
+        target->setPalette(yellow);
         SnapshotFade *fade = SnapshotFade::start(target, std::chrono::milliseconds(300));
         QVERIFY(fade);
         target->setPalette(blue);
@@ -1200,6 +1211,7 @@ private slots:
         // The overlay hides at the end and its picture is drawn afresh for the next fade.
         QTRY_VERIFY_WITH_TIMEOUT(!fade->isVisible(), 2000);
         QCOMPARE(target->grab().toImage().pixelColor(10, 10), QColor(Qt::blue));
+        drawPending(host.get());
         QCOMPARE(SnapshotFade::start(target, std::chrono::milliseconds(300)), fade);
         QPalette red = green;
         red.setColor(QPalette::Window, Qt::red);
@@ -1227,6 +1239,7 @@ private slots:
         QWidget *right = paintedTarget({150, 10, 120, 80}, Qt::red);
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        drawPending(host.get());
         const auto recolour = [](QWidget *target, QColor color) {
             QPalette palette = target->palette();
             palette.setColor(QPalette::Window, color);
@@ -1243,6 +1256,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!leftFade->isVisible() && !rightFade->isVisible(), 2000);
         recolour(left, Qt::yellow);
+        drawPending(host.get());
         QVERIFY(SnapshotFade::start(left, std::chrono::milliseconds(300)));
         recolour(left, Qt::black);
         QCOMPARE(left->grab().toImage().pixelColor(60, 40), QColor(Qt::yellow));
