@@ -23,7 +23,8 @@ Text::Text(const QString &text, TextRole role, QWidget *parent) : QWidget(parent
 
 void Text::changed()
 {
-    _lines.reset();
+    _unwrapped.reset();
+    _wrapped.reset();
     _sizeHint.reset();
     updateGeometry();
     update();
@@ -99,73 +100,88 @@ const Text::Typeface &Text::typeface() const
     });
 }
 
-std::vector<Text::Line> Text::lines(qreal width) const
+Text::Layout Text::layOut(qreal width) const
 {
-    std::vector<Line> out;
+    Layout out;
     if (_text.isEmpty())
         return out;
     const QFont f = font();
-    const QFontMetricsF metrics(f);
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines start at their left edge; painting places them by the text's own alignment.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, f);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        auto &layout = *out.paragraphs.emplace_back(std::make_unique<QTextLayout>(paragraph, f));
         layout.setTextOption(option);
+        layout.setCacheEnabled(true); // keep the shaping for painting
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1.0, width));
-            out.push_back({paragraph.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+            out.lines.push_back({&layout, line.lineNumber(), {}, line.naturalTextWidth()});
         }
         layout.endLayout();
         if (paragraph.isEmpty())
-            out.push_back({QString(), 0});
+            out.lines.push_back({});
     }
-    if (_maxLines > 0 && int(out.size()) > _maxLines) {
+    for (const Line &line : out.lines)
+        out.widest = std::max(out.widest, line.width);
+    if (_maxLines > 0 && int(out.lines.size()) > _maxLines) {
         // The last kept line carries the rest of the text, elided.
         QString rest;
-        for (size_t i = size_t(_maxLines) - 1; i < out.size(); ++i)
-            rest += out[i].text;
-        out.resize(size_t(_maxLines));
-        out.back().text = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
-        out.back().width = metrics.horizontalAdvance(out.back().text);
+        for (size_t i = size_t(_maxLines) - 1; i < out.lines.size(); ++i) {
+            const Line &line = out.lines[i];
+            if (line.paragraph) {
+                const QTextLine shaped = line.paragraph->lineAt(line.index);
+                rest += line.paragraph->text().mid(shaped.textStart(), shaped.textLength());
+            }
+        }
+        out.lines.resize(size_t(_maxLines));
+        const QFontMetricsF metrics(f);
+        out.lines.back() = {nullptr, 0, metrics.elidedText(rest.simplified(), Qt::ElideRight, width), 0};
+        out.lines.back().width = metrics.horizontalAdvance(out.lines.back().elided);
+        out.elided = true;
     }
     return out;
 }
 
-const std::vector<Text::Line> &Text::linesFor(int width) const
+const Text::Layout &Text::unwrapped() const
 {
-    return _lines.get({font(), width, layoutDirection()}, [&] { return lines(width); });
+    // Wide enough for any paragraph to stay on one line.
+    constexpr qreal kUnbounded = 1e6;
+    return _unwrapped.get({font(), layoutDirection()}, [this] { return layOut(kUnbounded); });
+}
+
+const Text::Layout &Text::layoutFor(int width) const
+{
+    const Layout &oneLineEach = unwrapped();
+    if (!oneLineEach.elided && oneLineEach.widest <= width)
+        return oneLineEach;
+    return _wrapped.get({font(), width, layoutDirection()}, [&] { return layOut(width); });
 }
 
 QSize Text::sizeHint() const
 {
     return _sizeHint.get({font(), lineAdvance(), layoutDirection()}, [this] {
         constexpr qreal kWidest = 480;
-        const QFontMetricsF metrics(font());
-        qreal widest = 0;
-        const QStringList paragraphs = _text.split(QLatin1Char('\n'));
-        for (const QString &p : paragraphs)
-            widest = std::max(widest, metrics.horizontalAdvance(p));
-        const int w = int(std::ceil(std::min(widest, kWidest))) + 1;
-        if (widest > kWidest)
+        const Layout &oneLineEach = unwrapped();
+        const int w = int(std::ceil(std::min(oneLineEach.widest, kWidest))) + 1;
+        if (oneLineEach.widest > kWidest || oneLineEach.elided)
             return QSize(w, heightForWidth(w));
         // At its own width every paragraph is one line: no need to lay the text out for it.
-        const qsizetype count = _maxLines > 0 ? std::min(paragraphs.size(), qsizetype(_maxLines)) : paragraphs.size();
-        return QSize(w, int(std::ceil(double(count) * lineAdvance())));
+        return QSize(w, int(std::ceil(double(oneLineEach.lines.size()) * lineAdvance())));
     });
 }
 
 QSize Text::minimumSizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(std::min(metrics.horizontalAdvance(_text), metrics.averageCharWidth() * 4))),
-            int(std::ceil(lineAdvance()))};
+    return {int(std::ceil(std::min(unwrapped().widest, metrics.averageCharWidth() * 4))), int(std::ceil(lineAdvance()))};
 }
 
 int Text::heightForWidth(int width) const
 {
-    const size_t count = std::max<size_t>(1, linesFor(width).size());
+    const size_t count = std::max<size_t>(1, layoutFor(width).lines.size());
     return int(std::ceil(count * lineAdvance()));
 }
 
@@ -181,15 +197,22 @@ void Text::paintEvent(QPaintEvent *)
     painter.setFont(font());
     const qreal advance = lineAdvance();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment) & Qt::AlignHorizontal_Mask;
+    Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment) & Qt::AlignHorizontal_Mask;
+    if (!horizontal)
+        horizontal = rtl ? Qt::AlignRight : Qt::AlignLeft;
     qreal y = 0;
-    for (const Line &line : linesFor(width())) {
-        const QRectF box(0, y, width(), advance);
-        Qt::Alignment align = horizontal ? horizontal : (rtl ? Qt::AlignRight : Qt::AlignLeft);
-        QTextOption option(align | Qt::AlignVCenter);
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::NoWrap);
-        painter.drawText(box, line.text, option);
+    for (const Line &line : layoutFor(width()).lines) {
+        const qreal free = width() - line.width;
+        const qreal x = (horizontal & Qt::AlignRight) ? free : (horizontal & Qt::AlignHCenter) ? free / 2 : 0;
+        if (line.paragraph) {
+            const QTextLine shaped = line.paragraph->lineAt(line.index);
+            shaped.draw(&painter, QPointF(x, y + (advance - shaped.height()) / 2));
+        } else {
+            QTextOption option(horizontal | Qt::AlignVCenter);
+            option.setTextDirection(layoutDirection());
+            option.setWrapMode(QTextOption::NoWrap);
+            painter.drawText(QRectF(0, y, width(), advance), line.elided, option);
+        }
         y += advance;
     }
 }

@@ -9,7 +9,11 @@
 #include "platform/widgets/theme_data.h"
 #include "platform/widgets/theme_scope.h"
 
+#include <QTextLayout>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 namespace platform::widgets {
 
@@ -46,9 +50,21 @@ protected:
 
 private:
     ThemeLookup _theme;
+    // One line as laid out: drawn from its paragraph's kept shaping, or, for a last line cut
+    // short by the line limit, from its elided text.
     struct Line {
-        QString text;
-        qreal width;
+        const QTextLayout *paragraph = nullptr;
+        int index = 0;
+        QString elided;
+        qreal width = 0;
+    };
+    // The text laid out at one width. Shaping is the costly part of both layout and painting, so
+    // the paragraphs keep theirs and are drawn from it.
+    struct Layout {
+        std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+        std::vector<Line> lines;
+        qreal widest = 0;
+        bool elided = false;
     };
     struct Typeface {
         QFont font;
@@ -57,8 +73,11 @@ private:
     const Typeface &typeface() const;
     const QFont &font() const { return typeface().font; }
     qreal lineAdvance() const { return typeface().lineAdvance; }
-    std::vector<Line> lines(qreal width) const;
-    const std::vector<Line> &linesFor(int width) const;
+    Layout layOut(qreal width) const;
+    // Each paragraph on one line: what the size hints read, and the lines themselves at any
+    // width that holds the widest paragraph.
+    const Layout &unwrapped() const;
+    const Layout &layoutFor(int width) const;
     void changed();
 
     QString _text;
@@ -69,13 +88,13 @@ private:
     ColorPicker _color;
     Qt::Alignment _alignment = Qt::AlignLeading;
     int _maxLines = 0;
-    // Wrapping is the costly part of layout and painting: the lines of the last width asked for,
-    // and the size hint, are kept until the text, its font or the direction change. A palette
-    // that keeps the fonts only recolours.
+    // The layouts and the size hint are kept until the text, its font or the direction change;
+    // a palette that keeps the fonts only recolours.
     // The font and its metrics are asked for on every layout pass and palette change; building a
     // QFont and its metrics each time cost more than the layout. Keyed by what they come from.
     CachedValue<Typeface, QString, qreal, int, qreal> _typeface;
-    CachedValue<std::vector<Line>, QFont, int, Qt::LayoutDirection> _lines;
+    CachedValue<Layout, QFont, Qt::LayoutDirection> _unwrapped;
+    CachedValue<Layout, QFont, int, Qt::LayoutDirection> _wrapped;
     CachedValue<QSize, QFont, qreal, Qt::LayoutDirection> _sizeHint;
 };
 
