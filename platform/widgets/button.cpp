@@ -104,7 +104,11 @@ bool ButtonBase::hitButton(const QPoint &pos) const { return !_busy && QAbstract
 
 void ButtonBase::mousePressEvent(QMouseEvent *event)
 {
+    // Qt repaints a pressed button at once, and with it everything else waiting to be painted in
+    // the window, inside the press; the pressed look is as soon on screen from the next frame.
+    setUpdatesEnabled(false);
     QAbstractButton::mousePressEvent(event);
+    setUpdatesEnabled(true);
     if (isDown())
         _ripple.press(event->position());
 }

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/journey_app.h"
 
+#include "app/core/network/api_providers.h"
 #include "app/core/network/error_message.h"
 #include "app/core/network/request_failure.h"
 #include "tests/server/server_harness.h"
@@ -33,14 +34,16 @@ QString knownFamily(int port)
     return QString::fromStdString(*session.token());
 }
 
-// The texts the current page shows, once it has stopped loading (15 s at most).
+// The texts the current page shows, once it has stopped loading and nothing it asked of the
+// service is still on its way (15 s at most): a value still coming (the family's city) shows a
+// placeholder until it arrives.
 QStringList shownTexts(JourneyApp &app)
 {
     QWidget *page = nullptr;
     [[maybe_unused]] const bool settled = QTest::qWaitFor(
         [&] {
             page = app.router().currentPage();
-            if (!page)
+            if (!page || app.container().read(apiClientProvider)->requestsInFlight() > 0)
                 return false;
             const auto spinners = page->findChildren<QWidget *>(QStringLiteral("async_loading"));
             return std::none_of(spinners.begin(), spinners.end(), [page](QWidget *s) { return s->isVisibleTo(page); });

@@ -2,7 +2,10 @@
 // screen and every action that sends, over a slow service (every reply late by --delay ms): the
 // longest stall of each step and of the walk, against one frame at 60 Hz. A stall is the longest
 // gap between two beats of a 1 ms heartbeat timer on that thread. The service runs on a thread of
-// its own, so its work is not counted. Run on a Release build with QT_QPA_PLATFORM=offscreen:
+// its own, so its work is not counted. The walk begins at the window's first frame: until then
+// the window is not on screen and nothing can wait behind the thread (nestara-bench-startup
+// measures that part); its stall is printed apart. Run on a Release build with
+// QT_QPA_PLATFORM=offscreen:
 //   nestara-bench-responsiveness [--delay MS] [--runs N] [--explain]
 // --explain adds the longest single event delivery of each step's worst walk (receiver, event, and
 // the interface thread's processor time in it, which a busy machine does not inflate):
@@ -211,16 +214,31 @@ private:
     FakeService *_service = nullptr;
 };
 
+// Notes when a window has drawn its first frame.
+struct FirstFrame : QObject {
+    explicit FirstFrame(QWidget &window) { window.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        drawn = drawn || event->type() == QEvent::Paint;
+        return false;
+    }
+    bool drawn = false;
+};
+
 // The window as the family uses it during the walk.
 class Walk {
 public:
     Walk(const QString &baseUrl) : _context(TestContext::Options{.baseUrl = baseUrl, .token = QStringLiteral("token")}) {}
 
-    void show()
+    // Builds and shows the window, and returns once its first frame is drawn: the frame its host
+    // waits for before it puts the window on screen.
+    void start()
     {
         _root = std::make_unique<NestaraApp>(_context.container());
         _root->resize(1280, 720);
+        FirstFrame firstFrame(*_root);
         _root->show();
+        spinUntil([&] { return firstFrame.drawn; });
     }
     platform::router::Router &router() { return *_context.container().read(routerProvider); }
     QString path() { return router().currentLocation().section(QLatin1Char('?'), 0, 0); }
@@ -321,7 +339,7 @@ std::function<bool(Walk &)> postsForm(const char *formLocation, const char *form
 std::vector<Step> walkSteps()
 {
     return {
-        {"start, home", [](Walk &walk) { walk.show(); return true; }, at("/home")},
+        {"home", [](Walk &) { return true; }, at("/home")},
         {"family", goTo("/family")},
         {"solver", goTo("/solver")},
         {"solve", [](Walk &walk) {
@@ -403,8 +421,12 @@ int main(int argc, char **argv)
     std::vector<std::size_t> missed;
     SlowService service(delayMs);
     StallWatch watch;
+    std::vector<double> startups; // per run: until the first frame, before the window is on screen
     for (int run = 0; run < runs; ++run) {
         Walk walk(service.baseUrl());
+        watch.restart();
+        walk.start();
+        startups.push_back(watch.worstMs());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const long faultsBefore = threadPageFaults();
             const qint64 stepStart = monotonicNs();
@@ -453,6 +475,11 @@ int main(int argc, char **argv)
                                          .arg(why.what)
                                    : QString());
     }
+    const double startup = *std::max_element(startups.begin(), startups.end());
+    out << QStringLiteral("%1 %2 %3  (before the window is on screen: start-up, not an interaction)\n")
+               .arg(QStringLiteral("start-up"), -18)
+               .arg(startup, 8, 'f', 1)
+               .arg(startup / kFrameMs, 8, 'f', 2);
     out << QStringLiteral("%1 %2 %3  (%4)\n")
                .arg(QStringLiteral("overall"), -18)
                .arg(overall, 8, 'f', 1)
