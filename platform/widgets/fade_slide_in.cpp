@@ -20,23 +20,36 @@ namespace {
 // The time the entrances of one window may spend on their first pictures in one turn of the event
 // loop. A page's sections all begin to show in the same frame, and drawing every one of them into
 // its picture there held that frame for several; past the budget a section shows from the next
-// frame instead, when it is still nearly transparent. At least one section draws each turn.
+// frame instead, when it is still nearly transparent. A picture is begun only if it is expected
+// to fit in what is left, at the cost per pixel the window's pictures have had so far; at least
+// one section draws each turn.
 class FirstPictureBudget : public QObject {
 public:
     explicit FirstPictureBudget(QObject *window) : QObject(window) {}
 
-    bool allows() const { return _spent < kPerTurn; }
+    bool allows(qint64 pixels) const
+    {
+        if (_spent == std::chrono::nanoseconds::zero())
+            return true;
+        const auto expected = std::chrono::nanoseconds(qint64(_nanosecondsPerPixel * double(pixels)));
+        return _spent + expected < kPerTurn;
+    }
 
-    void spend(std::chrono::nanoseconds time)
+    void spend(std::chrono::nanoseconds time, qint64 pixels)
     {
         if (_spent == std::chrono::nanoseconds::zero())
             QMetaObject::invokeMethod(this, [this] { _spent = {}; }, Qt::QueuedConnection); // the next turn
         _spent += std::max(time, std::chrono::nanoseconds(1));
+        if (pixels > 0) {
+            const double rate = double(time.count()) / double(pixels);
+            _nanosecondsPerPixel = _nanosecondsPerPixel > 0 ? (_nanosecondsPerPixel + rate) / 2 : rate;
+        }
     }
 
 private:
     static constexpr std::chrono::milliseconds kPerTurn{6};
     std::chrono::nanoseconds _spent{};
+    double _nanosecondsPerPixel = 0;
 };
 
 } // namespace
@@ -65,14 +78,15 @@ protected:
             return;
         }
         FirstPictureBudget &budget = windowCompanion<FirstPictureBudget>(_section->window());
-        if (!budget.allows()) {
+        const qint64 pixels = qint64(_section->width()) * _section->height();
+        if (!budget.allows(pixels)) {
             update(); // the next frame
             return;
         }
         QElapsedTimer clock;
         clock.start();
         OpacityEffect::draw(painter);
-        budget.spend(std::chrono::nanoseconds(clock.nsecsElapsed()));
+        budget.spend(std::chrono::nanoseconds(clock.nsecsElapsed()), pixels);
         _drawn = true;
     }
 

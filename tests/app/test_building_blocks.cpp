@@ -135,18 +135,27 @@ private slots:
     }
 
     // Sections that begin to show together draw their first pictures over several frames when
-    // each is slow to draw, never all in one; every one of them shows in the end.
+    // each is slow to draw, never all in one; every one of them shows in the end. One within the
+    // budget on its own still waits when the next would not fit after it.
+    void slowSectionsDrawTheirFirstPicturesInTurn_data()
+    {
+        QTest::addColumn<int>("paintMs");
+        QTest::newRow("each over a turn's budget") << 8;
+        QTest::newRow("two over it together") << 4;
+    }
     void slowSectionsDrawTheirFirstPicturesInTurn()
     {
+        QFETCH(int, paintMs);
         struct Slow : QWidget {
             const int &frame;
+            const int paintMs;
             int firstFrame = -1;
-            explicit Slow(const int &frame) : frame(frame) {}
+            Slow(const int &frame, int paintMs) : frame(frame), paintMs(paintMs) {}
             void paintEvent(QPaintEvent *) override
             {
                 if (firstFrame < 0)
                     firstFrame = frame;
-                QThread::msleep(8); // more than a turn's budget for first pictures
+                QThread::msleep(paintMs);
             }
         };
         struct FrameCounter : QObject {
@@ -166,7 +175,7 @@ private slots:
         auto *column = new QVBoxLayout(window.get());
         std::vector<Slow *> sections;
         for (int i = 0; i < 3; ++i) {
-            sections.push_back(new Slow(frames.frame));
+            sections.push_back(new Slow(frames.frame, paintMs));
             column->addWidget(new FadeSlideIn(sections.back(), i));
         }
         QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return s->firstFrame >= 0; }));
