@@ -11,6 +11,7 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -58,20 +59,27 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
     _journeyEntrance->hide();
 
-    column->addSpace(metrics.betweenSections);
-    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
-    column->addSpace(metrics.underTitle);
-    auto *tools = new TileGrid(toolColumns, metrics.toolTileHeight, gap);
-    tools->setObjectName(QStringLiteral("toolGrid"));
-    entrance = kFirstToolEntrance;
-    for (const auto &tool : homeTools())
-        tools->addTile(new FadeSlideIn(
-            makeHomeTile(tool, false, metrics.toolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
-    column->layout()->addWidget(tools);
-    column->addSpace(metrics.afterHeader);
-    column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
     addStagedSection(column);
     addBodyStretch();
+    // The tools and the club lie below the first screenful and enter last: they are built on a
+    // later turn of the event loop, after the page's first frame, so that the turn a reply brings
+    // the page in (sign-in, a saved profile) holds the interface thread for less.
+    QTimer::singleShot(0, this, [this, column, pushTo, switchTo, gap] {
+        const HomeMetrics &home = AppStyle::of(this).home;
+        column->addSpace(home.betweenSections);
+        column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
+        column->addSpace(home.underTitle);
+        auto *tools = new TileGrid(toolColumns, home.toolTileHeight, gap);
+        tools->setObjectName(QStringLiteral("toolGrid"));
+        int entrance = kFirstToolEntrance;
+        for (const auto &tool : homeTools())
+            tools->addTile(new FadeSlideIn(
+                makeHomeTile(tool, false, home.toolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
+        column->layout()->addWidget(tools);
+        column->addSpace(home.afterHeader);
+        column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
+        _complete = true;
+    });
 
     // What the providers hold right now; loading and failures only leave things out.
     watch(meProvider, [this](const platform::state::AsyncValue<UserRecord> &me) {
