@@ -25,6 +25,20 @@ constexpr int kFirstTopicEntrance = 3;
 constexpr int kJourneyEntrance = 6;
 constexpr int kFirstToolEntrance = 8;
 constexpr int kClubEntrance = 14;
+
+// A grid of home tiles entering one after another from `firstEntrance`; a tile opens its target.
+template <std::size_t N>
+TileGrid *tileGrid(const QString &name, TileGrid::ColumnRule columns, int tileHeight, int gap, const std::array<HomeTile, N> &tiles,
+                   bool filledBadges, qreal badgeSize, int firstEntrance, const std::function<void(const QString &)> &open)
+{
+    auto *grid = new TileGrid(columns, tileHeight, gap);
+    grid->setObjectName(name);
+    int entrance = firstEntrance;
+    for (const HomeTile &tile : tiles)
+        grid->addTile(new FadeSlideIn(makeHomeTile(tile, filledBadges, badgeSize, [open, target = tile.target] { open(target); }),
+                                      entrance++));
+    return grid;
+}
 } // namespace
 
 HomePage::HomePage(const PageContext &context, QWidget *parent)
@@ -44,13 +58,8 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     column->add(new Text(QStringLiteral("موضوع‌های پرتکرار"), &TextTheme::titleMedium), 2);
     column->addSpace(metrics.underTitle);
 
-    auto *topics = new TileGrid(topicColumns, metrics.topicTileHeight, gap);
-    topics->setObjectName(QStringLiteral("topicGrid"));
-    int entrance = kFirstTopicEntrance;
-    for (const auto &topic : homeTopics())
-        topics->addTile(new FadeSlideIn(
-            makeHomeTile(topic, true, metrics.topicBadge, [switchTo, target = topic.target] { switchTo(target); }), entrance++));
-    column->layout()->addWidget(topics);
+    column->layout()->addWidget(tileGrid(QStringLiteral("topicGrid"), topicColumns, metrics.topicTileHeight, gap, homeTopics(),
+                                         true, metrics.topicBadge, kFirstTopicEntrance, switchTo));
 
     // Shown only while a profile is held, with the space above it; the card is made on the first stage.
     _journeySection->setObjectName(QStringLiteral("journeySection"));
@@ -69,13 +78,8 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
         column->addSpace(home.betweenSections);
         column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
         column->addSpace(home.underTitle);
-        auto *tools = new TileGrid(toolColumns, home.toolTileHeight, gap);
-        tools->setObjectName(QStringLiteral("toolGrid"));
-        int entrance = kFirstToolEntrance;
-        for (const auto &tool : homeTools())
-            tools->addTile(new FadeSlideIn(
-                makeHomeTile(tool, false, home.toolBadge, [pushTo, target = tool.target] { pushTo(target); }), entrance++));
-        column->layout()->addWidget(tools);
+        column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, home.toolTileHeight, gap, homeTools(),
+                                             false, home.toolBadge, kFirstToolEntrance, pushTo));
         column->addSpace(home.afterHeader);
         column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
         _complete = true;
