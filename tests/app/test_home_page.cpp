@@ -27,8 +27,6 @@ struct Home : AppWindow {
                      .size = {width, 800}})
     {
         go(routes::kHome);
-        // The sections below the first screenful come a turn after the page.
-        [[maybe_unused]] const bool complete = QTest::qWaitFor([this] { return page() && page()->isComplete(); });
     }
 
     HomePage *page() { return root->findChild<HomePage *>(); }
@@ -117,21 +115,6 @@ private slots:
         QCOMPARE(litNow, lit);
         journey->findChild<TapCard *>()->click();
         QTRY_COMPARE(home.router().currentLocation(), opens);
-    }
-
-    // The page arrives with its first screenful; the tools and the club follow on the next turn
-    // of the event loop.
-    void toolsAndClubFollowTheFirstScreenful()
-    {
-        AppWindow replies({.replies = {{{"GET", "/me/family"}, "null"}}});
-        NestaraApp window(replies.context.container());
-        auto *page = window.findChild<HomePage *>();
-        QVERIFY(page && !page->isComplete());
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("topicGrid")));
-        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("toolGrid")));
-        QTRY_VERIFY(page->isComplete());
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("toolGrid")));
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("clubCard")));
     }
 
     void gridColumns_data()

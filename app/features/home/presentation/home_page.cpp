@@ -11,7 +11,6 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nestara {
@@ -68,22 +67,15 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
     _journeyEntrance->hide();
 
+    column->addSpace(metrics.betweenSections);
+    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
+    column->addSpace(metrics.underTitle);
+    column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, metrics.toolTileHeight, gap, homeTools(),
+                                         false, metrics.toolBadge, kFirstToolEntrance, pushTo));
+    column->addSpace(metrics.afterHeader);
+    column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
     addStagedSection(column);
     addBodyStretch();
-    // The tools and the club lie below the first screenful and enter last: they are built on a
-    // later turn of the event loop, after the page's first frame, so that the turn a reply brings
-    // the page in (sign-in, a saved profile) holds the interface thread for less.
-    QTimer::singleShot(0, this, [this, column, pushTo, switchTo, gap] {
-        const HomeMetrics &home = AppStyle::of(this).home;
-        column->addSpace(home.betweenSections);
-        column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
-        column->addSpace(home.underTitle);
-        column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, home.toolTileHeight, gap, homeTools(),
-                                             false, home.toolBadge, kFirstToolEntrance, pushTo));
-        column->addSpace(home.afterHeader);
-        column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
-        _complete = true;
-    });
 
     // What the providers hold right now; loading and failures only leave things out.
     watch(meProvider, [this](const platform::state::AsyncValue<UserRecord> &me) {

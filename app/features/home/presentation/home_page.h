@@ -17,9 +17,6 @@ class HomePage : public Page {
 public:
     explicit HomePage(const PageContext &context, QWidget *parent = nullptr);
 
-    // Whether the sections below the first screenful are built (a turn after the page).
-    bool isComplete() const { return _complete; }
-
 private:
     void showJourney(const std::optional<QString> &stage);
 
@@ -27,7 +24,6 @@ private:
     QWidget *_journeySection;
     QWidget *_journeyEntrance = nullptr; // the section with its entrance and the space above it
     JourneyProgress *_journey = nullptr;
-    bool _complete = false;
 };
 
 } // namespace nestara
