@@ -18,8 +18,9 @@ namespace platform::widgets {
 class SnapshotFade : public QWidget {
     Q_OBJECT
 public:
-    // Snapshots `target` now and starts fading the snapshot out. A fade already running on the
-    // target is folded into the new snapshot. Does nothing (returns null) for a hidden target or
+    // Snapshots `target` as its window last showed it (drawing it only when the window holds no
+    // frame of it yet) and starts fading the snapshot out. A fade already running on the target is
+    // on screen, so it is part of the new snapshot. Does nothing (returns null) for a hidden target or
     // while animations are off.
     static SnapshotFade *start(QWidget *target, std::chrono::milliseconds duration);
     // Makes the picture a fade of `target` at its present size will draw into, on a pool thread:
