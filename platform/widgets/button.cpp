@@ -106,9 +106,12 @@ void ButtonBase::mousePressEvent(QMouseEvent *event)
 {
     // Qt repaints a pressed button at once, and with it everything else waiting to be painted in
     // the window, inside the press; the pressed look is as soon on screen from the next frame.
-    setUpdatesEnabled(false);
+    const bool holdRepaint = updatesEnabled(); // otherwise there is no repaint to hold
+    if (holdRepaint)
+        setUpdatesEnabled(false);
     QAbstractButton::mousePressEvent(event);
-    setUpdatesEnabled(true);
+    if (holdRepaint)
+        setUpdatesEnabled(true);
     if (isDown())
         _ripple.press(event->position());
 }
