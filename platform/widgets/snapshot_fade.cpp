@@ -145,8 +145,9 @@ SnapshotFade::SnapshotFade(QWidget *target) : QWidget(target), _animation(new QV
 
 void SnapshotFade::takeSnapshot()
 {
-    // A fade still running is part of what is shown, so the target is drawn with it into the
-    // spare picture, which then takes the shown one's place.
+    // A fade still running is part of what is shown, so it is in the new snapshot; a target drawn
+    // again draws the overlay's picture too, so the snapshot goes into the spare picture, which
+    // then takes the shown one's place.
     if (isVisible()) {
         drawInto(_spare);
         std::swap(_shown, _spare);

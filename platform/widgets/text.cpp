@@ -111,23 +111,30 @@ Text::Layout Text::layOut(qreal width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Lines start at their left edge; painting places them by the text's own alignment.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
-        auto &layout = *out.paragraphs.emplace_back(std::make_unique<QTextLayout>(paragraph, f));
+    // Lays `text` out in lines of `width`; its shaping is kept in `out` for painting.
+    const auto layOutParagraph = [&](const QString &text) {
+        auto &layout = *out.paragraphs.emplace_back(std::make_unique<QTextLayout>(text, f));
         layout.setTextOption(option);
-        layout.setCacheEnabled(true); // keep the shaping for painting
+        layout.setCacheEnabled(true);
+        std::vector<Line> lines;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1.0, width));
-            out.lines.push_back({&layout, line.lineNumber(), {}, line.naturalTextWidth()});
+            lines.push_back({&layout, line.lineNumber(), line.naturalTextWidth()});
         }
         layout.endLayout();
+        return lines;
+    };
+    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
+        const std::vector<Line> lines = layOutParagraph(paragraph);
+        out.lines.insert(out.lines.end(), lines.begin(), lines.end());
         if (paragraph.isEmpty())
             out.lines.push_back({});
     }
     for (const Line &line : out.lines)
         out.widest = std::max(out.widest, line.width);
     if (_maxLines > 0 && int(out.lines.size()) > _maxLines) {
-        // The last kept line carries the rest of the text, elided.
+        // The last kept line carries the rest of the text, elided to fit one line.
         QString rest;
         for (size_t i = size_t(_maxLines) - 1; i < out.lines.size(); ++i) {
             const Line &line = out.lines[i];
@@ -137,9 +144,8 @@ Text::Layout Text::layOut(qreal width) const
             }
         }
         out.lines.resize(size_t(_maxLines));
-        const QFontMetricsF metrics(f);
-        out.lines.back() = {nullptr, 0, metrics.elidedText(rest.simplified(), Qt::ElideRight, width), 0};
-        out.lines.back().width = metrics.horizontalAdvance(out.lines.back().elided);
+        const std::vector<Line> last = layOutParagraph(QFontMetricsF(f).elidedText(rest.simplified(), Qt::ElideRight, width));
+        out.lines.back() = last.empty() ? Line{} : last.front();
         out.elided = true;
     }
     return out;
@@ -194,7 +200,6 @@ void Text::paintEvent(QPaintEvent *)
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.38f);
     painter.setPen(color);
-    painter.setFont(font());
     const qreal advance = lineAdvance();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment) & Qt::AlignHorizontal_Mask;
@@ -204,14 +209,9 @@ void Text::paintEvent(QPaintEvent *)
     for (const Line &line : layoutFor(width()).lines) {
         const qreal free = width() - line.width;
         const qreal x = (horizontal & Qt::AlignRight) ? free : (horizontal & Qt::AlignHCenter) ? free / 2 : 0;
-        if (line.paragraph) {
+        if (line.paragraph) { // not an empty paragraph
             const QTextLine shaped = line.paragraph->lineAt(line.index);
             shaped.draw(&painter, QPointF(x, y + (advance - shaped.height()) / 2));
-        } else {
-            QTextOption option(horizontal | Qt::AlignVCenter);
-            option.setTextDirection(layoutDirection());
-            option.setWrapMode(QTextOption::NoWrap);
-            painter.drawText(QRectF(0, y, width(), advance), line.elided, option);
         }
         y += advance;
     }

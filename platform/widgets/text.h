@@ -50,16 +50,15 @@ protected:
 
 private:
     ThemeLookup _theme;
-    // One line as laid out: drawn from its paragraph's kept shaping, or, for a last line cut
-    // short by the line limit, from its elided text.
+    // One line as laid out, drawn from its paragraph's kept shaping (none for an empty paragraph).
     struct Line {
         const QTextLayout *paragraph = nullptr;
         int index = 0;
-        QString elided;
         qreal width = 0;
     };
     // The text laid out at one width. Shaping is the costly part of both layout and painting, so
-    // the paragraphs keep theirs and are drawn from it.
+    // the paragraphs keep theirs and are drawn from it; a last line cut short by the line limit is
+    // a paragraph of its own, the elided text.
     struct Layout {
         std::vector<std::unique_ptr<QTextLayout>> paragraphs;
         std::vector<Line> lines;

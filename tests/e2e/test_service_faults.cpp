@@ -34,6 +34,13 @@ QString knownFamily(int port)
     return QString::fromStdString(*session.token());
 }
 
+bool anyShownLoading(JourneyApp &app)
+{
+    QWidget *page = app.router().currentPage();
+    const auto loading = page ? page->findChildren<QWidget *>(QStringLiteral("async_loading")) : QList<QWidget *>();
+    return std::any_of(loading.begin(), loading.end(), [page](QWidget *w) { return w->isVisibleTo(page); });
+}
+
 // The texts the current page shows, once it has stopped loading and nothing it asked of the
 // service is still on its way (15 s at most): a value still coming (the family's city) shows a
 // placeholder until it arrives.
@@ -43,10 +50,7 @@ QStringList shownTexts(JourneyApp &app)
     [[maybe_unused]] const bool settled = QTest::qWaitFor(
         [&] {
             page = app.router().currentPage();
-            if (!page || app.container().read(apiClientProvider)->requestsInFlight() > 0)
-                return false;
-            const auto spinners = page->findChildren<QWidget *>(QStringLiteral("async_loading"));
-            return std::none_of(spinners.begin(), spinners.end(), [page](QWidget *s) { return s->isVisibleTo(page); });
+            return page && app.container().read(apiClientProvider)->requestsInFlight() == 0 && !anyShownLoading(app);
         },
         15000);
     QStringList texts;
@@ -63,13 +67,6 @@ bool showsAnError(JourneyApp &app)
     QWidget *page = app.router().currentPage();
     const auto errors = page ? page->findChildren<QWidget *>(QStringLiteral("async_error")) : QList<QWidget *>();
     return std::any_of(errors.begin(), errors.end(), [page](QWidget *e) { return e->isVisibleTo(page); });
-}
-
-bool anyShownLoading(JourneyApp &app)
-{
-    QWidget *page = app.router().currentPage();
-    const auto loading = page ? page->findChildren<QWidget *>(QStringLiteral("async_loading")) : QList<QWidget *>();
-    return std::any_of(loading.begin(), loading.end(), [page](QWidget *w) { return w->isVisibleTo(page); });
 }
 
 QString shownError(JourneyApp &app)
