@@ -9,36 +9,47 @@
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace platform::widgets {
 
 namespace {
 
-// The time the entrances of one window may spend on their first pictures in one turn of the event
-// loop. A page's sections all begin to show in the same frame, and drawing every one of them into
-// its picture there held that frame for several; past the budget a section shows from the next
-// frame instead, when it is still nearly transparent. A picture is begun only if it is expected
-// to fit in what is left, at the cost per pixel the window's pictures have had so far; at least
-// one section draws each turn.
+// The time the entrances of one window may spend on their first pictures in one frame. A page's
+// sections all begin to show in the same frame, and drawing every one of them into its picture
+// there held that frame for several; past the budget a section shows from a later frame instead,
+// when it is still nearly transparent. A picture is begun only if it is expected to fit in what is
+// left, at the cost per pixel the window's pictures have had so far; at least one section draws
+// each frame. The budget renews a frame after it was first spent, on a timer: renewed by the next
+// turn of the event loop instead, two slow pictures could follow each other with nothing between
+// them (a paint posted during a paint runs before the loop's timers and input).
 class FirstPictureBudget : public QObject {
 public:
-    explicit FirstPictureBudget(QObject *window) : QObject(window) {}
+    explicit FirstPictureBudget(QObject *window) : QObject(window)
+    {
+        _renewal.setSingleShot(true);
+        _renewal.setTimerType(Qt::PreciseTimer);
+        _renewal.setInterval(kFrame);
+        connect(&_renewal, &QTimer::timeout, this, &FirstPictureBudget::renew);
+    }
 
     bool allows(qint64 pixels) const
     {
         if (_spent == std::chrono::nanoseconds::zero())
             return true;
         const auto expected = std::chrono::nanoseconds(qint64(_nanosecondsPerPixel * double(pixels)));
-        return _spent + expected < kPerTurn;
+        return _spent + expected < kPerFrame;
     }
 
     void spend(std::chrono::nanoseconds time, qint64 pixels)
     {
-        if (_spent == std::chrono::nanoseconds::zero())
-            QMetaObject::invokeMethod(this, [this] { _spent = {}; }, Qt::QueuedConnection); // the next turn
+        if (!_renewal.isActive())
+            _renewal.start();
         _spent += std::max(time, std::chrono::nanoseconds(1));
         if (pixels > 0) {
             const double rate = double(time.count()) / double(pixels);
@@ -46,10 +57,28 @@ public:
         }
     }
 
+    // A picture that did not fit is drawn once the budget renews.
+    void wait(QGraphicsEffect *effect)
+    {
+        if (!_waiting.contains(effect))
+            _waiting.push_back(effect);
+    }
+
 private:
-    static constexpr std::chrono::milliseconds kPerTurn{6};
+    void renew()
+    {
+        _spent = {};
+        for (const QPointer<QGraphicsEffect> &effect : std::exchange(_waiting, {}))
+            if (effect)
+                effect->update();
+    }
+
+    static constexpr std::chrono::milliseconds kPerFrame{6};
+    static constexpr std::chrono::milliseconds kFrame{16};
     std::chrono::nanoseconds _spent{};
     double _nanosecondsPerPixel = 0;
+    QTimer _renewal;
+    QList<QPointer<QGraphicsEffect>> _waiting;
 };
 
 } // namespace
@@ -80,7 +109,7 @@ protected:
         FirstPictureBudget &budget = windowCompanion<FirstPictureBudget>(_section->window());
         const qint64 pixels = qint64(_section->width()) * _section->height();
         if (!budget.allows(pixels)) {
-            update(); // the next frame
+            budget.wait(this);
             return;
         }
         QElapsedTimer clock;

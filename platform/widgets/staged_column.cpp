@@ -9,6 +9,8 @@ namespace platform::widgets {
 StagedColumn::StagedColumn(std::vector<Factory> items, int spacing, int firstHeight, QWidget *parent)
     : QWidget(parent), _items(std::move(items)), _layout(new QVBoxLayout(this))
 {
+    _nextPart.setSingleShot(true);
+    connect(&_nextPart, &QTimer::timeout, this, &StagedColumn::buildPart);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(spacing);
     int height = 0;
@@ -27,22 +29,26 @@ void StagedColumn::buildNext()
     ++_built;
 }
 
-// One part per turn: as many items as fit the budget, then back to the event loop. The timer is
-// a child, so a column destroyed meanwhile (its page closed) builds nothing more.
+// As many items as fit the budget, then back to the event loop.
+void StagedColumn::buildPart()
+{
+    QElapsedTimer spent;
+    spent.start();
+    do
+        buildNext();
+    while (!isComplete() && spent.elapsed() < kBudget.count());
+    scheduleRest();
+}
+
+// One part per turn. The next part waits on a timer rather than a posted call: posted calls run
+// back to back before the loop's timers and input, so two parts could hold the thread together.
 void StagedColumn::scheduleRest()
 {
     if (isComplete()) {
         emit completed();
         return;
     }
-    QTimer::singleShot(0, this, [this] {
-        QElapsedTimer spent;
-        spent.start();
-        do
-            buildNext();
-        while (!isComplete() && spent.elapsed() < kBudget.count());
-        scheduleRest();
-    });
+    _nextPart.start(0);
 }
 
 } // namespace platform::widgets

@@ -4,6 +4,7 @@
 // a few at a time on later turns of the event loop, so that a long list never holds the interface
 // thread for more than a frame and a key pressed meanwhile is handled between two parts.
 
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -34,10 +35,12 @@ signals:
 
 private:
     void buildNext();
+    void buildPart();
     void scheduleRest();
 
     std::vector<Factory> _items;
     QVBoxLayout *_layout;
+    QTimer _nextPart;
     int _built = 0;
 };
 

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -135,53 +136,48 @@ private slots:
     }
 
     // Sections that begin to show together draw their first pictures over several frames when
-    // each is slow to draw, never all in one; every one of them shows in the end. One within the
-    // budget on its own still waits when the next would not fit after it.
+    // each is slow to draw, never all in one, and the loop's timers (and with them input) run
+    // between two of them; every one of them shows in the end. One within the budget on its own
+    // still waits when the next would not fit after it.
     void slowSectionsDrawTheirFirstPicturesInTurn_data()
     {
         QTest::addColumn<int>("paintMs");
-        QTest::newRow("each over a turn's budget") << 8;
+        QTest::newRow("each over a frame's budget") << 8;
         QTest::newRow("two over it together") << 4;
     }
     void slowSectionsDrawTheirFirstPicturesInTurn()
     {
         QFETCH(int, paintMs);
         struct Slow : QWidget {
-            const int &frame;
+            const int &beats;
             const int paintMs;
-            int firstFrame = -1;
-            Slow(const int &frame, int paintMs) : frame(frame), paintMs(paintMs) {}
+            int firstBeat = -1;
+            Slow(const int &beats, int paintMs) : beats(beats), paintMs(paintMs) {}
             void paintEvent(QPaintEvent *) override
             {
-                if (firstFrame < 0)
-                    firstFrame = frame;
+                if (firstBeat < 0)
+                    firstBeat = beats;
                 QThread::msleep(paintMs);
-            }
-        };
-        struct FrameCounter : QObject {
-            int frame = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::UpdateRequest)
-                    ++frame;
-                return false;
             }
         };
         const Animations::Scope moving(true);
         auto window = themedWindow("firoozeh", {300, 300});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        FrameCounter frames;
-        window->installEventFilter(&frames);
+        int beats = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+        heartbeat.start(1);
         auto *column = new QVBoxLayout(window.get());
         std::vector<Slow *> sections;
         for (int i = 0; i < 3; ++i) {
-            sections.push_back(new Slow(frames.frame, paintMs));
+            sections.push_back(new Slow(beats, paintMs));
             column->addWidget(new FadeSlideIn(sections.back(), i));
         }
-        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return s->firstFrame >= 0; }));
-        QVERIFY(sections[0]->firstFrame != sections[1]->firstFrame);
-        QVERIFY(sections[1]->firstFrame != sections[2]->firstFrame);
-        QVERIFY(sections[0]->firstFrame != sections[2]->firstFrame);
+        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return s->firstBeat >= 0; }));
+        QVERIFY(sections[0]->firstBeat != sections[1]->firstBeat);
+        QVERIFY(sections[1]->firstBeat != sections[2]->firstBeat);
+        QVERIFY(sections[0]->firstBeat != sections[2]->firstBeat);
     }
 
     // A section that has not begun to show is not painted at all; as it fades in, it is.

@@ -18,6 +18,7 @@
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/snapshot_fade.h"
+#include "platform/widgets/staged_column.h"
 #include "platform/widgets/switch.h"
 #include "platform/widgets/tab_view.h"
 #include "platform/widgets/text.h"
@@ -38,6 +39,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -1132,6 +1134,31 @@ private slots:
         QVERIFY(work->finished());
         QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("posted by 1"), QStringLiteral("2"),
                                    QStringLiteral("3")}));
+    }
+
+    // A column whose items are each slower than a part's budget builds one per part, and the
+    // loop's timers (and with them input) run between two parts, not only between two bursts.
+    void aStagedColumnLetsTheLoopRunBetweenParts()
+    {
+        int beats = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+        heartbeat.start(1);
+        std::vector<int> builtAtBeat;
+        std::vector<StagedColumn::Factory> items;
+        for (int i = 0; i < 4; ++i)
+            items.push_back([&] {
+                builtAtBeat.push_back(beats);
+                QThread::msleep(StagedColumn::kBudget.count() + 2);
+                return new QLabel(QStringLiteral("بند"));
+            });
+        StagedColumn column(std::move(items), 0, 0);
+        QCOMPARE(column.built(), 1);
+        QTRY_VERIFY(column.isComplete());
+        QCOMPARE(builtAtBeat.size(), std::size_t(4));
+        for (std::size_t i = 1; i < builtAtBeat.size(); ++i)
+            QVERIFY2(builtAtBeat[i] > builtAtBeat[i - 1], qPrintable(QStringLiteral("part %1").arg(i)));
     }
 
     // An entrance that only changes opacity draws the picture it kept; a change inside the faded
