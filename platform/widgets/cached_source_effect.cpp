@@ -19,10 +19,24 @@ QPixmap CachedSourceEffect::cachedSource(QPoint *offset)
     // Qt keeps the source's last picture in its pixmap cache until anything inside the source is
     // updated (or the cache needs the room); while the copy kept here still shares it, nothing has
     // changed. An updated source, or a picture the cache could not hold, is rendered again.
-    if (_picture.isNull() || _picture.isDetached()) {
+    if (needsRendering()) {
         _picture = QPixmap(); // freed first, so the new picture can take its memory
         _picture = sourcePixmap(Qt::LogicalCoordinates, &_offset);
+        _renderedSize = sourceBoundingRect(Qt::LogicalCoordinates).size();
     }
+    *offset = _offset;
+    return _picture;
+}
+
+bool CachedSourceEffect::needsRendering() const { return _picture.isNull() || _picture.isDetached(); }
+
+bool CachedSourceEffect::keepsPictureOfSameSize() const
+{
+    return !_picture.isNull() && sourceBoundingRect(Qt::LogicalCoordinates).size() == _renderedSize;
+}
+
+QPixmap CachedSourceEffect::keptPicture(QPoint *offset) const
+{
     *offset = _offset;
     return _picture;
 }
@@ -54,6 +68,11 @@ void OpacityEffect::draw(QPainter *painter)
         return;
     QPoint offset;
     const QPixmap picture = cachedSource(&offset);
+    drawFaded(painter, picture, offset);
+}
+
+void OpacityEffect::drawFaded(QPainter *painter, const QPixmap &picture, QPoint offset) const
+{
     painter->save();
     painter->setOpacity(_opacity);
     painter->drawPixmap(offset + _shift, picture);

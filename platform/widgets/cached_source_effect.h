@@ -17,10 +17,17 @@ public:
 protected:
     // The source in logical coordinates, and where it goes (as sourcePixmap gives them).
     QPixmap cachedSource(QPoint *offset);
+    // Whether cachedSource would render the source again (nothing kept, or changed since).
+    bool needsRendering() const;
+    // The last picture rendered, stale or not, while the source keeps the size it was rendered at:
+    // a section moved by a change above it looks the same as it did.
+    bool keepsPictureOfSameSize() const;
+    QPixmap keptPicture(QPoint *offset) const;
 
 private:
     QPixmap _picture;
     QPoint _offset;
+    QSizeF _renderedSize;
 };
 
 // Opacity (and a shift) as an entrance fades a widget in, from the kept picture. Fully opaque
@@ -37,6 +44,8 @@ public:
 
 protected:
     void draw(QPainter *painter) override;
+    // Draws `picture` (put at `offset`) with the opacity and shift.
+    void drawFaded(QPainter *painter, const QPixmap &picture, QPoint offset) const;
 
 private:
     qreal _opacity = 1;

@@ -20,22 +20,23 @@ namespace platform::widgets {
 
 namespace {
 
-// The time the entrances of one window may spend on their first pictures in one frame. A page's
+// The time the entrances of one window may spend drawing their pictures in one frame. A page's
 // sections all begin to show in the same frame, and drawing every one of them into its picture
-// there held that frame for several; past the budget a section shows from a later frame instead,
-// when it is still nearly transparent. A picture is begun only if it is expected to fit in what is
-// left, at the cost per pixel the window's pictures have had so far; at least one section draws
-// each frame. The budget renews a frame after it was first spent, on a timer: renewed by the next
-// turn of the event loop instead, two slow pictures could follow each other with nothing between
-// them (a paint posted during a paint runs before the loop's timers and input).
-class FirstPictureBudget : public QObject {
+// there held that frame for several; so did a change that moved them all (a section appearing
+// above). Past the budget a picture is drawn in a later frame instead. A picture is begun only if
+// it is expected to fit in what is left, at the cost per pixel the window's pictures have had so
+// far; at least one is drawn each frame. The budget renews a frame after it was first spent, on a
+// timer: renewed by the next turn of the event loop instead, two slow pictures could follow each
+// other with nothing between them (a paint posted during a paint runs before the loop's timers
+// and input).
+class PictureBudget : public QObject {
 public:
-    explicit FirstPictureBudget(QObject *window) : QObject(window)
+    explicit PictureBudget(QObject *window) : QObject(window)
     {
         _renewal.setSingleShot(true);
         _renewal.setTimerType(Qt::PreciseTimer);
         _renewal.setInterval(kFrame);
-        connect(&_renewal, &QTimer::timeout, this, &FirstPictureBudget::renew);
+        connect(&_renewal, &QTimer::timeout, this, &PictureBudget::renew);
     }
 
     bool allows(qint64 pixels) const
@@ -84,9 +85,12 @@ private:
 } // namespace
 
 // Not yet showing (progress 0) it draws nothing: rendering the section to see nothing would cost a
-// whole offscreen paint, which on a page's first frame is most of the frame. Its first picture
-// waits for the window's budget (FirstPictureBudget); pictures drawn again after a change inside
-// never wait, or the section would blink.
+// whole offscreen paint, which on a page's first frame is most of the frame. Every picture waits
+// for the window's budget (PictureBudget). Meanwhile the first shows nothing, the section
+// being nearly transparent still; a picture to draw again after a change shows the last one,
+// which is right for a section only moved (a section appearing above it) and a frame late for a
+// change inside. A section resized never waits: its last picture no longer fits, and showing
+// nothing would make it blink.
 class FadeSlideIn::Effect : public OpacityEffect {
 public:
     explicit Effect(QWidget *parent) : OpacityEffect(parent), _section(parent) { setProgress(0); }
@@ -102,14 +106,20 @@ public:
 protected:
     void draw(QPainter *painter) override
     {
-        if (_drawn || opacity() <= 0 || (opacity() >= 1 && shift().isNull())) {
+        if (opacity() <= 0 || (opacity() >= 1 && shift().isNull()) || !needsRendering()) {
             OpacityEffect::draw(painter);
             return;
         }
-        FirstPictureBudget &budget = windowCompanion<FirstPictureBudget>(_section->window());
+        const bool kept = keepsPictureOfSameSize();
+        PictureBudget &budget = windowCompanion<PictureBudget>(_section->window());
         const qint64 pixels = qint64(_section->width()) * _section->height();
-        if (!budget.allows(pixels)) {
+        if ((kept || !_drawn) && !budget.allows(pixels)) {
             budget.wait(this);
+            if (kept) {
+                QPoint offset;
+                const QPixmap picture = keptPicture(&offset);
+                drawFaded(painter, picture, offset);
+            }
             return;
         }
         QElapsedTimer clock;

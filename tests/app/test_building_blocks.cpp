@@ -180,6 +180,66 @@ private slots:
         QVERIFY(sections[0]->firstBeat != sections[2]->firstBeat);
     }
 
+    // A section appearing above entering sections moves them all; each draws its picture again
+    // within the frame's budget, not all in one frame, and the loop's timers run between them.
+    void movedSectionsDrawTheirPicturesAgainInTurn()
+    {
+        struct Slow : QWidget {
+            const int &beats;
+            std::vector<int> paintedAtBeat;
+            explicit Slow(const int &beats) : beats(beats) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+            QSize sizeHint() const override { return {200, 60}; }
+            void paintEvent(QPaintEvent *) override
+            {
+                paintedAtBeat.push_back(beats);
+                QThread::msleep(8);
+            }
+        };
+        const Animations::Scope moving(true);
+        auto window = themedWindow("firoozeh", {300, 400});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        int beats = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+        heartbeat.start(1);
+        auto *column = new QVBoxLayout(window.get());
+        std::vector<Slow *> sections;
+        std::vector<FadeSlideIn *> entrances;
+        for (int i = 0; i < 3; ++i) {
+            sections.push_back(new Slow(beats));
+            // The longest entrances: still running when the picture is drawn again.
+            entrances.push_back(new FadeSlideIn(sections.back(), FadeSlideIn::kMaxIndex - 2 + i));
+            column->addWidget(entrances.back());
+        }
+        column->addStretch(1); // the sections keep their size when one appears above
+        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return !s->paintedAtBeat.empty(); }));
+        const auto drawn = [&] {
+            std::vector<std::size_t> counts;
+            for (const Slow *s : sections)
+                counts.push_back(s->paintedAtBeat.size());
+            return counts;
+        };
+        const std::vector<std::size_t> before = drawn();
+        auto *above = new QWidget;
+        above->setFixedHeight(40);
+        column->insertWidget(0, above);
+        const auto allDrawnAgain = [&] {
+            for (std::size_t i = 0; i < sections.size(); ++i)
+                if (sections[i]->paintedAtBeat.size() <= before[i])
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(allDrawnAgain());
+        QVERIFY(std::all_of(entrances.begin(), entrances.end(), [](const FadeSlideIn *e) { return e->isRunning(); }));
+        std::vector<int> again;
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            again.push_back(sections[i]->paintedAtBeat[before[i]]);
+        QVERIFY(again[0] != again[1]);
+        QVERIFY(again[1] != again[2]);
+        QVERIFY(again[0] != again[2]);
+    }
+
     // A section that has not begun to show is not painted at all; as it fades in, it is.
     void aSectionNotYetShowingIsNotPainted()
     {
