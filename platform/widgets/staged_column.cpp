@@ -1,5 +1,7 @@
 #include "platform/widgets/staged_column.h"
 
+#include "platform/widgets/after_next_frame.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,7 +20,12 @@ StagedColumn::StagedColumn(std::vector<Factory> items, int spacing, int firstHei
         buildNext();
         height += _layout->itemAt(_built - 1)->widget()->sizeHint().height() + spacing;
     }
-    scheduleRest();
+    // The rest begins once the first part is on screen: begun on a timer now, it would run before
+    // the frame that shows the column.
+    if (isComplete())
+        emit completed();
+    else
+        afterNextFrame(this, [this] { buildPart(); });
 }
 
 void StagedColumn::buildNext()
