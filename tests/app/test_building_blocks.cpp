@@ -12,6 +12,8 @@
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
+#include "tests/support/heartbeat.h"
+
 #include <qcoro/qcorotimer.h>
 
 #include <QLabel>
@@ -163,11 +165,8 @@ private slots:
         const Animations::Scope moving(true);
         auto window = themedWindow("firoozeh", {300, 300});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        int beats = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
-        heartbeat.start(1);
+        const Heartbeat heartbeat;
+        const int &beats = heartbeat.beats();
         auto *column = new QVBoxLayout(window.get());
         std::vector<Slow *> sections;
         for (int i = 0; i < 3; ++i) {
@@ -198,11 +197,8 @@ private slots:
         const Animations::Scope moving(true);
         auto window = themedWindow("firoozeh", {300, 400});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        int beats = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
-        heartbeat.start(1);
+        const Heartbeat heartbeat;
+        const int &beats = heartbeat.beats();
         auto *column = new QVBoxLayout(window.get());
         std::vector<Slow *> sections;
         std::vector<FadeSlideIn *> entrances;

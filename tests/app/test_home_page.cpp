@@ -8,6 +8,7 @@
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
 #include "tests/support/app_window.h"
+#include "tests/support/heartbeat.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
@@ -168,11 +169,8 @@ private slots:
                 return false;
             }
         };
-        int beats = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
-        heartbeat.start(1);
+        const Heartbeat heartbeat;
+        const int &beats = heartbeat.beats();
 
         AppWindow app; // its window built here, so that its first frame is seen
         app.root = std::make_unique<NestaraApp>(app.context.container());

@@ -1,7 +1,7 @@
 // Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
 
-#include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/after_next_frame.h"
+#include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/animations.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
@@ -26,6 +26,8 @@
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/theme_scope.h"
 #include "platform/widgets/top_bar.h"
+
+#include "tests/support/heartbeat.h"
 
 #include <QAccessible>
 #include <QEventLoop>
@@ -1160,11 +1162,8 @@ private slots:
                 QThread::msleep(3); // a frame long enough for the heartbeat to be due after it
             }
         };
-        int beats = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
-        heartbeat.start(1);
+        const Heartbeat heartbeat;
+        const int &beats = heartbeat.beats();
         QWidget top;
         top.resize(200, 200);
         if (window == QLatin1String("on screen")) {
@@ -1197,11 +1196,8 @@ private slots:
     // loop's timers (and with them input) run between two parts, not only between two bursts.
     void aStagedColumnLetsTheLoopRunBetweenParts()
     {
-        int beats = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
-        heartbeat.start(1);
+        const Heartbeat heartbeat;
+        const int &beats = heartbeat.beats();
         std::vector<int> builtAtBeat;
         std::vector<StagedColumn::Factory> items;
         for (int i = 0; i < 4; ++i)
