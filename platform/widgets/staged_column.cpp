@@ -1,7 +1,5 @@
 #include "platform/widgets/staged_column.h"
 
-#include "platform/widgets/after_next_frame.h"
-
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,12 +18,7 @@ StagedColumn::StagedColumn(std::vector<Factory> items, int spacing, int firstHei
         buildNext();
         height += _layout->itemAt(_built - 1)->widget()->sizeHint().height() + spacing;
     }
-    // The rest begins once the first part is on screen: begun on a timer now, it would run before
-    // the frame that shows the column.
-    if (isComplete())
-        emit completed();
-    else
-        afterNextFrame(this, [this] { buildPart(); });
+    scheduleRest();
 }
 
 void StagedColumn::buildNext()

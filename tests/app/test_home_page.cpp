@@ -8,16 +8,13 @@
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
 #include "tests/support/app_window.h"
-#include "tests/support/heartbeat.h"
 #include "tests/support/model_samples.h"
 #include "tests/support/test_helpers.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 using namespace nestara;
 using namespace nestara::test;
@@ -33,17 +30,12 @@ struct Home : AppWindow {
     }
 
     HomePage *page() { return root->findChild<HomePage *>(); }
-    // The tile of this title once it is there (the tools come a turn after the page).
     QAbstractButton *tile(const QString &title)
     {
-        QAbstractButton *found = nullptr;
-        [[maybe_unused]] const bool there = QTest::qWaitFor([&] {
-            for (auto *card : page()->findChildren<TapCard *>())
-                if (card->accessibleName() == title || card->accessibleName().startsWith(title + QStringLiteral("، ")))
-                    found = card;
-            return found != nullptr;
-        }, 5000);
-        return found;
+        for (auto *card : page()->findChildren<TapCard *>())
+            if (card->accessibleName() == title || card->accessibleName().startsWith(title + QStringLiteral("، ")))
+                return card;
+        return nullptr;
     }
 };
 
@@ -143,59 +135,9 @@ private slots:
         QFETCH(int, tools);
         Home home("{}", "null", 1200);
         QVERIFY(home.page());
-        QTRY_VERIFY(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid")));
         home.root->resize(width, 800); // crossing the threshold while shown
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("topicGrid"))->columns(), topics);
         QTRY_COMPARE(home.page()->findChild<TileGrid *>(QStringLiteral("toolGrid"))->columns(), tools);
-    }
-
-    // The first screenful is drawn in the frame that shows the page; the tools and the club below
-    // it come in a later turn of the event loop, after timers (and input) have run. A key pressed
-    // before they are there is handled.
-    void belowTheFirstScreenfulComesAfterTheFirstFrame()
-    {
-        struct FirstPaint : QObject {
-            QWidget *page = nullptr;
-            const int &beats;
-            int paintedAt = -1;
-            bool toolsAtFirstPaint = false;
-            explicit FirstPaint(const int &beats) : beats(beats) {}
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint && paintedAt < 0) {
-                    paintedAt = beats;
-                    toolsAtFirstPaint = page->findChild<TileGrid *>(QStringLiteral("toolGrid")) != nullptr;
-                }
-                return false;
-            }
-        };
-        const Heartbeat heartbeat;
-        const int &beats = heartbeat.beats();
-
-        AppWindow app; // its window built here, so that its first frame is seen
-        app.root = std::make_unique<NestaraApp>(app.context.container());
-        app.root->resize(1000, 760);
-        auto *page = app.root->findChild<HomePage *>();
-        QVERIFY(page);
-        QVERIFY(page->findChild<TileGrid *>(QStringLiteral("topicGrid")));
-        QVERIFY(!page->findChild<TileGrid *>(QStringLiteral("toolGrid")));
-        FirstPaint firstPaint(beats);
-        firstPaint.page = page;
-        page->findChild<TileGrid *>(QStringLiteral("topicGrid"))->installEventFilter(&firstPaint);
-        app.root->show();
-
-        auto *concern = page->findChild<QAbstractButton *>(QStringLiteral("concernBar"));
-        concern->setFocus();
-        QTest::keyClick(concern, Qt::Key_Tab);
-        QVERIFY(app.root->focusWidget() && app.root->focusWidget() != concern);
-        QVERIFY(!page->findChild<TileGrid *>(QStringLiteral("toolGrid")));
-
-        int builtAt = -1;
-        QTRY_VERIFY(page->findChild<TileGrid *>(QStringLiteral("toolGrid")) && (builtAt = beats) >= 0);
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("clubCard")));
-        QVERIFY(firstPaint.paintedAt >= 0);
-        QVERIFY(!firstPaint.toolsAtFirstPaint);
-        QVERIFY(builtAt > firstPaint.paintedAt);
     }
 
     // Each section enters at its own index: a tile after its grid's title, the club last.

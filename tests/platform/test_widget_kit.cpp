@@ -1,6 +1,5 @@
 // Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
 
-#include "platform/widgets/after_next_frame.h"
 #include "platform/widgets/ratio_grid_layout.h"
 #include "platform/widgets/animations.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -1137,59 +1136,6 @@ private slots:
         QVERIFY(work->finished());
         QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("posted by 1"), QStringLiteral("2"),
                                    QStringLiteral("3")}));
-    }
-
-    // Work after the next frame runs once the window has drawn the widget, with the loop's timers
-    // run in between; a widget never shown does not wait, and a widget gone takes its work along.
-    void workAfterTheNextFrame_data()
-    {
-        QTest::addColumn<QString>("window");
-        QTest::newRow("on screen") << QStringLiteral("on screen");
-        QTest::newRow("shown, not yet on screen") << QStringLiteral("shown");
-        QTest::newRow("never shown") << QStringLiteral("hidden");
-    }
-    void workAfterTheNextFrame()
-    {
-        QFETCH(QString, window);
-        struct Painted : QWidget {
-            const int &beats;
-            int paintedAt = -1;
-            Painted(const int &beats, QWidget *parent) : QWidget(parent), beats(beats) {}
-            void paintEvent(QPaintEvent *) override
-            {
-                if (paintedAt < 0)
-                    paintedAt = beats;
-                QThread::msleep(3); // a frame long enough for the heartbeat to be due after it
-            }
-        };
-        const Heartbeat heartbeat;
-        const int &beats = heartbeat.beats();
-        QWidget top;
-        top.resize(200, 200);
-        if (window == QLatin1String("on screen")) {
-            top.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&top));
-        }
-        auto *content = new Painted(beats, &top);
-        content->setGeometry(0, 0, 100, 100);
-        content->show();
-        if (window == QLatin1String("shown"))
-            top.show();
-        int workedAt = -1;
-        afterNextFrame(content, [&] { workedAt = beats; });
-        QCOMPARE(workedAt, -1); // never within the turn that asks for it
-        QTRY_VERIFY(workedAt >= 0);
-        if (window != QLatin1String("hidden")) {
-            QVERIFY(content->paintedAt >= 0);
-            QVERIFY(workedAt > content->paintedAt);
-        }
-
-        bool ranForGone = false;
-        auto *gone = new QWidget(&top);
-        afterNextFrame(gone, [&] { ranForGone = true; });
-        delete gone;
-        QTest::qWait(50);
-        QVERIFY(!ranForGone);
     }
 
     // A column whose items are each slower than a part's budget builds one per part, and the

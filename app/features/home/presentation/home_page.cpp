@@ -8,7 +8,6 @@
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
 
-#include "platform/widgets/after_next_frame.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -68,17 +67,13 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
     _journeyEntrance->hide();
 
-    // The tools and the club lie below the first screenful: built once it is on screen, so that
-    // the frame showing the page (just after sign-in, say) does not wait for them.
-    platform::widgets::afterNextFrame(column, [column, metrics, gap, switchTo, pushTo] {
-        column->addSpace(metrics.betweenSections);
-        column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
-        column->addSpace(metrics.underTitle);
-        column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, metrics.toolTileHeight, gap, homeTools(),
-                                             false, metrics.toolBadge, kFirstToolEntrance, pushTo));
-        column->addSpace(metrics.afterHeader);
-        column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
-    });
+    column->addSpace(metrics.betweenSections);
+    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
+    column->addSpace(metrics.underTitle);
+    column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, metrics.toolTileHeight, gap, homeTools(),
+                                         false, metrics.toolBadge, kFirstToolEntrance, pushTo));
+    column->addSpace(metrics.afterHeader);
+    column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
     addStagedSection(column);
     addBodyStretch();
 
