@@ -7,12 +7,38 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <array>
 #include <cmath>
 
 namespace platform::widgets {
+
 namespace {
+
+// Qt repaints a button at once when it is pressed and when it is released (by the mouse or a key),
+// and with it everything else waiting to be painted in the window (a page's entering sections, a
+// card's first shadow), inside that event. Updates are held off meanwhile: the button's new look is as soon on
+// screen from the next frame. A button whose updates are already off is left as it is.
+class HeldRepaint {
+public:
+    explicit HeldRepaint(QWidget *button) : _button(button), _held(button->updatesEnabled())
+    {
+        if (_held)
+            button->setUpdatesEnabled(false);
+    }
+    ~HeldRepaint()
+    {
+        if (_held && _button)
+            _button->setUpdatesEnabled(true);
+    }
+    HeldRepaint(const HeldRepaint &) = delete;
+    HeldRepaint &operator=(const HeldRepaint &) = delete;
+
+private:
+    QPointer<QWidget> _button;
+    const bool _held;
+};
 
 constexpr qreal kDisabledContent = 0.38;
 constexpr qreal kDisabledContainer = 0.12;
@@ -104,14 +130,10 @@ bool ButtonBase::hitButton(const QPoint &pos) const { return !_busy && QAbstract
 
 void ButtonBase::mousePressEvent(QMouseEvent *event)
 {
-    // Qt repaints a pressed button at once, and with it everything else waiting to be painted in
-    // the window, inside the press; the pressed look is as soon on screen from the next frame.
-    const bool holdRepaint = updatesEnabled(); // otherwise there is no repaint to hold
-    if (holdRepaint)
-        setUpdatesEnabled(false);
-    QAbstractButton::mousePressEvent(event);
-    if (holdRepaint)
-        setUpdatesEnabled(true);
+    {
+        const HeldRepaint held(this);
+        QAbstractButton::mousePressEvent(event);
+    }
     if (isDown())
         _ripple.press(event->position());
 }
@@ -119,6 +141,9 @@ void ButtonBase::mousePressEvent(QMouseEvent *event)
 void ButtonBase::mouseReleaseEvent(QMouseEvent *event)
 {
     _ripple.release();
+    // Held over the click's handlers too: Qt repaints the released button just before it emits
+    // the click. A handler may close the page and the button with it.
+    const HeldRepaint held(this);
     QAbstractButton::mouseReleaseEvent(event);
 }
 
@@ -128,12 +153,19 @@ void ButtonBase::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const HeldRepaint held(this);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         animateClick();
         event->accept();
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ButtonBase::keyReleaseEvent(QKeyEvent *event)
+{
+    const HeldRepaint held(this); // a click by Space
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 void ButtonBase::changeEvent(QEvent *event)

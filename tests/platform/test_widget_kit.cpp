@@ -135,6 +135,64 @@ private slots:
         QCOMPARE(clicked.count(), clicks * 2);
     }
 
+    // A press, or a click by the mouse or Space, paints nothing of the window inside it (Qt's own
+    // repaint there would paint everything waiting in the window, before the click's handlers
+    // run); the next frame does. A click whose handler closes what holds the button ends well.
+    void aPressOrAClickPaintsNothingInsideIt_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("press") << QStringLiteral("press");
+        QTest::newRow("click") << QStringLiteral("click");
+        QTest::newRow("click closing its holder") << QStringLiteral("closing click");
+        QTest::newRow("space") << QStringLiteral("space");
+    }
+    void aPressOrAClickPaintsNothingInsideIt()
+    {
+        QFETCH(QString, gesture);
+        struct Counting : QWidget {
+            using QWidget::QWidget;
+            int paints = 0;
+            void paintEvent(QPaintEvent *) override { ++paints; }
+        };
+        auto host = window({240, 160});
+        auto *other = new Counting(host.get());
+        other->setGeometry(0, 100, 100, 40);
+        other->show();
+        auto *holder = new QWidget(host.get());
+        holder->setGeometry(0, 0, 200, 80);
+        auto *button = new Button(Button::Variant::Filled, QStringLiteral("خروج"), holder);
+        button->resize(button->sizeHint());
+        holder->show();
+        button->setFocus();
+        QTRY_VERIFY(other->paints > 0);
+        QTest::qWait(50); // the first frames settled
+        const QPointF centre = button->rect().center();
+        if (gesture.endsWith(QLatin1String("click")))
+            QTest::mousePress(button, Qt::LeftButton, {}, centre.toPoint());
+        int paintsAtClick = -1;
+        connect(button, &QAbstractButton::clicked, other, [&] { paintsAtClick = other->paints; });
+        if (gesture == QLatin1String("closing click"))
+            connect(button, &QAbstractButton::clicked, holder, [holder] { delete holder; });
+        const QPointer<Button> pressed = button;
+        other->update(); // waiting to be painted
+        const int before = other->paints;
+        if (gesture == QLatin1String("press"))
+            QTest::mousePress(button, Qt::LeftButton, {}, centre.toPoint());
+        else if (gesture.endsWith(QLatin1String("click")))
+            QTest::mouseRelease(button, Qt::LeftButton, {}, centre.toPoint());
+        else
+            QTest::keyClick(button, Qt::Key_Space);
+        if (gesture == QLatin1String("press")) {
+            QCOMPARE(other->paints, before);
+        } else {
+            QCOMPARE(paintsAtClick, before);
+        }
+        QCOMPARE(pressed.isNull(), gesture == QLatin1String("closing click"));
+        QTRY_VERIFY(other->paints > before);
+        if (pressed)
+            QCOMPARE(pressed->updatesEnabled(), true);
+    }
+
     void multiLineFieldGrowsBetweenItsLineLimits()
     {
         auto host = window();
