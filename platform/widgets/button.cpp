@@ -18,8 +18,8 @@ namespace {
 
 // Qt repaints a button at once when it is pressed and when it is released (by the mouse or a key),
 // and with it everything else waiting to be painted in the window (a page's entering sections, a
-// card's first shadow), inside that event. Updates are held off meanwhile: the button's new look is as soon on
-// screen from the next frame. A button whose updates are already off is left as it is.
+// card's first shadow), inside that event. Updates are held off meanwhile: the button's new look
+// is as soon on screen from the next frame. A button whose updates are already off is left so.
 class HeldRepaint {
 public:
     explicit HeldRepaint(QWidget *button) : _button(button), _held(button->updatesEnabled())
