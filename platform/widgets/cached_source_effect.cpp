@@ -30,15 +30,15 @@ QPixmap CachedSourceEffect::cachedSource(QPoint *offset)
 
 bool CachedSourceEffect::needsRendering() const { return _picture.isNull() || _picture.isDetached(); }
 
-bool CachedSourceEffect::keepsPictureOfSameSize() const
-{
-    return !_picture.isNull() && sourceBoundingRect(Qt::LogicalCoordinates).size() == _renderedSize;
-}
-
 QPixmap CachedSourceEffect::keptPicture(QPoint *offset) const
 {
     *offset = _offset;
     return _picture;
+}
+
+bool CachedSourceEffect::keptPictureFits() const
+{
+    return hasKeptPicture() && sourceBoundingRect(Qt::LogicalCoordinates).size() == _renderedSize;
 }
 
 void OpacityEffect::setOpacity(qreal opacity)

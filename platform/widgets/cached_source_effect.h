@@ -19,10 +19,13 @@ protected:
     QPixmap cachedSource(QPoint *offset);
     // Whether cachedSource would render the source again (nothing kept, or changed since).
     bool needsRendering() const;
-    // The last picture rendered, stale or not, while the source keeps the size it was rendered at:
-    // a section moved by a change above it looks the same as it did.
-    bool keepsPictureOfSameSize() const;
+    // The last picture rendered, stale or not, and where it goes; none before the first. A copy
+    // still held when cachedSource runs would make a stale picture look current.
+    bool hasKeptPicture() const { return !_picture.isNull(); }
     QPixmap keptPicture(QPoint *offset) const;
+    // Whether the source still has the size the kept picture was rendered at: a section moved by
+    // a change above it looks the same as it did.
+    bool keptPictureFits() const;
 
 private:
     QPixmap _picture;

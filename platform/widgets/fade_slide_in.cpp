@@ -110,15 +110,16 @@ protected:
             OpacityEffect::draw(painter);
             return;
         }
-        const bool kept = keepsPictureOfSameSize();
+        const bool first = !hasKeptPicture();
+        const bool fits = keptPictureFits();
         PictureBudget &budget = windowCompanion<PictureBudget>(_section->window());
         const qint64 pixels = qint64(_section->width()) * _section->height();
-        if ((kept || !_drawn) && !budget.allows(pixels)) {
+        if ((first || fits) && !budget.allows(pixels)) {
             budget.wait(this);
-            if (kept) {
+            if (fits) {
                 QPoint offset;
-                const QPixmap picture = keptPicture(&offset);
-                drawFaded(painter, picture, offset);
+                const QPixmap kept = keptPicture(&offset);
+                drawFaded(painter, kept, offset);
             }
             return;
         }
@@ -126,13 +127,11 @@ protected:
         clock.start();
         OpacityEffect::draw(painter);
         budget.spend(std::chrono::nanoseconds(clock.nsecsElapsed()), pixels);
-        _drawn = true;
     }
 
 private:
     QWidget *_section;
     qreal _v = 0;
-    bool _drawn = false;
 };
 
 int FadeSlideIn::durationFor(int index) { return kBaseMs + kStepMs * std::clamp(index, 0, kMaxIndex); }

@@ -58,6 +58,37 @@ std::unique_ptr<QWidget> themedWindow(const char *id, QSize size = {640, 480})
 
 QString hex(const QColor &c) { return c.name(QColor::HexArgb).toUpper(); }
 
+// A section slow to paint, 60 px tall, noting the heartbeat's count at each of its paints.
+struct SlowSection : QWidget {
+    const int &beats;
+    const int paintMs;
+    std::vector<int> paintedAtBeat;
+    SlowSection(const int &beats, int paintMs) : beats(beats), paintMs(paintMs)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {200, 60}; }
+    void paintEvent(QPaintEvent *) override
+    {
+        paintedAtBeat.push_back(beats);
+        QThread::msleep(paintMs);
+    }
+};
+
+// Three slow sections entering from `firstIndex` on, in a column of `window` that keeps their
+// height when something is added above them.
+std::vector<SlowSection *> slowEntrances(QWidget *window, const int &beats, int paintMs, int firstIndex)
+{
+    auto *column = new QVBoxLayout(window);
+    std::vector<SlowSection *> sections;
+    for (int i = 0; i < 3; ++i) {
+        sections.push_back(new SlowSection(beats, paintMs));
+        column->addWidget(new FadeSlideIn(sections.back(), firstIndex + i));
+    }
+    column->addStretch(1);
+    return sections;
+}
+
 } // namespace
 
 class BuildingBlocksTest : public QObject {
@@ -150,76 +181,34 @@ private slots:
     void slowSectionsDrawTheirFirstPicturesInTurn()
     {
         QFETCH(int, paintMs);
-        struct Slow : QWidget {
-            const int &beats;
-            const int paintMs;
-            int firstBeat = -1;
-            Slow(const int &beats, int paintMs) : beats(beats), paintMs(paintMs) {}
-            void paintEvent(QPaintEvent *) override
-            {
-                if (firstBeat < 0)
-                    firstBeat = beats;
-                QThread::msleep(paintMs);
-            }
-        };
         const Animations::Scope moving(true);
         auto window = themedWindow("firoozeh", {300, 300});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const Heartbeat heartbeat;
-        const int &beats = heartbeat.beats();
-        auto *column = new QVBoxLayout(window.get());
-        std::vector<Slow *> sections;
-        for (int i = 0; i < 3; ++i) {
-            sections.push_back(new Slow(beats, paintMs));
-            column->addWidget(new FadeSlideIn(sections.back(), i));
-        }
-        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return s->firstBeat >= 0; }));
-        QVERIFY(sections[0]->firstBeat != sections[1]->firstBeat);
-        QVERIFY(sections[1]->firstBeat != sections[2]->firstBeat);
-        QVERIFY(sections[0]->firstBeat != sections[2]->firstBeat);
+        const std::vector<SlowSection *> sections = slowEntrances(window.get(), heartbeat.beats(), paintMs, 0);
+        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const SlowSection *s) { return !s->paintedAtBeat.empty(); }));
+        QVERIFY(sections[0]->paintedAtBeat.front() != sections[1]->paintedAtBeat.front());
+        QVERIFY(sections[1]->paintedAtBeat.front() != sections[2]->paintedAtBeat.front());
+        QVERIFY(sections[0]->paintedAtBeat.front() != sections[2]->paintedAtBeat.front());
     }
 
     // A section appearing above entering sections moves them all; each draws its picture again
     // within the frame's budget, not all in one frame, and the loop's timers run between them.
     void movedSectionsDrawTheirPicturesAgainInTurn()
     {
-        struct Slow : QWidget {
-            const int &beats;
-            std::vector<int> paintedAtBeat;
-            explicit Slow(const int &beats) : beats(beats) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
-            QSize sizeHint() const override { return {200, 60}; }
-            void paintEvent(QPaintEvent *) override
-            {
-                paintedAtBeat.push_back(beats);
-                QThread::msleep(8);
-            }
-        };
         const Animations::Scope moving(true);
         auto window = themedWindow("firoozeh", {300, 400});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const Heartbeat heartbeat;
-        const int &beats = heartbeat.beats();
-        auto *column = new QVBoxLayout(window.get());
-        std::vector<Slow *> sections;
-        std::vector<FadeSlideIn *> entrances;
-        for (int i = 0; i < 3; ++i) {
-            sections.push_back(new Slow(beats));
-            // The longest entrances: still running when the picture is drawn again.
-            entrances.push_back(new FadeSlideIn(sections.back(), FadeSlideIn::kMaxIndex - 2 + i));
-            column->addWidget(entrances.back());
-        }
-        column->addStretch(1); // the sections keep their size when one appears above
-        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const Slow *s) { return !s->paintedAtBeat.empty(); }));
-        const auto drawn = [&] {
-            std::vector<std::size_t> counts;
-            for (const Slow *s : sections)
-                counts.push_back(s->paintedAtBeat.size());
-            return counts;
-        };
-        const std::vector<std::size_t> before = drawn();
+        // The longest entrances: still running when the pictures are drawn again.
+        const std::vector<SlowSection *> sections = slowEntrances(window.get(), heartbeat.beats(), 8, FadeSlideIn::kMaxIndex - 2);
+        QTRY_VERIFY(std::all_of(sections.begin(), sections.end(), [](const SlowSection *s) { return !s->paintedAtBeat.empty(); }));
+        std::vector<std::size_t> before;
+        for (const SlowSection *s : sections)
+            before.push_back(s->paintedAtBeat.size());
         auto *above = new QWidget;
         above->setFixedHeight(40);
-        column->insertWidget(0, above);
+        static_cast<QVBoxLayout *>(window->layout())->insertWidget(0, above);
         const auto allDrawnAgain = [&] {
             for (std::size_t i = 0; i < sections.size(); ++i)
                 if (sections[i]->paintedAtBeat.size() <= before[i])
@@ -227,7 +216,9 @@ private slots:
             return true;
         };
         QTRY_VERIFY(allDrawnAgain());
-        QVERIFY(std::all_of(entrances.begin(), entrances.end(), [](const FadeSlideIn *e) { return e->isRunning(); }));
+        QVERIFY(std::all_of(sections.begin(), sections.end(), [](const SlowSection *s) {
+            return static_cast<FadeSlideIn *>(s->parentWidget())->isRunning();
+        }));
         std::vector<int> again;
         for (std::size_t i = 0; i < sections.size(); ++i)
             again.push_back(sections[i]->paintedAtBeat[before[i]]);
