@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace nestara::server {
 
 namespace {
@@ -152,6 +155,15 @@ Database::Database(const std::string &path)
         throw SqliteError("cannot open database " + path + ": " + message);
     }
     sqlite3_busy_timeout(_db, 5000);
+    // Two servers opening a new database together both turn it to WAL; SQLite answers the one
+    // that would have to wait for the other "busy" at once, bypassing the busy timeout (waiting
+    // could deadlock). That one asks again shortly, as the timeout would have.
+    const auto turnToWal = [this] { return sqlite3_exec(_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr); };
+    for (int attempt = 0; turnToWal() == SQLITE_BUSY; ++attempt) {
+        if (attempt == 500)
+            throw SqliteError("cannot open database " + path + ": database is locked");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     executeScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
 }
 
