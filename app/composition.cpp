@@ -6,6 +6,7 @@
 #include "app/core/network/error_message.h"
 #include "app/core/router/app_router.h"
 #include "app/core/session/session_scope.h"
+#include "app/core/storage/preferences_store.h"
 #include "app/core/storage/reply_cache.h"
 #include "app/core/storage/token_storage.h"
 #include "app/features/auth/data/auth_controller.h"
@@ -21,10 +22,22 @@ using platform::router::Router;
 namespace {
 
 // A failure of work nobody waits for, shown at the bottom of the window.
-void showInWindow(const std::weak_ptr<Router> &router, std::exception_ptr error)
+void showInWindow(const std::weak_ptr<Router> &router, const QString &message)
 {
     if (const auto shown = router.lock(); shown && shown->view())
-        platform::widgets::SnackBarHost::of(shown->view())->show(errorMessage(error));
+        platform::widgets::SnackBarHost::of(shown->view())->show(message);
+}
+
+// The family is signed out on this run whatever happens; what can fail is the disk keeping it so.
+QString signOutFailureMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StorageError &) {
+        return messages::kSignOutNotSaved;
+    } catch (...) {
+        return errorMessage(std::current_exception());
+    }
 }
 
 } // namespace
@@ -50,26 +63,33 @@ const platform::state::Provider<std::shared_ptr<Router>> routerProvider{
         return router;
     }};
 
-const platform::state::Provider<std::shared_ptr<ApiClient>> apiClientProvider{
-    "apiClient", [](platform::state::Ref &ref) {
-        const auto storage = ref.watch(tokenStorageProvider);
-        const AppConfig config = ref.read(appConfigProvider);
+const platform::state::Provider<QPointer<platform::page::Action>> signOutProvider{
+    "signOut", [](platform::state::Ref &ref) {
         auto &container = ref.container();
-        // One sign-out however many requests come back 401 together; its failure is shown. The
-        // action ends with the container, so a late 401 after the window closed reaches nothing.
-        QPointer<platform::page::Action> action = new platform::page::Action(
+        // The action ends with the container, so a late 401 after the window closed reaches nothing.
+        return QPointer<platform::page::Action>(new platform::page::Action(
             container.timerContext(),
             [&container](platform::page::ActionScope &scope) -> QCoro::Task<> {
                 auto signingOut = container.act(authControllerProvider, [](AuthController &auth) { return auth.logout(); });
                 co_await scope(std::move(signingOut));
             },
-            [router = std::weak_ptr<Router>(ref.read(routerProvider))](std::exception_ptr error) { showInWindow(router, error); });
+            [router = std::weak_ptr<Router>(ref.read(routerProvider))](std::exception_ptr error) {
+                showInWindow(router, signOutFailureMessage(error));
+            }));
+    }};
+
+const platform::state::Provider<std::shared_ptr<ApiClient>> apiClientProvider{
+    "apiClient", [](platform::state::Ref &ref) {
+        const auto storage = ref.watch(tokenStorageProvider);
+        const AppConfig config = ref.read(appConfigProvider);
+        // One sign-out however many requests come back 401 together.
+        const QPointer<platform::page::Action> signOut = ref.read(signOutProvider);
         return std::make_shared<ApiClient>(
             config.apiBaseUrl(), [storage] { return storage->read(); },
-            [action] {
+            [signOut] {
                 // Not awaited: the failing request reaches its caller at once.
-                if (action)
-                    action->trigger();
+                if (signOut)
+                    signOut->trigger();
             },
             ApiClient::Options{}, ref.watch(replyCacheProvider));
     }};

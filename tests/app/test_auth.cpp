@@ -10,7 +10,10 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nestara;
@@ -126,6 +129,45 @@ private slots:
         QVERIFY(!c.read(tokenStorageProvider)->read());
         await(c.notifier(authControllerProvider)->logout());
         QVERIFY(!c.read(authControllerProvider));
+    }
+
+    void logoutForgetsAtOnceAndReportsAFileThatCannotBeWritten()
+    {
+        TestContext ctx({.baseUrl = "http://127.0.0.1:9/api/v1", .token = "t"});
+        auto &c = ctx.container();
+        // A folder where the file was: no rename replaces it, not even a superuser's.
+        QVERIFY(QFile::remove(ctx.preferencesPath()));
+        QVERIFY(QDir().mkpath(ctx.preferencesPath()));
+        auto loggingOut = c.notifier(authControllerProvider)->logout();
+        // Nothing awaited yet: nothing of the family is left in memory.
+        QVERIFY(!c.read(authControllerProvider));
+        QVERIFY(!c.read(tokenStorageProvider)->read());
+        try {
+            await(std::move(loggingOut));
+            QFAIL("expected a failure");
+        } catch (const StorageError &) {
+        }
+    }
+
+    void preferenceChangesLandInOrderAndNoneIsLostAtExit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.ini");
+        auto open = [&] {
+            PreferencesStore::Options options;
+            options.filePath = path;
+            return await(PreferencesStore::open(std::move(options)));
+        };
+        std::vector<QCoro::Task<>> writes;
+        {
+            const auto store = open();
+            for (const char *id : {"shab", "sahar", "baran", "gol"})
+                writes.push_back(store->setString(kThemeIdKey, id));
+            writes.push_back(store->remove("never-set"));
+        }
+        QCOMPARE(open()->getString(kThemeIdKey), std::optional<QString>("gol"));
+        for (auto &write : writes)
+            await(std::move(write));
     }
 
     void theTokenSurvivesARestartInAnOwnerOnlyFile()

@@ -1,6 +1,7 @@
 // The family page over a fake service: the profile card's rows and prompt, the links it pushes,
 // the sign-out, a failed profile, and the keyboard.
 
+#include "app/core/network/error_message.h"
 #include "app/core/storage/token_storage.h"
 #include "app/features/family/presentation/family_cards.h"
 #include "app/features/family/presentation/family_form.h"
@@ -12,6 +13,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace platform::widgets;
@@ -156,17 +159,37 @@ private slots:
         QCOMPARE(f.location(), QString("/family"));
     }
 
+    void signOutEndsOnLogin_data()
+    {
+        QTest::addColumn<bool>("diskWritable");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("written") << true << QString();
+        // The family is signed out all the same; the window says the next run will not be.
+        QTest::newRow("file cannot be written") << false << messages::kSignOutNotSaved;
+    }
+
     void signOutEndsOnLogin()
     {
+        QFETCH(bool, diskWritable);
+        QFETCH(QString, shown);
         FamilyFixture f(kStoredProfile);
         QVERIFY(openFamily(f));
+        if (!diskWritable) {
+            // A folder where the file was: no rename replaces it, not even a superuser's.
+            QVERIFY(QFile::remove(f.context.preferencesPath()));
+            QVERIFY(QDir().mkpath(f.context.preferencesPath()));
+        }
         auto *signOut = f.child<ListTile>("signOutRow");
         QCOMPARE(signOut->titleText()->text(), QString("خروج از حساب"));
         signOut->setFocus();
         QTest::keyClick(signOut, Qt::Key_Space);
-        QTRY_COMPARE(f.location(), QString("/login"));
+        // Within the key press, before the disk has been waited for.
+        QCOMPARE(f.location(), QString("/login"));
         QVERIFY(!f.context.container().read(tokenStorageProvider)->read());
         QVERIFY(!f.router().shellShown());
+        QTRY_COMPARE(f.snack(), shown);
+        f.settle();
+        QCOMPARE(f.snack(), shown);
     }
 
     void failedProfileOffersARetryAndTheLinksStayUsable()

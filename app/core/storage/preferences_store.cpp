@@ -1,8 +1,11 @@
 #include "app/core/storage/preferences_store.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace nestara {
@@ -27,12 +30,15 @@ void prepareOwnerOnlyFile(const QString &path)
         throw StorageError("cannot restrict the preferences file");
 }
 
+void requireOnDisk(bool written)
+{
+    if (!written)
+        throw StorageError("cannot write the preferences file");
+}
+
 } // namespace
 
-PreferencesStore::PreferencesStore(const QString &filePath)
-    : _filePath(filePath), _settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+PreferencesStore::PreferencesStore(const QString &filePath) : _filePath(filePath), _file(filePath) {}
 
 PreferencesStore::~PreferencesStore() = default;
 
@@ -46,11 +52,15 @@ QCoro::Task<std::shared_ptr<PreferencesStore>> PreferencesStore::open(Options op
     prepareOwnerOnlyFile(options.filePath);
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(options.filePath));
     store->_secretKeys = options.secretKeys;
-    QSettings &settings = *store->_settings;
-    if (settings.status() != QSettings::NoError)
-        throw StorageError("cannot read the preferences file");
-    for (const QString &key : settings.allKeys())
-        store->_values[key] = settings.value(key).toString();
+    {
+        const QSettings settings(options.filePath, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
+            throw StorageError("cannot read the preferences file");
+        for (const QString &key : settings.allKeys())
+            store->_values[key] = settings.value(key).toString();
+    }
+    // What the file holds; a secret found there is one left from a time without a credential store.
+    const std::map<QString, QString> inFile = store->_values;
 
     if (options.secretStore) {
         bool available = true;
@@ -66,15 +76,18 @@ QCoro::Task<std::shared_ptr<PreferencesStore>> PreferencesStore::open(Options op
                 throw StorageError("cannot read the credential store");
         }
         if (available) {
-            // A secret left in the file from a time without a credential store moves there.
+            // A secret left in the file moves to the credential store.
             for (const QString &key : options.secretKeys) {
-                if (!settings.contains(key))
+                const auto found = inFile.find(key);
+                if (found == inFile.end())
                     continue;
-                const auto status = co_await options.secretStore->write(key, settings.value(key).toString());
-                if (status == SecretStore::Status::Ok)
-                    settings.remove(key);
+                const auto status = co_await options.secretStore->write(key, found->second);
+                if (status != SecretStore::Status::Ok)
+                    continue;
+                QFuture<bool> removing = store->_file.remove(key);
+                const bool written = co_await removing;
+                requireOnDisk(written);
             }
-            store->persistFile();
             store->_secretStore = std::move(options.secretStore);
         }
     }
@@ -99,8 +112,9 @@ QCoro::Task<> PreferencesStore::setString(QString key, QString value)
             throw StorageError("cannot write to the credential store");
         co_return;
     }
-    _settings->setValue(key, value);
-    persistFile();
+    QFuture<bool> writing = _file.set(std::move(key), std::move(value));
+    const bool written = co_await writing;
+    requireOnDisk(written);
 }
 
 QCoro::Task<> PreferencesStore::remove(QString key)
@@ -113,16 +127,9 @@ QCoro::Task<> PreferencesStore::remove(QString key)
             throw StorageError("cannot remove from the credential store");
         co_return;
     }
-    _settings->remove(key);
-    persistFile();
-}
-
-void PreferencesStore::persistFile()
-{
-    _settings->sync();
-    QFile::setPermissions(_filePath, kOwnerOnlyFile);
-    if (_settings->status() != QSettings::NoError)
-        throw StorageError("cannot write the preferences file");
+    QFuture<bool> removing = _file.remove(std::move(key));
+    const bool written = co_await removing;
+    requireOnDisk(written);
 }
 
 const platform::state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider{

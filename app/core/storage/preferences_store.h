@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/core/storage/preferences_file.h"
 #include "app/core/storage/secret_store.h"
 
 #include "platform/state/container.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +23,7 @@ public:
 };
 
 // The persistent key-value preferences: opened once, read synchronously from memory, written
-// asynchronously. Keys listed as secret live in the credential store when there is one, and
+// asynchronously (a change is readable at once, before it reaches the disk). Keys listed as secret live in the credential store when there is one, and
 // otherwise in the preferences file, which is then readable by its owner only.
 class PreferencesStore {
 public:
@@ -52,13 +52,11 @@ public:
 private:
     explicit PreferencesStore(const QString &filePath);
     bool isSecret(const QString &key) const { return _secretStore && _secretKeys.contains(key); }
-    void persistFile();
-
     QString _filePath;
     QStringList _secretKeys;
     std::unique_ptr<SecretStore> _secretStore;
-    std::unique_ptr<QSettings> _settings;
     std::map<QString, QString> _values;
+    PreferencesFile _file;
 };
 
 // Raised by providers that exist only to be overridden.

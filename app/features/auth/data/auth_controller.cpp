@@ -23,8 +23,11 @@ QCoro::Task<bool> AuthController::login(QString phone)
 QCoro::Task<> AuthController::logout()
 {
     const auto storage = ref().read(tokenStorageProvider);
-    co_await storage->clear();
+    // The disk's part can take a tenth of a second on a busy disk; nothing of the family may be
+    // shown or held meanwhile.
+    auto clearing = storage->clear();
     setState(false);
+    co_await std::move(clearing);
 }
 
 const platform::state::NotifierProvider<AuthController> authControllerProvider{"authController"};

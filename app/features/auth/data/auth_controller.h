@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/page/action.h"
 #include "platform/state/container.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <QString>
 
 namespace nestara {
@@ -14,7 +16,8 @@ class AuthController : public platform::state::Notifier<bool> {
 public:
     // Stores the token before the state turns true; returns whether the user is new.
     QCoro::Task<bool> login(QString phone);
-    // Removes the token, then turns the state false.
+    // Forgets the token and turns the state false at once; the task ends when the token has left
+    // the disk as well, and fails with StorageError when it could not.
     QCoro::Task<> logout();
 
 protected:
@@ -22,5 +25,10 @@ protected:
 };
 
 extern const platform::state::NotifierProvider<AuthController> authControllerProvider;
+
+// The window's one sign-out, for the family page's row and a rejected token alike. A failure to
+// remove the token from disk is shown at the bottom of the window: the page that asked is gone by
+// then. Defined by the composition root, which knows the window.
+extern const platform::state::Provider<QPointer<platform::page::Action>> signOutProvider;
 
 } // namespace nestara

@@ -51,12 +51,7 @@ QVBoxLayout *rows(QWidget *section)
 } // namespace
 
 FamilyPage::FamilyPage(const PageContext &context, QWidget *parent)
-    : Page(context, {.title = QStringLiteral("خانواده من")}, parent),
-      _signOut(action([this](ActionScope &scope) -> QCoro::Task<> {
-          // The redirect to /login replaces this page once the signed-in state turns false.
-          auto signingOut = container().act(authControllerProvider, [](AuthController &auth) { return auth.logout(); });
-          co_await scope(std::move(signingOut));
-      }))
+    : Page(context, {.title = QStringLiteral("خانواده من")}, parent)
 {
     setObjectName(QStringLiteral("familyPage"));
     watch(currentCityProvider, [this](const AsyncValue<std::optional<City>> &value) {
@@ -112,8 +107,11 @@ QWidget *FamilyPage::signOutSection()
     column->addWidget(familyDivider());
     auto *row = navigationRow(QStringLiteral("logout"), QStringLiteral("خروج از حساب"), {}, false);
     row->setObjectName(QStringLiteral("signOutRow"));
-    _signOut->bindBusy(row);
-    connect(row, &QAbstractButton::clicked, _signOut, &Action::trigger);
+    // The redirect to /login replaces this page within the click.
+    connect(row, &QAbstractButton::clicked, this, [this] {
+        if (const QPointer<Action> signOut = container().read(signOutProvider))
+            signOut->trigger();
+    });
     column->addWidget(row);
     return section;
 }

@@ -25,7 +25,6 @@ private:
 
     QPointer<FamilyProfileCard> _card;
     std::optional<QString> _city;
-    Action *_signOut;
 };
 
 } // namespace nestara

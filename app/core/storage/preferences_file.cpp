@@ -1,0 +1,51 @@
+#include "app/core/storage/preferences_file.h"
+
+#include <QFile>
+#include <QPromise>
+#include <QSettings>
+
+#include <memory>
+
+namespace nestara {
+namespace {
+
+bool writeChange(const QString &path, const QString &key, const std::optional<QString> &value)
+{
+    // A settings object of this thread's own: the one-file cache behind it is shared and locked.
+    QSettings settings(path, QSettings::IniFormat);
+    if (value)
+        settings.setValue(key, *value);
+    else
+        settings.remove(key);
+    settings.sync();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace
+
+PreferencesFile::PreferencesFile(QString path) : _path(std::move(path))
+{
+    _writer.setMaxThreadCount(1);
+    _writer.setObjectName(QStringLiteral("preferencesWriter"));
+}
+
+PreferencesFile::~PreferencesFile() { _writer.waitForDone(); }
+
+QFuture<bool> PreferencesFile::set(QString key, QString value) { return write(std::move(key), std::move(value)); }
+
+QFuture<bool> PreferencesFile::remove(QString key) { return write(std::move(key), std::nullopt); }
+
+QFuture<bool> PreferencesFile::write(QString key, std::optional<QString> value)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> written = promise->future();
+    _writer.start([promise, path = _path, key = std::move(key), value = std::move(value)] {
+        promise->addResult(writeChange(path, key, value));
+        promise->finish();
+    });
+    return written;
+}
+
+} // namespace nestara
