@@ -152,12 +152,16 @@ private:
 namespace {
 
 // Pages may be destroyed from inside their own event handlers (a button that navigates away).
+// The page leaves its stack's layout but keeps its parent until then: taken out of the window,
+// every widget in it would resolve its palette and font again, a few milliseconds for a page
+// only about to be deleted.
 void retire(QWidget *widget)
 {
     if (!widget)
         return;
     widget->hide();
-    widget->setParent(nullptr);
+    if (QWidget *stack = widget->parentWidget(); stack && stack->layout())
+        stack->layout()->removeWidget(widget);
     widget->deleteLater();
 }
 

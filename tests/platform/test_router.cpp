@@ -311,6 +311,38 @@ private slots:
         QCOMPARE(f.router->currentBranch(), 1);
     }
 
+    void aReplacedPageLeavesWithoutResolvingItsLookAgain()
+    {
+        Fixture f;
+        QPalette themed = f.host.palette();
+        themed.setColor(QPalette::Window, Qt::darkCyan);
+        f.host.setPalette(themed);
+        f.router->go("/top");
+        QPointer<QWidget> replaced = f.router->currentPage();
+        auto *inside = new QLabel("inside", replaced);
+        // Taken out of the window, the page and all inside it would take the application's look
+        // again on their way to deletion: work for nothing, on every page change.
+        struct LookChanges : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                const auto type = event->type();
+                count += type == QEvent::ParentChange || type == QEvent::PaletteChange || type == QEvent::FontChange;
+                return false;
+            }
+        } changes;
+        replaced->installEventFilter(&changes);
+        inside->installEventFilter(&changes);
+
+        f.router->go("/login");
+        QVERIFY(replaced);
+        QVERIFY(replaced->isHidden());
+        QCOMPARE(changes.count, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!replaced);
+        QVERIFY(f.router->currentPage()->isVisibleTo(&f.host));
+    }
+
     void branchesKeepTheirPageAndState()
     {
         Fixture f;
