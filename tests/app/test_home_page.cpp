@@ -12,6 +12,7 @@
 #include "tests/support/test_helpers.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -72,6 +73,42 @@ private slots:
         auto *header = home.page()->findChild<HomeHeader *>();
         QTRY_VERIFY(home.service.requestCount() >= 2);
         QTRY_COMPARE(header->greeting(), greeting);
+    }
+
+    // Opened from a window on screen (a sign-in's reply), the page shows its first screenful in
+    // that turn and what lies below a turn later, after a key already waiting.
+    void belowTheFoldFollowsATurnLater()
+    {
+        Home home(R"({"name":"مریم"})", profileWithStage("pregnancy"));
+        QTRY_VERIFY(home.page()->findChild<JourneyProgress *>()); // the profile is held from here on
+        home.router().go(routes::kLearn);
+        home.router().go(routes::kHome);
+        auto *page = qobject_cast<HomePage *>(home.AppWindow::page()); // the page before it waits for deletion
+        QVERIFY(page);
+        QVERIFY(page->findChild<HomeHeader *>());
+        QVERIFY(page->findChild<TileGrid *>(QStringLiteral("topicGrid")));
+        QVERIFY(!page->findChild<TileGrid *>(QStringLiteral("toolGrid")));
+
+        struct KeyWitness : QObject {
+            HomePage *page;
+            std::optional<bool> restBuiltAtKey;
+            explicit KeyWitness(HomePage *home) : page(home) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress && !restBuiltAtKey)
+                    restBuiltAtKey = page->findChild<TileGrid *>(QStringLiteral("toolGrid")) != nullptr;
+                return false;
+            }
+        } witness(page);
+        page->installEventFilter(&witness);
+        QCoreApplication::postEvent(page, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QTRY_VERIFY(page->findChild<TileGrid *>(QStringLiteral("toolGrid")));
+        QCOMPARE(witness.restBuiltAtKey, std::optional<bool>(false));
+        // The stage held before the journey section existed is shown as it is built.
+        auto *journey = page->findChild<JourneyProgress *>();
+        QVERIFY(journey);
+        QTRY_VERIFY(journey->isVisibleTo(page));
+        QVERIFY(page->findChild<ClubPanel *>());
     }
 
     void journey_data()

@@ -1,6 +1,7 @@
 // Behaviour of the widget kit's controls, driven through real mouse and key events offscreen.
 
 #include "platform/widgets/ratio_grid_layout.h"
+#include "platform/widgets/after_frame.h"
 #include "platform/widgets/animations.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/button.h"
@@ -1194,6 +1195,55 @@ private slots:
         QVERIFY(work->finished());
         QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("posted by 1"), QStringLiteral("2"),
                                    QStringLiteral("3")}));
+    }
+
+    // Work after the frame runs at once in a window not on screen yet. In one on screen it waits
+    // for the paint and the input already queued, and never runs once its owner is gone.
+    void workAfterTheFrameWaitsOnlyInAWindowOnScreen()
+    {
+        QStringList order;
+        {
+            QWidget hidden;
+            auto *owner = new QWidget(&hidden);
+            runAfterTheFrame(owner, [&] { order << QStringLiteral("work"); });
+            QCOMPARE(order, QStringList{QStringLiteral("work")});
+        }
+
+        order.clear();
+        auto host = window();
+        auto *owner = new QWidget(host.get());
+        owner->setGeometry(0, 0, 100, 100);
+        owner->show();
+        QTRY_VERIFY(!owner->visibleRegion().isEmpty());
+        struct Witness : QObject {
+            QStringList &order;
+            explicit Witness(QStringList &seen) : order(seen) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && !order.contains(QStringLiteral("paint")))
+                    order << QStringLiteral("paint");
+                if (event->type() == QEvent::KeyPress)
+                    order << QStringLiteral("key");
+                return false;
+            }
+        } witness(order);
+        owner->installEventFilter(&witness);
+        QTest::qWait(50); // whatever the first show painted is done
+        order.clear();
+
+        runAfterTheFrame(owner, [&] { order << QStringLiteral("work"); });
+        QCOMPARE(order, QStringList());
+        owner->update();
+        QCoreApplication::postEvent(owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QTRY_VERIFY(order.contains(QStringLiteral("work")));
+        QCOMPARE(order.size(), 3);
+        QCOMPARE(order.last(), QStringLiteral("work"));
+
+        bool ranAfterItsOwner = false;
+        runAfterTheFrame(owner, [&] { ranAfterItsOwner = true; });
+        delete owner;
+        QTest::qWait(20);
+        QVERIFY(!ranAfterItsOwner);
     }
 
     // A column whose items are each slower than a part's budget builds one per part, and the

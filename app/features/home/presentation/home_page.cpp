@@ -8,6 +8,7 @@
 #include "app/features/home/presentation/tile_grid.h"
 #include "app/shared/widgets/decor.h"
 
+#include "platform/widgets/after_frame.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
 
@@ -41,12 +42,11 @@ TileGrid *tileGrid(const QString &name, TileGrid::ColumnRule columns, int tileHe
 } // namespace
 
 HomePage::HomePage(const PageContext &context, QWidget *parent)
-    : Page(context, PageOptions{.contentWidth = kWideContentWidth}, parent), _journeySection(new QWidget)
+    : Page(context, PageOptions{.contentWidth = kWideContentWidth}, parent)
 {
     const auto switchTo = [this](const QString &location) { router().go(location); };
-    const auto pushTo = [this](const QString &location) { router().push(location); };
     const int gap = platform::widgets::ThemeScope::of(this).spacing.m;
-    const HomeMetrics &metrics = AppStyle::of(this).home;
+    const HomeMetrics metrics = AppStyle::of(this).home;
 
     auto *column = new EntranceColumn;
     _header = new HomeHeader(container(), switchTo);
@@ -56,26 +56,13 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     column->addSpace(metrics.betweenSections);
     column->add(new Text(QStringLiteral("موضوع‌های پرتکرار"), &TextTheme::titleMedium), 2);
     column->addSpace(metrics.underTitle);
-
     column->layout()->addWidget(tileGrid(QStringLiteral("topicGrid"), topicColumns, metrics.topicTileHeight, gap, homeTopics(),
                                          true, metrics.topicBadge, kFirstTopicEntrance, switchTo));
-
-    // Shown only while a profile is held, with the space above it; the card is made on the first stage.
-    _journeySection->setObjectName(QStringLiteral("journeySection"));
-    auto *journeyLayout = new QVBoxLayout(_journeySection);
-    journeyLayout->setContentsMargins(0, metrics.betweenSections, 0, 0);
-    _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
-    _journeyEntrance->hide();
-
-    column->addSpace(metrics.betweenSections);
-    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
-    column->addSpace(metrics.underTitle);
-    column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, metrics.toolTileHeight, gap, homeTools(),
-                                         false, metrics.toolBadge, kFirstToolEntrance, pushTo));
-    column->addSpace(metrics.afterHeader);
-    column->add(new ClubPanel([switchTo] { switchTo(routes::kClub); }), kClubEntrance);
     addStagedSection(column);
     addBodyStretch();
+    // The first screenful shows in the frame of the reply that opened the page; what lies below
+    // it follows a turn later, so that frame stays within its time.
+    platform::widgets::runAfterTheFrame(this, [this, column, gap, metrics] { addBelowTheFold(column, gap, metrics); });
 
     // What the providers hold right now; loading and failures only leave things out.
     watch(meProvider, [this](const platform::state::AsyncValue<UserRecord> &me) {
@@ -83,23 +70,47 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     });
     watch(familyProfileProvider, [this](const platform::state::AsyncValue<std::optional<FamilyProfile>> &profile) {
         const bool held = profile.hasValue() && profile.value().has_value();
-        showJourney(held ? std::optional<QString>(profile.value()->stage()) : std::nullopt);
+        _stage = held ? std::optional<QString>(profile.value()->stage()) : std::nullopt;
+        showJourney();
     });
 }
 
-void HomePage::showJourney(const std::optional<QString> &stage)
+void HomePage::addBelowTheFold(EntranceColumn *column, int gap, const HomeMetrics &metrics)
 {
-    if (!stage) {
+    const auto pushTo = [this](const QString &location) { router().push(location); };
+
+    // Shown only while a profile is held, with the space above it; the card is made on the first stage.
+    _journeySection = new QWidget;
+    _journeySection->setObjectName(QStringLiteral("journeySection"));
+    auto *journeyLayout = new QVBoxLayout(_journeySection);
+    journeyLayout->setContentsMargins(0, metrics.betweenSections, 0, 0);
+    _journeyEntrance = column->add(_journeySection, kJourneyEntrance);
+    showJourney();
+
+    column->addSpace(metrics.betweenSections);
+    column->add(new Text(QStringLiteral("ابزارهای خانواده"), &TextTheme::titleMedium), 7);
+    column->addSpace(metrics.underTitle);
+    column->layout()->addWidget(tileGrid(QStringLiteral("toolGrid"), toolColumns, metrics.toolTileHeight, gap, homeTools(),
+                                         false, metrics.toolBadge, kFirstToolEntrance, pushTo));
+    column->addSpace(metrics.afterHeader);
+    column->add(new ClubPanel([this] { router().go(routes::kClub); }), kClubEntrance);
+}
+
+void HomePage::showJourney()
+{
+    if (!_journeyEntrance)
+        return; // not built yet: shown as it is built
+    if (!_stage) {
         _journeyEntrance->hide();
         return;
     }
     if (!_journey) {
-        _journey = new JourneyProgress(*stage, [this](const QString &key) {
+        _journey = new JourneyProgress(*_stage, [this](const QString &key) {
             router().push(journeyStageLocation(key));
         });
         _journeySection->layout()->addWidget(_journey);
     } else {
-        _journey->setStage(*stage);
+        _journey->setStage(*_stage);
     }
     _journeyEntrance->show();
 }
