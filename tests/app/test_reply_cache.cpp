@@ -121,6 +121,36 @@ private slots:
         QVERIFY(!QFileInfo::exists(kept.cache->root()));
     }
 
+    // A sign-out's replies can no longer be read once clear() returns, the same family signing
+    // in again starts empty, and nothing of them stays on disk; neither do those of a run that
+    // ended before they were all deleted.
+    void clearedRepliesLeaveTheDiskAndSoDoThoseOfARunCutShort()
+    {
+        Kept kept;
+        const QString cacheFolder = kept.dir.path();
+        // What a run cut short left behind, with the name clear() gives a folder it moves aside.
+        const QString leftover = QDir(cacheFolder).filePath(QStringLiteral("replies.deleted-earlier/family"));
+        QVERIFY(QDir().mkpath(leftover));
+        QFile left(QDir(leftover).filePath(QStringLiteral("reply")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        const QString untouched = QDir(cacheFolder).filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(untouched));
+
+        for (const char *key : {"/me", "/me/family", "/cities"})
+            kept.cache->store(QLatin1String(key), "{}", {});
+        kept.cache->clear();
+        QVERIFY(!QFileInfo::exists(kept.cache->root()));
+        QVERIFY(!kept.cache->find(QStringLiteral("/me")));
+        QTRY_COMPARE(QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("other")});
+
+        QVERIFY(QDir().mkpath(leftover));
+        const ReplyCache next(kept.cache->root(), [] { return std::optional(QStringLiteral("token-a")); });
+        QTRY_COMPARE(QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("other")});
+    }
+
     // Past the bound the replies confirmed longest ago go first; the one just written stays.
     void theOldestRepliesGoPastTheBound()
     {

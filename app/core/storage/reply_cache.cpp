@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThreadPool>
+#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -61,11 +63,32 @@ std::optional<Header> readHeader(QFile &file)
     return Header{QString::fromUtf8(key), etag};
 }
 
+// Folders moved aside by clear(), waiting to be deleted: beside the root, named after it.
+QString asidePrefix(const QString &root) { return QFileInfo(root).fileName() + QStringLiteral(".deleted-"); }
+
+QFileInfoList foldersAside(const QString &root)
+{
+    const QFileInfo info(root);
+    return QDir(info.path()).entryInfoList({asidePrefix(root) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Deletes them on a pool thread; the application waits for the pool as it quits.
+void deleteFoldersAside(const QString &root)
+{
+    QThreadPool::globalInstance()->start([root] {
+        for (const QFileInfo &folder : foldersAside(root))
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    });
+}
+
 } // namespace
 
 ReplyCache::ReplyCache(QString root, SignInReader readSignIn, qint64 maxBytes)
     : _root(std::move(root)), _readSignIn(std::move(readSignIn)), _maxBytes(maxBytes)
 {
+    // Left by a run that ended before its sign-out's replies were all deleted.
+    if (!_root.isEmpty() && !foldersAside(_root).isEmpty())
+        deleteFoldersAside(_root);
 }
 
 QString ReplyCache::familyFolder() const
@@ -138,10 +161,18 @@ void ReplyCache::remove(const QString &key)
         QFile::remove(path);
 }
 
+// Moved aside in one step, so nothing of it is read again, and deleted on another thread: a file
+// at a time, on a busy disk, would hold the sign-out for tens of milliseconds.
 void ReplyCache::clear()
 {
-    if (!_root.isEmpty())
+    if (_root.isEmpty() || !QFileInfo::exists(_root))
+        return;
+    const QString aside = QFileInfo(_root).dir().filePath(asidePrefix(_root) + QUuid::createUuid().toString(QUuid::Id128));
+    if (!QDir().rename(_root, aside)) {
         QDir(_root).removeRecursively();
+        return;
+    }
+    deleteFoldersAside(_root);
 }
 
 void ReplyCache::evictBeyondLimit(const QString &folder, const QString &kept) const

@@ -40,7 +40,8 @@ public:
     void confirm(const QString &key);
     void remove(const QString &key);
 
-    // Deletes every family's replies from disk (sign-out).
+    // Deletes every family's replies from disk (sign-out): none can be read once this returns,
+    // though the files may take a moment longer to leave the disk.
     void clear();
 
     const QString &root() const { return _root; }
