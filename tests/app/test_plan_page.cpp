@@ -62,9 +62,6 @@ struct PlanFixture : AppWindow {
         service.setFallback(ScriptedReply::json(200, "[]"));
         go(routes::kSolver);
         push(routes::kPlan, FamilyPlan::fromJson(plan));
-        // The sections after the steps come a turn after the page.
-        [[maybe_unused]] const bool complete =
-            QTest::qWaitFor([this] { return page() && page()->findChild<QWidget *>(QStringLiteral("planDisclaimer")); });
     }
 
     PlanPage *page() { return qobject_cast<PlanPage *>(AppWindow::page()); }
@@ -149,7 +146,7 @@ private slots:
         QTRY_VERIFY(steps->isComplete());
         QCOMPARE(f.page()->findChildren<ListTile *>("planStep").size(), 500);
         QCOMPARE(f.texts("stepNumber").last(), QStringLiteral("۵۰۰"));
-        QVERIFY(f.feedback());
+        QVERIFY(f.feedback()); // the sections after the steps were there all along
     }
 
     // Closed while it builds: what is left is dropped with the page.

@@ -11,7 +11,6 @@
 #include "app/shared/widgets/service_tile.h"
 #include "app/shared/widgets/story_card.h"
 
-#include "platform/widgets/after_frame.h"
 #include "platform/widgets/staged_column.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/theme_scope.h"
@@ -78,15 +77,11 @@ void PlanPage::addPlan()
 {
     addSection(planSummaryPanel(_solved->plan));
     addSteps();
-    // What follows the steps lies below the first screenful: it comes a turn later, so that the
-    // solve's reply shows the page within a frame.
-    platform::widgets::runAfterTheFrame(this, [this] {
-        addOptionalSections();
-        addFeedback();
-        auto *disclaimer = new Text(_solved->plan.disclaimer(), &TextTheme::bodySmall);
-        disclaimer->setObjectName(QStringLiteral("planDisclaimer"));
-        addSection(disclaimer);
-    });
+    addOptionalSections();
+    addFeedback();
+    auto *disclaimer = new Text(_solved->plan.disclaimer(), &TextTheme::bodySmall);
+    disclaimer->setObjectName(QStringLiteral("planDisclaimer"));
+    addSection(disclaimer);
 }
 
 // A plan may hold hundreds of steps: a screenful is built with the page, the rest in parts on the
