@@ -10,7 +10,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -135,9 +134,7 @@ private slots:
     {
         TestContext ctx({.baseUrl = "http://127.0.0.1:9/api/v1", .token = "t"});
         auto &c = ctx.container();
-        // A folder where the file was: no rename replaces it, not even a superuser's.
-        QVERIFY(QFile::remove(ctx.preferencesPath()));
-        QVERIFY(QDir().mkpath(ctx.preferencesPath()));
+        QVERIFY(ctx.breakPreferencesFile());
         auto loggingOut = c.notifier(authControllerProvider)->logout();
         // Nothing awaited yet: nothing of the family is left in memory.
         QVERIFY(!c.read(authControllerProvider));

@@ -13,8 +13,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 using namespace platform::widgets;
@@ -174,11 +172,8 @@ private slots:
         QFETCH(QString, shown);
         FamilyFixture f(kStoredProfile);
         QVERIFY(openFamily(f));
-        if (!diskWritable) {
-            // A folder where the file was: no rename replaces it, not even a superuser's.
-            QVERIFY(QFile::remove(f.context.preferencesPath()));
-            QVERIFY(QDir().mkpath(f.context.preferencesPath()));
-        }
+        if (!diskWritable)
+            QVERIFY(f.context.breakPreferencesFile());
         auto *signOut = f.child<ListTile>("signOutRow");
         QCOMPARE(signOut->titleText()->text(), QString("خروج از حساب"));
         signOut->setFocus();

@@ -134,6 +134,9 @@ private slots:
         QFile left(QDir(leftover).filePath(QStringLiteral("reply")));
         QVERIFY(left.open(QIODevice::WriteOnly));
         left.close();
+        const auto onDisk = [&cacheFolder] {
+            return QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
         const QString untouched = QDir(cacheFolder).filePath(QStringLiteral("other"));
         QVERIFY(QDir().mkpath(untouched));
 
@@ -142,13 +145,11 @@ private slots:
         kept.cache->clear();
         QVERIFY(!QFileInfo::exists(kept.cache->root()));
         QVERIFY(!kept.cache->find(QStringLiteral("/me")));
-        QTRY_COMPARE(QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                     QStringList{QStringLiteral("other")});
+        QTRY_COMPARE(onDisk(), QStringList{QStringLiteral("other")});
 
         QVERIFY(QDir().mkpath(leftover));
         const ReplyCache next(kept.cache->root(), [] { return std::optional(QStringLiteral("token-a")); });
-        QTRY_COMPARE(QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                     QStringList{QStringLiteral("other")});
+        QTRY_COMPARE(onDisk(), QStringList{QStringLiteral("other")});
     }
 
     // Past the bound the replies confirmed longest ago go first; the one just written stays.

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +61,12 @@ TestContext::TestContext(Options options)
 TestContext::~TestContext() { _container.reset(); }
 
 QString TestContext::preferencesPath() const { return _preferencesPath; }
+
+// A folder where the file was: no rename replaces it, not even a superuser's.
+bool TestContext::breakPreferencesFile() const
+{
+    return QFile::remove(_preferencesPath) && QDir().mkpath(_preferencesPath);
+}
 
 // Beside a preferences file that outlives the context: a restart finds what was kept, as on the
 // same computer.

@@ -38,6 +38,8 @@ public:
     platform::state::Container &container() { return *_container; }
     PreferencesStore &store() { return *_store; }
     QString preferencesPath() const;
+    // From here on every write of the preferences file fails, as on a full or broken disk.
+    [[nodiscard]] bool breakPreferencesFile() const;
     // The reply cache's root, beside the preferences file.
     QString replyCacheFolder() const;
 

@@ -1,6 +1,5 @@
 #include "app/core/storage/preferences_file.h"
 
-#include <QFile>
 #include <QPromise>
 #include <QSettings>
 
@@ -18,7 +17,7 @@ bool writeChange(const QString &path, const QString &key, const std::optional<QS
     else
         settings.remove(key);
     settings.sync();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(path, kOwnerOnlyPreferences);
     return settings.status() == QSettings::NoError;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QFuture>
 #include <QString>
 #include <QThreadPool>
@@ -7,6 +8,9 @@
 #include <optional>
 
 namespace nestara {
+
+// The file may hold the token where no credential store exists: readable by its owner only.
+inline constexpr QFile::Permissions kOwnerOnlyPreferences = QFile::ReadOwner | QFile::WriteOwner;
 
 // The preferences file, written off the interface thread: every write is flushed to disk, which
 // takes a few milliseconds on a quiet disk and a tenth of a second on a busy one. Changes land in

@@ -11,7 +11,6 @@
 namespace nestara {
 namespace {
 
-constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kOwnerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 // The file may hold the token where no credential store exists: nobody else may read it, not
@@ -23,10 +22,10 @@ void prepareOwnerOnlyFile(const QString &path)
         throw StorageError("cannot create the preferences folder");
     QFile::setPermissions(info.absolutePath(), kOwnerOnlyDir);
     QFile file(path);
-    if (!file.exists() && !file.open(QIODevice::WriteOnly, kOwnerOnlyFile))
+    if (!file.exists() && !file.open(QIODevice::WriteOnly, kOwnerOnlyPreferences))
         throw StorageError("cannot create the preferences file");
     file.close();
-    if (!QFile::setPermissions(path, kOwnerOnlyFile))
+    if (!QFile::setPermissions(path, kOwnerOnlyPreferences))
         throw StorageError("cannot restrict the preferences file");
 }
 
