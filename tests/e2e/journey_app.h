@@ -5,10 +5,12 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/shared/widgets/async_view.h"
 #include "tests/support/test_helpers.h"
 
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/snack_bar.h"
+#include "platform/widgets/text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +19,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace nestara::test {
 
@@ -208,6 +212,36 @@ public:
             return false;
         click(button);
         return true;
+    }
+
+    // What keeps the current page from showing what it loaded, once its regions bound to the
+    // service have settled (20 s at most): empty when at least one shows its data (an empty list
+    // counts) and none shows its error. Asked of the regions themselves, whatever their data view
+    // is named; a region the page hides (a row with nothing to show yet) does not count.
+    QString contentProblem()
+    {
+        using Shown = AsyncViewBase::Shown;
+        const auto regions = [this] {
+            std::vector<const AsyncViewBase *> shown;
+            if (QWidget *page = router().currentPage())
+                for (const AsyncViewBase *view : page->findChildren<AsyncViewBase *>())
+                    if (view->isVisibleTo(page))
+                        shown.push_back(view);
+            return shown;
+        };
+        const auto showing = [](const std::vector<const AsyncViewBase *> &views, Shown what) {
+            return std::find_if(views.begin(), views.end(), [what](const AsyncViewBase *v) { return v->shown() == what; });
+        };
+        if (!QTest::qWaitFor([&] { const auto views = regions(); return showing(views, Shown::Loading) == views.end(); }, 20'000))
+            return QStringLiteral("still loading at ") + location();
+        const auto views = regions();
+        if (const auto failed = showing(views, Shown::Error); failed != views.end()) {
+            const auto *message = (*failed)->findChild<platform::widgets::Text *>(QStringLiteral("async_error_message"));
+            return QStringLiteral("error at %1: %2").arg(location(), message ? message->text() : QString());
+        }
+        if (!views.empty() && showing(views, Shown::Data) == views.end())
+            return QStringLiteral("nothing loaded at ") + location();
+        return {};
     }
 
 private:

@@ -425,6 +425,26 @@ private slots:
         QVERIFY(!contentsOf(preferences).contains("09121110001"));
     }
 
+    // Each destination of the shell shows what it loaded, read from its regions whatever their
+    // data is called (the solver's topics are a named view beside a row that hides itself).
+    void everyShellBranchShowsWhatItLoaded()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        QTemporaryDir home;
+        JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")));
+        QVERIFY(signIn(app, QStringLiteral("09121110004")));
+        QVERIFY(app.reached(routes::kOnboarding));
+        QVERIFY(app.press(QStringLiteral("laterButton")));
+        QVERIFY(app.reached(routes::kHome));
+        for (const ShellBranch &branch : shellBranches()) {
+            QVERIFY(app.goTo(branch.label));
+            QVERIFY2(app.reached(branch.path), qPrintable(app.location()));
+            const QString problem = app.contentProblem();
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+
     // A family new to the service, through every screen: what it types, presses and reads.
     void aNewFamilyThroughEveryScreen()
     {

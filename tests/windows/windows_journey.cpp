@@ -35,32 +35,6 @@ QString newPhone()
     return QStringLiteral("0912%1").arg(QRandomGenerator::global()->bounded(10'000'000), 7, 10, QLatin1Char('0'));
 }
 
-bool shownOnPage(JourneyApp &app, const QString &name)
-{
-    return shownOn<QWidget>(app.router().currentPage(), [&](const QWidget *w) { return w->objectName() == name; });
-}
-
-// The current page once nothing on it loads any more: its loaded regions shown, no error region.
-// Empty when that holds; what is wrong otherwise.
-QString contentProblem(JourneyApp &app)
-{
-    const bool settled = QTest::qWaitFor([&] { return !shownOnPage(app, QStringLiteral("async_loading")); }, 20'000);
-    if (!settled)
-        return QStringLiteral("still loading at ") + app.location();
-    if (shownOnPage(app, QStringLiteral("async_error"))) {
-        auto *message = shownOn<Text>(app.router().currentPage(), [](const Text *t) {
-            return t->objectName() == QLatin1String("async_error_message");
-        });
-        return QStringLiteral("error at %1: %2").arg(app.location(), message ? message->text() : QString());
-    }
-    QWidget *page = app.router().currentPage();
-    const bool hasAsync = !page->findChildren<QWidget *>(QStringLiteral("async_error")).isEmpty()
-                          || !page->findChildren<QWidget *>(QStringLiteral("async_data")).isEmpty();
-    if (hasAsync && !shownOnPage(app, QStringLiteral("async_data")) && !shownOnPage(app, QStringLiteral("empty_state")))
-        return QStringLiteral("nothing loaded at ") + app.location();
-    return {};
-}
-
 // Back through the top bar's back action until the shell's home branch shows, as a person returns.
 bool returnHome(JourneyApp &app)
 {
@@ -144,7 +118,7 @@ private slots:
         QFETCH(QString, path);
         QVERIFY(_app->goTo(label));
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
-        const QString problem = contentProblem(*_app);
+        const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
@@ -164,7 +138,7 @@ private slots:
         QVERIFY(returnHome(*_app));
         _app->router().push(path);
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
-        const QString problem = contentProblem(*_app);
+        const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
@@ -179,7 +153,7 @@ private slots:
         QVERIFY(tile);
         JourneyApp::scrollToAndClick(tile);
         QVERIFY(QTest::qWaitFor([&] { return _app->location().startsWith(QStringLiteral("/journey/")); }, 10'000));
-        QString problem = contentProblem(*_app);
+        QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         QVERIFY(returnHome(*_app));
@@ -187,7 +161,7 @@ private slots:
         QVERIFY(_app->reached(routes::kLearn));
         QVERIFY(_app->press(QStringLiteral("articleCard")));
         QVERIFY2(_app->reached(routes::kArticle), qPrintable(_app->location()));
-        problem = contentProblem(*_app);
+        problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
@@ -206,7 +180,7 @@ private slots:
         QVERIFY(_app->press(QStringLiteral("solveButton")));
         QVERIFY2(_app->reached(routes::kPlan), qPrintable(_app->location()));
         QVERIFY(_app->find(QStringLiteral("planStep")));
-        QString problem = contentProblem(*_app);
+        QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         QFile::remove(pdf);
