@@ -1,20 +1,57 @@
 #include "platform/widgets/paint.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace platform::widgets {
 
+namespace {
+
+// The weights 100 to 900 by their standard names, which a typeface's static faces are named after.
+constexpr std::array<const char *, 9> kWeightNames = {"Thin",     "ExtraLight", "Light",     "Regular", "Medium",
+                                                      "SemiBold", "Bold",       "ExtraBold", "Black"};
+
+std::size_t weightIndex(int weight) { return std::size_t(std::clamp((weight + 50) / 100, 1, 9) - 1); }
+
+} // namespace
+
+// A typeface of static faces is one family with several weights where the platform reads its
+// typographic names, but also, or only, a family per face beyond regular and bold where it reads
+// the legacy names. Windows' GDI font database lists "Vazirmatn Medium" beside a "Vazirmatn" that
+// holds only the regular and bold faces, and asked for weight 500 in "Vazirmatn" draws the regular
+// one. Where such a family exists the face is asked for by it, at that family's regular weight:
+// asked for its own weight there, GDI thickens it once more.
+std::array<QString, 9> faceFamiliesOf(const QString &family)
+{
+    std::array<QString, 9> faces;
+    if (!qobject_cast<const QGuiApplication *>(QCoreApplication::instance()))
+        return faces; // no font database without a GUI application (a theme built for its values)
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const QString face = family + u' ' + QLatin1String(kWeightNames[i]);
+        if (QFontDatabase::hasFamily(face))
+            faces[i] = face;
+    }
+    return faces;
+}
+
 QFont fontFor(const ThemeData &theme, qreal pixelSize, int weight)
 {
-    QFont font(theme.fontFamily);
+    const int clamped = std::clamp(weight, 100, 900);
+    const QString &face = theme.faceFamilies[weightIndex(clamped)];
+    QFont font(face.isEmpty() ? theme.fontFamily : face);
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
-    font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    font.setWeight(face.isEmpty() ? QFont::Weight(clamped) : QFont::Normal);
     font.setStyleStrategy(QFont::PreferAntialias);
+    // Stems keep their drawn width, as on Linux: GDI's full hinting rounds a medium stem to the
+    // regular one's pixel at text sizes. On Windows this also draws through DirectWrite.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 

@@ -22,6 +22,8 @@ namespace platform::widgets {
 
 QFont fontFor(const ThemeData &theme, const TextStyle &style);
 QFont fontFor(const ThemeData &theme, qreal pixelSize, int weight);
+// ThemeData::faceFamilies for `family`, read from the font database (a theme is built with them).
+std::array<QString, 9> faceFamiliesOf(const QString &family);
 
 QColor withAlpha(QColor color, qreal alpha);
 QColor mixColors(const QColor &a, const QColor &b, qreal t);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <any>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -221,6 +222,9 @@ struct ThemeData {
 
     TextTheme text;
     QString fontFamily = QStringLiteral("Vazirmatn");
+    // By weight (100 to 900), the family that holds the font family's face of that weight on its
+    // own, where the platform lists one; empty where the font family holds it (faceFamiliesOf).
+    std::array<QString, 9> faceFamilies;
     QColor pageBackground;
 
     // Shapes.

@@ -12,8 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace nestara;
 using namespace nestara::test;
@@ -163,6 +165,28 @@ private slots:
             writes.push_back(store->remove("never-set"));
         }
         QCOMPARE(open()->getString(kThemeIdKey), std::optional<QString>("gol"));
+        for (auto &write : writes)
+            await(std::move(write));
+    }
+
+    // A task that never resumes (the window closed while it waited) keeps the store alive past the
+    // application. Its writes still finish as the application ends, which waits for its shared
+    // pool; a thread of the store's own would be cut off by the process exit wherever it stood
+    // (and now and then held the exit on Windows).
+    void writesOfAStoreKeptPastTheApplicationFinishWithIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.ini");
+        PreferencesStore::Options options;
+        options.filePath = path;
+        const auto kept = await(PreferencesStore::open(std::move(options)));
+        std::vector<QCoro::Task<>> writes;
+        for (int i = 0; i < 30; ++i)
+            writes.push_back(kept->setString(QStringLiteral("key%1").arg(i), QStringLiteral("value%1").arg(i)));
+        QThreadPool::globalInstance()->waitForDone(); // what QCoreApplication's destructor waits for
+        const QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.allKeys().size(), 30);
+        QCOMPARE(file.value("key29").toString(), QStringLiteral("value29"));
         for (auto &write : writes)
             await(std::move(write));
     }

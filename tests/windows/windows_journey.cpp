@@ -13,13 +13,23 @@
 
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/list_tile.h"
+#include "platform/widgets/paint.h"
+#include "platform/widgets/theme_scope.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace platform::widgets;
 
@@ -33,6 +43,35 @@ const QString kHomeLabel = QStringLiteral("خانه");
 QString newPhone()
 {
     return QStringLiteral("0912%1").arg(QRandomGenerator::global()->bounded(10'000'000), 7, 10, QLatin1Char('0'));
+}
+
+// The coverage of `line` drawn in `font`: the sum of its pixels' opacity.
+qint64 inkOf(const QString &line, const QFont &font)
+{
+    QImage picture(600, 80, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(picture.rect(), Qt::AlignCenter, line);
+    }
+    qint64 ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qAlpha(picture.pixel(x, y));
+    return ink;
+}
+
+// The window as it now shows, kept as a picture under NESTARA_JOURNEY_PICTURES when that is set,
+// named after the location.
+void keepPicture(JourneyApp &app)
+{
+    const QString folder = qEnvironmentVariable("NESTARA_JOURNEY_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QString name = app.location().mid(1).replace(QLatin1Char('/'), QLatin1Char('-')).section(QLatin1Char('?'), 0, 0);
+    app.window()->grab().save(QDir(folder).filePath((name.isEmpty() ? QStringLiteral("root") : name) + QStringLiteral(".png")));
 }
 
 // Back through the top bar's back action until the shell's home branch shows, as a person returns.
@@ -66,6 +105,23 @@ private slots:
     }
 
     void cleanupTestCase() { _app.reset(); }
+
+    // Each weight the theme uses is drawn with its own bundled face, so every step up lays more ink
+    // on the same line (the platform's font database lists the light, medium and semibold faces
+    // as families of their own, and a weight it cannot find was drawn with the regular face).
+    void theBundledFacesDrawAtTheirWeights()
+    {
+        const platform::widgets::ThemeData &theme = platform::widgets::ThemeScope::of(_app->window());
+        QString drawn = QStringList(theme.faceFamilies.begin(), theme.faceFamilies.end()).join(u',') + QStringLiteral(": ");
+        std::vector<qint64> inks;
+        for (const int weight : {300, 400, 500, 600, 700, 800}) {
+            const QFont font = platform::widgets::fontFor(theme, 32, weight);
+            const QFontInfo face(font);
+            inks.push_back(inkOf(QStringLiteral("مشکل من را حل کن"), font));
+            drawn += QStringLiteral("%1: %2 (%3), ink %4; ").arg(weight).arg(face.family()).arg(face.weight()).arg(inks.back());
+        }
+        QVERIFY2(std::adjacent_find(inks.begin(), inks.end(), std::greater_equal<>()) == inks.end(), qPrintable(drawn));
+    }
 
     // Typing the number and Enter signs in; the token goes to the credential store, not the file.
     void signInKeepsTheTokenInTheCredentialStore()
@@ -120,6 +176,7 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        keepPicture(*_app);
     }
 
     void everyPushedRouteShowsItsContent_data()
@@ -140,6 +197,7 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        keepPicture(*_app);
     }
 
     // The pages that need something chosen first: a journey stage and an article.

@@ -23,13 +23,9 @@ bool writeChange(const QString &path, const QString &key, const std::optional<QS
 
 } // namespace
 
-PreferencesFile::PreferencesFile(QString path) : _path(std::move(path))
-{
-    _writer.setMaxThreadCount(1);
-    _writer.setObjectName(QStringLiteral("preferencesWriter"));
-}
+PreferencesFile::PreferencesFile(QString path) : _path(std::move(path)) {}
 
-PreferencesFile::~PreferencesFile() { _writer.waitForDone(); }
+PreferencesFile::~PreferencesFile() = default;
 
 QFuture<bool> PreferencesFile::set(QString key, QString value) { return write(std::move(key), std::move(value)); }
 
@@ -40,7 +36,7 @@ QFuture<bool> PreferencesFile::write(QString key, std::optional<QString> value)
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> written = promise->future();
-    _writer.start([promise, path = _path, key = std::move(key), value = std::move(value)] {
+    _writer.run([promise, path = _path, key = std::move(key), value = std::move(value)] {
         promise->addResult(writeChange(path, key, value));
         promise->finish();
     });

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/system/serial_work.h"
+
 #include <QFile>
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 
 #include <optional>
 
@@ -14,7 +15,8 @@ inline constexpr QFile::Permissions kOwnerOnlyPreferences = QFile::ReadOwner | Q
 
 // The preferences file, written off the interface thread: every write is flushed to disk, which
 // takes a few milliseconds on a quiet disk and a tenth of a second on a busy one. Changes land in
-// the order they were made; the destructor waits for those still pending, so none is lost at exit.
+// the order they were made; the destructor waits for those still pending, and the application's
+// end waits for them even while something still holds this file, so none is lost or cut short.
 class PreferencesFile {
 public:
     explicit PreferencesFile(QString path);
@@ -31,8 +33,8 @@ private:
     QFuture<bool> write(QString key, std::optional<QString> value);
 
     const QString _path;
-    // One thread: a later change can never be overtaken by an earlier one.
-    QThreadPool _writer;
+    // In order: a later change can never be overtaken by an earlier one.
+    platform::system::SerialWork _writer;
 };
 
 } // namespace nestara

@@ -2,6 +2,8 @@
 
 #include "app/core/theme/contrast.h"
 
+#include "platform/widgets/paint.h"
+
 #include <algorithm>
 
 namespace nestara {
@@ -64,6 +66,7 @@ std::shared_ptr<const ThemeData> makeThemeData(const AppPalette &palette, const 
     t.scheme = kitScheme(scheme);
     t.text = textTheme(T);
     t.fontFamily = QStringLiteral("Vazirmatn");
+    t.faceFamilies = platform::widgets::faceFamiliesOf(t.fontFamily);
     t.pageBackground = B;
 
     t.radius = r;
