@@ -11,6 +11,7 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/text.h"
+#include "platform/widgets/text_field.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -242,6 +243,21 @@ public:
         if (!views.empty() && showing(views, Shown::Data) == views.end())
             return QStringLiteral("nothing loaded at ") + location();
         return {};
+    }
+
+    // The fields on the current page that are drawn shorter than they ask to be, so that their
+    // frame or text is cut: "name: height h of hint H" each, empty when none is.
+    QStringList cutFields()
+    {
+        QStringList cut;
+        if (QWidget *page = router().currentPage())
+            for (const platform::widgets::TextField *field : page->findChildren<platform::widgets::TextField *>())
+                if (field->isVisibleTo(page) && field->height() < field->sizeHint().height())
+                    cut << QStringLiteral("%1: height %2 of hint %3")
+                               .arg(field->objectName())
+                               .arg(field->height())
+                               .arg(field->sizeHint().height());
+        return cut;
     }
 
 private:

@@ -442,6 +442,8 @@ private slots:
             QVERIFY2(app.reached(branch.path), qPrintable(app.location()));
             const QString problem = app.contentProblem();
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            const QStringList cut = app.cutFields();
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
     }
 

@@ -14,11 +14,17 @@
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/paint.h"
+#include "platform/widgets/scroll_bar_style.h"
 #include "platform/widgets/theme_scope.h"
 #include "platform/widgets/text.h"
 #include "platform/widgets/text_field.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QThreadPool>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -28,8 +34,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <windows.h>
 
 using namespace platform::widgets;
 
@@ -176,6 +185,11 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QStringList cut = _app->cutFields();
+        // Known on Windows: the solver's concern field is laid out 8 px shorter than it asks to be
+        // (its frame's bottom edge is cut); Linux lays it out whole. Cause not found yet.
+        QEXPECT_FAIL("/solver", "the concern field is laid out shorter than its size hint on Windows", Continue);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         keepPicture(*_app);
     }
 
@@ -197,6 +211,8 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QStringList cut = _app->cutFields();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         keepPicture(*_app);
     }
 
@@ -253,6 +269,45 @@ private slots:
         QCOMPARE(written.read(5), QByteArray("%PDF-"));
     }
 
+    // The page's scroll bar is the kit's: a thin themed thumb, no stock arrows.
+    void theScrollBarIsTheThemedOne()
+    {
+        QVERIFY(returnHome(*_app));
+        QScrollBar *bar = nullptr;
+        for (auto *area : _app->router().currentPage()->findChildren<QAbstractScrollArea *>())
+            if (area->verticalScrollBar()->isVisible())
+                bar = area->verticalScrollBar();
+        QVERIFY2(bar, "home has no visible scroll bar at 1280 x 720");
+        QVERIFY(qobject_cast<const platform::widgets::ScrollBarStyle *>(bar->style()));
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.pageStep = bar->pageStep();
+        for (const auto arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+            QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+    }
+
+    // Signing out forgets the family's kept replies: their folder is gone from the disk.
+    void signingOutRemovesTheKeptReplies()
+    {
+        const QDir replies(QFileInfo(_home.filePath(QStringLiteral("preferences.ini"))).dir().filePath(QStringLiteral("cache/replies")));
+        QVERIFY2(!replies.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(), "nothing was kept");
+        QVERIFY(returnHome(*_app));
+        QVERIFY(_app->goTo(QStringLiteral("خانواده")));
+        QVERIFY(_app->reached(routes::kFamily));
+        QVERIFY(_app->press(QStringLiteral("signOutRow")));
+        QVERIFY2(_app->reached(routes::kLogin), qPrintable(_app->location()));
+        QThreadPool::globalInstance()->waitForDone(); // the folder moved aside is deleted there
+        QVERIFY2(replies.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(),
+                 qPrintable(replies.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(u',')));
+        const QFileInfoList aside = QFileInfo(replies.path()).dir().entryInfoList(
+            {QStringLiteral("replies.deleted-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QVERIFY2(aside.isEmpty(), "a folder moved aside was left");
+    }
+
 private:
     QString _baseUrl;
     QTemporaryDir _home;
@@ -264,9 +319,17 @@ private:
 // The application's own settings (locale, direction, fonts) at the display's real DPI.
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
-    nestara::configureApplication(application);
-    nestara::test::WindowsJourney journey;
-    return QTest::qExec(&journey, argc, argv);
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        nestara::configureApplication(application);
+        nestara::test::WindowsJourney journey;
+        result = QTest::qExec(&journey, argc, argv);
+    }
+    // As the program does (host/windows/main.cpp): past this point only the libraries' detach code
+    // would run, and the MinGW runtime's can wait forever on a lock of a system thread cut off.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+    return result;
 }
 #include "windows_journey.moc"

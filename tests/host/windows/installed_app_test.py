@@ -463,12 +463,10 @@ def drive(probe, work, shots, service_log):
     check("title=nestara" in answer, f"window title: {answer}")
 
     print("== the login screen", flush=True)
-    time.sleep(3)  # the entrance animation of the login groups
-    login_bmp = os.path.join(work, "login.bmp")
-    answer, _ = probe.ask("shot " + on_drive_z(login_bmp))
-    if not check(answer.startswith("ok"), f"screenshot: {answer}"):
+    # Once the entrance of the login groups has ended: two pictures a second apart agree.
+    login = settled_picture(probe, os.path.join(work, "login.bmp"), 30, 0.005)
+    if not check(login is not None, "login: the screen did not settle"):
         return
-    login = Image.read_bmp(login_bmp)
     check_gradient(login)
     card = find_card(login)
     if not check(card is not None, "login: no sign-in card in the middle of the window"):
@@ -479,8 +477,8 @@ def drive(probe, work, shots, service_log):
     print("== sign in with a phone number and Enter", flush=True)
     left, top, right, bottom = card
     # The phone field sits above the sign-in button (48 high) at the card's bottom, 20 inside it.
+    # The window system hands the click and the keys over in the order they were made.
     probe.ask(f"click {(left + right) // 2} {bottom - 104}")
-    time.sleep(0.5)
     probe.ask("type " + PHONE)
     probe.ask("key RETURN")
 
