@@ -10,7 +10,13 @@ ContentWidth::ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent)
     : QWidget(parent), _child(child), _maxWidth(maxWidth)
 {
     child->setParent(this);
-    setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    // A scroll area asks a child without a layout for the height its width needs only when the
+    // child's size policy says it has one. A column of wrapping rows (chips) needs more than its
+    // minimum: without this, a column taller than the view was squeezed into it, its fixed-height
+    // fields cut, instead of scrolling.
+    QSizePolicy policy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize ContentWidth::sizeHint() const

@@ -426,13 +426,14 @@ private slots:
     }
 
     // Each destination of the shell shows what it loaded, read from its regions whatever their
-    // data is called (the solver's topics are a named view beside a row that hides itself).
+    // data is called (the solver's topics are a named view beside a row that hides itself), and
+    // in a window too short for it scrolls rather than squeezing its fields.
     void everyShellBranchShowsWhatItLoaded()
     {
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.lastError()));
         QTemporaryDir home;
-        JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")));
+        JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 560));
         QVERIFY(signIn(app, QStringLiteral("09121110004")));
         QVERIFY(app.reached(routes::kOnboarding));
         QVERIFY(app.press(QStringLiteral("laterButton")));

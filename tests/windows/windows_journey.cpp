@@ -186,9 +186,6 @@ private slots:
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QStringList cut = _app->cutFields();
-        // Known on Windows: the solver's concern field is laid out 8 px shorter than it asks to be
-        // (its frame's bottom edge is cut); Linux lays it out whole. Cause not found yet.
-        QEXPECT_FAIL("/solver", "the concern field is laid out shorter than its size hint on Windows", Continue);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         keepPicture(*_app);
     }
