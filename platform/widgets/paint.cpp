@@ -18,7 +18,8 @@ namespace {
 constexpr std::array<const char *, 9> kWeightNames = {"Thin",     "ExtraLight", "Light",     "Regular", "Medium",
                                                       "SemiBold", "Bold",       "ExtraBold", "Black"};
 
-std::size_t weightIndex(int weight) { return std::size_t(std::clamp((weight + 50) / 100, 1, 9) - 1); }
+// Of a weight from 100 to 900, rounded to the nearest hundred.
+std::size_t weightIndex(int weight) { return std::size_t((weight + 50) / 100 - 1); }
 
 } // namespace
 

@@ -21,17 +21,17 @@
 
 #include <QAbstractScrollArea>
 #include <QDir>
-#include <QFileInfo>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
-#include <QThreadPool>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,11 +120,11 @@ private slots:
     // as families of their own, and a weight it cannot find was drawn with the regular face).
     void theBundledFacesDrawAtTheirWeights()
     {
-        const platform::widgets::ThemeData &theme = platform::widgets::ThemeScope::of(_app->window());
+        const ThemeData &theme = ThemeScope::of(_app->window());
         QString drawn = QStringList(theme.faceFamilies.begin(), theme.faceFamilies.end()).join(u',') + QStringLiteral(": ");
         std::vector<qint64> inks;
         for (const int weight : {300, 400, 500, 600, 700, 800}) {
-            const QFont font = platform::widgets::fontFor(theme, 32, weight);
+            const QFont font = fontFor(theme, 32, weight);
             const QFontInfo face(font);
             inks.push_back(inkOf(QStringLiteral("مشکل من را حل کن"), font));
             drawn += QStringLiteral("%1: %2 (%3), ink %4; ").arg(weight).arg(face.family()).arg(face.weight()).arg(inks.back());
@@ -275,7 +275,7 @@ private slots:
             if (area->verticalScrollBar()->isVisible())
                 bar = area->verticalScrollBar();
         QVERIFY2(bar, "home has no visible scroll bar at 1280 x 720");
-        QVERIFY(qobject_cast<const platform::widgets::ScrollBarStyle *>(bar->style()));
+        QVERIFY(qobject_cast<const ScrollBarStyle *>(bar->style()));
         QStyleOptionSlider option;
         option.initFrom(bar);
         option.orientation = bar->orientation();
