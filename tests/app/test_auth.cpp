@@ -68,8 +68,8 @@ private slots:
             if (signedIn)
                 tokenWhenNotified << c.read(tokenStorageProvider)->read();
         });
-        const bool isNew = await(c.notifier(authControllerProvider)->login("09121234567"));
-        QVERIFY(isNew);
+        const SignInStep step = await(c.notifier(authControllerProvider)->login("09121234567"));
+        QVERIFY(std::get<SignedIn>(step).isNew);
         QCOMPARE(tokenWhenNotified, QList<std::optional<QString>>({QString("tok-1")}));
         QCOMPARE(service.lastRequest().body, QByteArray(R"({"phone":"09121234567"})"));
         QVERIFY(!service.lastRequest().hasHeader("authorization"));
@@ -85,6 +85,11 @@ private slots:
         QTest::newRow("token null") << 200 << QByteArray(R"({"access_token": null, "is_new_user": false})") << messages::kGeneric;
         QTest::newRow("array reply") << 200 << QByteArray(R"([])") << messages::kGeneric;
         QTest::newRow("422 detail") << 422 << QByteArray(R"({"detail": "شماره معتبر نیست"})") << "شماره معتبر نیست";
+        QTest::newRow("201 with a token") << 201 << QByteArray(R"({"access_token": "t", "is_new_user": false})") << messages::kGeneric;
+        QTest::newRow("202 code not sent") << 202 << QByteArray(R"({"code_sent": false, "code_length": 6, "expires_in": 600, "resend_after": 60})") << messages::kGeneric;
+        QTest::newRow("202 no length") << 202 << QByteArray(R"({"code_sent": true, "expires_in": 600, "resend_after": 60})") << messages::kGeneric;
+        QTest::newRow("202 length 0") << 202 << QByteArray(R"({"code_sent": true, "code_length": 0, "expires_in": 600, "resend_after": 60})") << messages::kGeneric;
+        QTest::newRow("202 negative wait") << 202 << QByteArray(R"({"code_sent": true, "code_length": 6, "expires_in": 600, "resend_after": -1})") << messages::kGeneric;
     }
 
     void badLoginRepliesStoreNothing()
@@ -105,6 +110,40 @@ private slots:
         }
         QVERIFY(!c.read(tokenStorageProvider)->read());
         QVERIFY(!c.read(authControllerProvider));
+    }
+
+    // A service that asks for a code gives no session yet: nothing is stored until the code is proved.
+    void aCodeIsProvedBeforeAnythingIsStored()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("POST", "/auth/login",
+                      ScriptedReply::json(202, R"({"code_sent": true, "code_length": 5, "expires_in": 600, "resend_after": 45})"));
+        service.route("POST", "/auth/verify",
+                      ScriptedReply::json(401, R"({"detail": "کد واردشده درست نیست.", "attempts_left": 4})"));
+        TestContext ctx({.baseUrl = service.baseUrl()});
+        auto &c = ctx.container();
+        const SignInStep step = await(c.notifier(authControllerProvider)->login("09121234567"));
+        const auto &challenge = std::get<CodeChallenge>(step);
+        QCOMPARE(challenge.codeLength, 5);
+        QCOMPARE(challenge.resendAfter, std::chrono::seconds(45));
+        QCOMPARE(challenge.expiresIn, std::chrono::seconds(600));
+        QVERIFY(!c.read(authControllerProvider));
+        try {
+            await(c.notifier(authControllerProvider)->verify("09121234567", "12345"));
+            QFAIL("expected a failure");
+        } catch (...) {
+            QCOMPARE(errorMessage(std::current_exception()), QString("کد واردشده درست نیست."));
+        }
+        QVERIFY(!c.read(tokenStorageProvider)->read());
+        QVERIFY(!c.read(authControllerProvider));
+
+        service.route("POST", "/auth/verify", ScriptedReply::json(200, R"({"access_token": "tok-2", "is_new_user": false})"));
+        QVERIFY(!await(c.notifier(authControllerProvider)->verify("09121234567", "54321")));
+        QCOMPARE(service.lastRequest().body, QByteArray(R"({"phone":"09121234567","code":"54321"})"));
+        QVERIFY(!service.lastRequest().hasHeader("authorization"));
+        QCOMPARE(c.read(tokenStorageProvider)->read(), std::optional<QString>("tok-2"));
+        QVERIFY(c.read(authControllerProvider));
     }
 
     void updateNameSendsGenderOnlyWhenGiven()

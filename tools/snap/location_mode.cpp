@@ -9,6 +9,8 @@
 #include "app/startup.h"
 #include "tools/snap/render_options.h"
 
+#include "platform/widgets/text_field.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@ namespace {
 const QString kLocation = QStringLiteral("location");
 const QString kToken = QStringLiteral("token");
 const QString kClick = QStringLiteral("click");
+const QString kType = QStringLiteral("type");
 constexpr int kMinimumSettleMs = 1300; // the longest entrance is 420 + 10 × 70 ms
 constexpr int kRequestTimeoutMs = 20000;
 constexpr char kOfflineTiles[] = "http://127.0.0.1:9"; // the discard port: refused at once
@@ -143,6 +146,17 @@ int run(const QCommandLineParser &parser)
             wait(50);
     };
     settle();
+    // Text a person would type before pressing the button: "NAME=TEXT" for a visible field.
+    for (const QString &typed : parser.values(kType)) {
+        const qsizetype equals = typed.indexOf(QLatin1Char('='));
+        const auto fields = root->findChildren<platform::widgets::TextField *>(typed.left(equals));
+        const auto field = std::find_if(fields.begin(), fields.end(), [](const QWidget *f) { return f->isVisible(); });
+        if (equals <= 0 || field == fields.end()) {
+            err << "nestara-snap: no visible field for --type " << typed << "\n";
+            return kExitFailed;
+        }
+        (*field)->setText(typed.mid(equals + 1));
+    }
     // A screen reached by a button (a plan, a calculation): press it, then settle again.
     if (parser.isSet(kClick)) {
         const auto buttons = root->findChildren<QAbstractButton *>(parser.value(kClick));
@@ -176,7 +190,9 @@ SnapMode locationMode()
         QStringLiteral("-"));
     const QCommandLineOption click(kClick, QStringLiteral("Press the visible button with this object name, then render."),
                                    QStringLiteral("NAME"));
-    return {trigger, {token, click}, true, run};
+    const QCommandLineOption type(kType, QStringLiteral("Type TEXT into the visible field with this object name first."),
+                                  QStringLiteral("NAME=TEXT"));
+    return {trigger, {token, click, type}, true, run};
 }
 
 } // namespace nestara::snap

@@ -10,14 +10,37 @@ bool AuthController::build(platform::state::Ref &ref)
     return ref.read(tokenStorageProvider)->read().has_value();
 }
 
-QCoro::Task<bool> AuthController::login(QString phone)
+QCoro::Task<SignInStep> AuthController::login(QString phone)
 {
     const auto repository = ref().read(authRepositoryProvider);
+    auto sending = repository->login(std::move(phone));
+    LoginStart start = co_await std::move(sending);
+    if (auto *challenge = std::get_if<CodeChallenge>(&start))
+        co_return *challenge;
+    auto &result = std::get<LoginResult>(start);
+    const bool isNew = result.isNew;
+    auto keeping = keep(std::move(result));
+    co_await std::move(keeping);
+    co_return SignedIn{isNew};
+}
+
+QCoro::Task<bool> AuthController::verify(QString phone, QString code)
+{
+    const auto repository = ref().read(authRepositoryProvider);
+    auto sending = repository->verify(std::move(phone), std::move(code));
+    LoginResult result = co_await std::move(sending);
+    const bool isNew = result.isNew;
+    auto keeping = keep(std::move(result));
+    co_await std::move(keeping);
+    co_return isNew;
+}
+
+QCoro::Task<> AuthController::keep(LoginResult result)
+{
     const auto storage = ref().read(tokenStorageProvider);
-    const LoginResult result = co_await repository->login(std::move(phone));
-    co_await storage->write(result.token);
+    auto writing = storage->write(result.token);
+    co_await std::move(writing);
     setState(true);
-    co_return result.isNew;
 }
 
 QCoro::Task<> AuthController::logout()

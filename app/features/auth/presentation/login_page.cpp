@@ -7,6 +7,7 @@
 #include "app/shared/widgets/decor.h"
 #include "app/core/widgets/theme_sheet.h"
 #include "app/features/auth/data/auth_controller.h"
+#include "app/features/auth/presentation/code_entry.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/card.h"
@@ -17,6 +18,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -30,6 +32,12 @@ const QString LoginPage::kPhonePattern = QStringLiteral("^09\\d{9}$");
 const QString LoginPage::kFormatError = QStringLiteral("شماره موبایل را به شکل ۰۹xxxxxxxxx وارد کنید.");
 
 namespace {
+
+const QString kNumberHeading = QStringLiteral("ورود یا ثبت‌نام");
+const QString kNumberExplanation = QStringLiteral("با شماره موبایل وارد شوید؛ رمز عبور لازم نیست.");
+const QString kCodeHeading = QStringLiteral("کد پیامک‌شده را وارد کنید");
+const QString kSignInLabel = QStringLiteral("ورود");
+const QString kVerifyLabel = QStringLiteral("تأیید و ورود");
 
 // The readable colour for whatever is drawn straight on the hero gradient.
 QColor readableOn(const QWidget *widget)
@@ -79,10 +87,16 @@ bool LoginPage::isValidPhone(const QString &normalised)
 }
 
 LoginPage::LoginPage(const PageContext &context, QWidget *parent)
-    : Page(context, {.contentWidth = 440}, parent), _phone(new TextField(QStringLiteral("شماره موبایل"))),
-      _button(new Button(Button::Variant::Filled, QStringLiteral("ورود"))),
-      _errorLabel(new Text(QString(), &TextTheme::bodyMedium)), _themeButton(new ThemeButton(context.container, this)),
-      _signIn(action([this](ActionScope &scope) { return signIn(scope); }, [this](const QString &message) { setError(message); }))
+    : Page(context, {.contentWidth = 440}, parent), _heading(new Text(kNumberHeading, &TextTheme::titleLarge)),
+      _explanation(new Text(kNumberExplanation, &TextTheme::bodyMedium)),
+      _phone(new TextField(QStringLiteral("شماره موبایل"))), _codeEntry(new CodeEntry),
+      _button(new Button(Button::Variant::Filled, kSignInLabel)), _errorLabel(new Text(QString(), &TextTheme::bodyMedium)),
+      _themeButton(new ThemeButton(context.container, this)),
+      _signIn(action([this](ActionScope &scope) { return signIn(scope); }, [this](const QString &message) { setError(message); })),
+      _verify(action([this](ActionScope &scope) { return verify(scope); }, [this](const QString &message) {
+          setError(message);
+          _codeEntry->selectCode();
+      }))
 {
     setObjectName(QStringLiteral("loginPage"));
 
@@ -106,9 +120,17 @@ LoginPage::LoginPage(const PageContext &context, QWidget *parent)
     // The palette button floats in the top end corner (left in a right-to-left window).
     _themeButton->setObjectName(QStringLiteral("loginThemeButton"));
 
-    _signIn->bindBusy(_button);
-    connect(_button, &Button::clicked, _signIn, &Action::trigger);
-    connect(_phone, &TextField::submitted, _signIn, &Action::trigger);
+    // One request at a time, whichever step sent it.
+    for (Action *request : {_signIn, _verify}) {
+        request->bindBusy(_button);
+        connect(request, &Action::runningChanged, this, [this] { _codeEntry->setBusy(isBusy()); });
+    }
+    connect(_button, &Button::clicked, this, &LoginPage::submit);
+    connect(_phone, &TextField::submitted, this, &LoginPage::submit);
+    connect(_codeEntry, &CodeEntry::completed, this, &LoginPage::submit);
+    connect(_codeEntry, &CodeEntry::submitted, this, &LoginPage::submit);
+    connect(_codeEntry, &CodeEntry::resendRequested, this, &LoginPage::resend);
+    connect(_codeEntry, &CodeEntry::changeNumberRequested, this, &LoginPage::askForNumber);
 }
 
 QWidget *LoginPage::signInCard()
@@ -120,21 +142,22 @@ QWidget *LoginPage::signInCard()
     card->setPadding(QMargins(padding, padding, padding, padding));
     auto *column = new QVBoxLayout(card);
     column->setSpacing(spacing.m);
-    auto *heading = new Text(QStringLiteral("ورود یا ثبت‌نام"), &TextTheme::titleLarge);
-    auto *explanation = new Text(QStringLiteral("با شماره موبایل وارد شوید؛ رمز عبور لازم نیست."), &TextTheme::bodyMedium);
-    explanation->setColor([](const ThemeData &t) { return t.scheme.onSurfaceVariant; });
+    _heading->setObjectName(QStringLiteral("loginHeading"));
+    _explanation->setObjectName(QStringLiteral("loginExplanation"));
+    _explanation->setColor([](const ThemeData &t) { return t.scheme.onSurfaceVariant; });
     _phone->setObjectName(QStringLiteral("phoneField"));
     _phone->setHint(QStringLiteral("09xxxxxxxxx"));
     _phone->setLeadingIcon(QStringLiteral("phone"));
     _phone->setLeftToRight(true);
     _phone->setInputHint(TextField::InputHint::Phone);
+    _codeEntry->hide();
     _errorLabel->setObjectName(QStringLiteral("loginError"));
     _errorLabel->setColor([](const ThemeData &t) { return t.scheme.error; });
     _errorLabel->hide();
     _button->setObjectName(QStringLiteral("loginButton"));
     _button->setMinimumHeight(48);
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (QWidget *part : std::initializer_list<QWidget *>{heading, explanation, _phone, _errorLabel, _button})
+    for (QWidget *part : std::initializer_list<QWidget *>{_heading, _explanation, _phone, _codeEntry, _errorLabel, _button})
         column->addWidget(part);
     return card;
 }
@@ -186,9 +209,24 @@ void LoginPage::setError(const QString &error)
     _errorLabel->setVisible(!error.isEmpty());
 }
 
+bool LoginPage::isAskingForCode() const { return !_codeSentTo.isEmpty(); }
+
+void LoginPage::submit()
+{
+    if (isBusy())
+        return;
+    (isAskingForCode() ? _verify : _signIn)->trigger();
+}
+
+void LoginPage::resend()
+{
+    if (!isBusy())
+        _signIn->trigger();
+}
+
 QCoro::Task<> LoginPage::signIn(ActionScope &scope)
 {
-    const QString phone = normalisedPhone(_phone->text());
+    const QString phone = isAskingForCode() ? _codeSentTo : normalisedPhone(_phone->text());
     if (!isValidPhone(phone)) {
         setError(kFormatError);
         co_return;
@@ -196,8 +234,55 @@ QCoro::Task<> LoginPage::signIn(ActionScope &scope)
     setError(QString());
     // A successful sign-in may already replace this page (the redirect): the scope then ends here.
     auto signingIn = container().act(authControllerProvider, [phone](AuthController &auth) { return auth.login(phone); });
-    const bool isNew = co_await scope(std::move(signingIn));
-    router().go(isNew ? routes::kOnboarding : routes::kHome);
+    const SignInStep step = co_await scope(std::move(signingIn));
+    if (const auto *signedIn = std::get_if<SignedIn>(&step)) {
+        enter(signedIn->isNew);
+        co_return;
+    }
+    _codeSentTo = phone;
+    askForCode(std::get<CodeChallenge>(step));
+}
+
+QCoro::Task<> LoginPage::verify(ActionScope &scope)
+{
+    if (!_codeEntry->isComplete()) {
+        setError(toPersianDigits(QStringLiteral("کد %1 رقمی پیامک‌شده را کامل وارد کنید.").arg(_codeEntry->length())));
+        co_return;
+    }
+    setError(QString());
+    auto verifying = container().act(authControllerProvider, [phone = _codeSentTo, code = _codeEntry->code()](AuthController &auth) {
+        return auth.verify(phone, code);
+    });
+    const bool isNew = co_await scope(std::move(verifying));
+    enter(isNew);
+}
+
+void LoginPage::enter(bool isNew) { router().go(isNew ? routes::kOnboarding : routes::kHome); }
+
+void LoginPage::askForCode(const CodeChallenge &challenge)
+{
+    const bool again = !_codeEntry->isHidden();
+    _heading->setText(kCodeHeading);
+    _explanation->setText(toPersianDigits(QStringLiteral("کد %1 رقمی%2 به شماره %3 پیامک شد.")
+                                              .arg(challenge.codeLength)
+                                              .arg(again ? QStringLiteral(" تازه‌ای") : QString(), _codeSentTo)));
+    _phone->hide();
+    _codeEntry->show();
+    _codeEntry->expect(challenge.codeLength, challenge.resendAfter);
+    _button->setText(kVerifyLabel);
+    _codeEntry->focusCode();
+}
+
+void LoginPage::askForNumber()
+{
+    _codeSentTo.clear();
+    setError(QString());
+    _heading->setText(kNumberHeading);
+    _explanation->setText(kNumberExplanation);
+    _codeEntry->hide();
+    _phone->show();
+    _button->setText(kSignInLabel);
+    _phone->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace nestara
