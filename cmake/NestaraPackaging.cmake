@@ -35,6 +35,11 @@ if(NESTARA_BUILD_SERVER)
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")" COMPONENT server)
   install(FILES ${_linux}/nestara-server.sysusers.conf DESTINATION lib/sysusers.d RENAME nestara-server.conf
           COMPONENT server)
+  # The unit sends sign-in codes through /etc/nestara/sms-gateway.json: the two common gateway
+  # shapes to start it from.
+  install(FILES ${PROJECT_SOURCE_DIR}/server/deploy/sms-gateway.form.example.json
+                ${PROJECT_SOURCE_DIR}/server/deploy/sms-gateway.json.example.json
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nestara-server/examples COMPONENT server)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -1,10 +1,13 @@
 // nestara-server: the reference REST service of Nestara.
 
 #include "server/api/api.h"
+#include "server/api/tokens.h"
 #include "server/api/request_log.h"
 #include "server/http/http_server.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
+#include "server/sign_in/console_sender.h"
+#include "server/sign_in/sms_gateway_sender.h"
 #include "server/storage/open_store.h"
 #include "server/storage/pg_db.h"
 #include "server/story_review.h"
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -91,7 +95,23 @@ int revokeSessions(const ServerOptions &options)
     return 0;
 }
 
-int run(const ServerOptions &options)
+// The sender of the chosen mode; none when codes are off.
+std::unique_ptr<CodeSender> codeSender(const ServerOptions &options, std::optional<SmsGatewayConfig> gateway,
+                                       RequestLog &log)
+{
+    switch (options.signInCode) {
+    case SignInCodeMode::Off:
+        return nullptr;
+    case SignInCodeMode::Console:
+        // The terminal, never the request log on standard error.
+        return std::make_unique<ConsoleSender>(std::cout);
+    case SignInCodeMode::Sms:
+        return std::make_unique<SmsGatewaySender>(std::move(*gateway), options.signInCodeHost, log);
+    }
+    return nullptr;
+}
+
+int run(const ServerOptions &options, std::optional<SmsGatewayConfig> gateway)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; every other
     // thread (I/O and handlers, created later) inherits the blocked mask.
@@ -106,7 +126,14 @@ int run(const ServerOptions &options)
     const auto store = openStore(options.databasePath, seed::catalogue(), storeSettings(options));
 
     RequestLog log(std::cerr);
-    Api api(*store, log, options.signInLimits);
+    const std::unique_ptr<CodeSender> sender = codeSender(options, std::move(gateway), log);
+    std::optional<SignInCodes> codes;
+    if (sender) {
+        // One secret for every instance on the database, made by the first to start.
+        CodeHasher hasher(store->sharedSecret("sign-in codes", newAccessToken()));
+        codes.emplace(*store, *sender, std::move(hasher), options.signInCodeRules);
+    }
+    Api api(*store, log, options.signInLimits, codes ? &*codes : nullptr);
     HttpServer server(api, httpSettings(options));
     int port = 0;
     try {
@@ -151,10 +178,20 @@ int main(int argc, char **argv)
         std::cout << kUsage;
         return 0;
     }
+    // A gateway that cannot work is refused before anything starts, as a wrong option is.
+    std::optional<SmsGatewayConfig> gateway;
+    if (options.command == Command::Serve && options.signInCode == SignInCodeMode::Sms) {
+        try {
+            gateway = loadGatewayConfig(options.smsGatewayFile);
+        } catch (const GatewayConfigError &error) {
+            std::cerr << "nestara-server: " << error.what() << '\n';
+            return 2;
+        }
+    }
     try {
         if (options.command == Command::RevokeSessions)
             return revokeSessions(options);
-        return run(options);
+        return run(options, std::move(gateway));
     } catch (const std::exception &error) {
         std::cerr << "nestara-server: " << error.what() << '\n';
         return 1;

@@ -2,6 +2,9 @@
 
 #include "server/storage/pg_db.h"
 
+#include <boost/asio/ip/address.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +17,8 @@ const char *const kUsage =
     "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
     "                      [--request-time SECONDS] [--idle-time SECONDS] [--session-idle DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
+    "                      [--sign-in-code off|console|sms] [--sms-gateway FILE] [--codes-per-address N]\n"
+    "                      [--sign-in-code-host HOST]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
     "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
@@ -39,6 +44,12 @@ const char *const kUsage =
     "                            (default 10)\n"
     "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
     "  --behind-local-proxy yes  count sign-ins by the last X-Forwarded-For address of loopback peers\n"
+    "  --sign-in-code MODE sign-in proves the phone with a one-time code: sms sends it through the\n"
+    "                      gateway of --sms-gateway, console prints it on standard output (the default\n"
+    "                      on a loopback address only), off lets a phone number alone sign in\n"
+    "  --sms-gateway FILE  the SMS gateway's JSON configuration (with --sign-in-code sms)\n"
+    "  --codes-per-address N     codes sent to any numbers for one client address in an hour (default 30)\n"
+    "  --sign-in-code-host HOST  the host in the message's last line, \"@HOST #CODE\" (default localhost)\n"
     "  sessions revoke     signs a family out everywhere\n"
     "  stories             lists the stories waiting for review, or publishes or rejects one\n"
     "  Both commands refuse a database that does not exist.\n";
@@ -94,7 +105,53 @@ void parseRevoke(const std::vector<std::string> &arguments, ServerOptions &optio
         throw std::invalid_argument("sessions revoke needs --phone");
 }
 
+SignInCodeMode parseCodeMode(const std::string &value)
+{
+    if (value == "off")
+        return SignInCodeMode::Off;
+    if (value == "console")
+        return SignInCodeMode::Console;
+    if (value == "sms")
+        return SignInCodeMode::Sms;
+    throw std::invalid_argument("--sign-in-code expects off, console or sms");
+}
+
+// A host name of letters, digits, dots and hyphens: it is written into every text message.
+std::string parseAppHost(const std::string &value)
+{
+    const bool valid = !value.empty() && value.size() <= 253 && std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+    if (!valid)
+        throw std::invalid_argument("--sign-in-code-host expects a host name, got " + value);
+    return value;
+}
+
+void checkCodeMode(const ServerOptions &options)
+{
+    // Anyone who can reach the address could ask for a code that only this terminal would see.
+    if (options.signInCode == SignInCodeMode::Console && !isLoopbackHost(options.host))
+        throw std::invalid_argument(
+            "on " + options.host +
+            ", which other computers can reach, sign-in codes cannot go to this terminal: choose --sign-in-code sms "
+            "with --sms-gateway FILE, or --sign-in-code off to let a phone number alone sign in");
+    if (options.signInCode == SignInCodeMode::Sms && options.smsGatewayFile.empty())
+        throw std::invalid_argument("--sign-in-code sms needs --sms-gateway FILE");
+    if (options.signInCode != SignInCodeMode::Sms && !options.smsGatewayFile.empty())
+        throw std::invalid_argument("--sms-gateway goes with --sign-in-code sms");
+}
+
 } // namespace
+
+bool isLoopbackHost(const std::string &host)
+{
+    std::string bare = host;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
+        bare = bare.substr(1, bare.size() - 2);
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(bare, error);
+    return error ? bare == "localhost" : address.is_loopback();
+}
 
 std::string defaultDatabasePath()
 {
@@ -173,10 +230,19 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.signInLimits.behindLocalProxy = value == "yes";
         } else if (flag == "--sign-ins-per-address") {
             options.signInLimits.quota.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+        } else if (flag == "--sign-in-code") {
+            options.signInCode = parseCodeMode(value);
+        } else if (flag == "--sms-gateway") {
+            options.smsGatewayFile = value;
+        } else if (flag == "--codes-per-address") {
+            options.signInCodeRules.sendsPerAddress = parseNumber(value, 1, 1'000'000, "limit");
+        } else if (flag == "--sign-in-code-host") {
+            options.signInCodeHost = parseAppHost(value);
         } else {
             throw std::invalid_argument("unknown option " + flag);
         }
     }
+    checkCodeMode(options);
     if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
         throw std::invalid_argument("--tls-cert and --tls-key go together");
     return options;

@@ -17,6 +17,9 @@ enum class Command {
     RevokeSessions, // ends every session of one phone number, then exits
 };
 
+// Where one-time sign-in codes go; Off lets a phone number alone sign in.
+enum class SignInCodeMode { Off, Console, Sms };
+
 struct ServerOptions {
     Command command = Command::Serve;
     std::string host = "127.0.0.1";
@@ -43,12 +46,21 @@ struct ServerOptions {
     // A session unused for this long ends.
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     SignInLimits signInLimits;
+    // Console by default on a loopback address only; elsewhere it must be chosen.
+    SignInCodeMode signInCode = SignInCodeMode::Console;
+    std::string smsGatewayFile; // with SignInCodeMode::Sms
+    // The host in the message's last line, by which a phone offers the code to the app.
+    std::string signInCodeHost = "localhost";
+    SignInCodeRules signInCodeRules;
     std::string revokePhone; // with Command::RevokeSessions
     bool showHelp = false;
 };
 
 // Throws std::invalid_argument with a message for the terminal.
 ServerOptions parseOptions(const std::vector<std::string> &arguments);
+
+// True for 127.0.0.0/8, ::1 and localhost: addresses no other computer can reach.
+bool isLoopbackHost(const std::string &host);
 
 // $NESTARA_DB_URL when set; otherwise $XDG_DATA_HOME/nestara/nestara.db, or
 // ~/.local/share/nestara/nestara.db.

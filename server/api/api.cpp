@@ -6,7 +6,7 @@
 
 namespace nestara::server {
 
-Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits)
+Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const SignInCodes *codes)
     : _log(log), _solver(store), _signInThrottle(store, signInLimits), _router(store, log)
 {
     // For a load balancer: no sign-in and no data, only whether this instance can reach its database.
@@ -15,7 +15,8 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits)
             return Reply{200, Json{{"status", "ok"}}};
         return Reply{503, Json{{"status", "unavailable"}}, {{"Retry-After", std::to_string(kRetryAfterOutage.count())}}};
     });
-    addAccountRoutes(_router, store, _signInThrottle);
+    addSignInRoutes(_router, store, _signInThrottle, codes);
+    addAccountRoutes(_router, store);
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
     addCommunityRoutes(_router, store);

@@ -5,6 +5,7 @@
 #include "server/api/sign_in_throttle.h"
 #include "server/domain/solver.h"
 #include "server/http/service.h"
+#include "server/sign_in/sign_in_codes.h"
 #include "server/storage/store.h"
 
 namespace nestara::server {
@@ -12,7 +13,8 @@ namespace nestara::server {
 // Every operation under /api/v1, and the service's answer to the HTTP layer.
 class Api : public HttpService {
 public:
-    Api(Store &store, RequestLog &log, const SignInLimits &signInLimits);
+    // Without `codes`, a phone number alone signs in.
+    Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const SignInCodes *codes = nullptr);
 
     std::optional<HttpResponse> screen(const HttpRequest &head) const override;
     std::optional<HttpResponse> answerAtOnce(const HttpRequest &request) override;

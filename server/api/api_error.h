@@ -27,6 +27,14 @@ inline constexpr const char *kBodyOfUnknownSize = "حجم بدنه درخواس�
 inline constexpr const char *kEncodedBody = "بدنه فشرده‌شده پذیرفته نمی‌شود.";
 inline constexpr const char *kInvalidText = "درخواست نویسه‌های نامعتبر دارد.";
 inline constexpr const char *kTooManySignIns = "تلاش‌های ورود بیش از حد بوده است. کمی بعد دوباره تلاش کنید.";
+inline constexpr const char *kCodeTooSoon = "برای دریافت کد تازه کمی صبر کنید.";
+inline constexpr const char *kCodeNotSent = "ارسال پیامک ممکن نشد. چند دقیقه بعد دوباره تلاش کنید.";
+// Followed by the tries left in Persian digits and kWrongCodeTriesLeft.
+inline constexpr const char *kWrongCode = "کد وارد‌شده درست نیست. ";
+inline constexpr const char *kWrongCodeTriesLeft = " بار دیگر می‌توانید امتحان کنید.";
+inline constexpr const char *kDeadCode = "کد وارد‌شده درست نیست و دیگر پذیرفته نمی‌شود. کد تازه‌ای بخواهید.";
+inline constexpr const char *kNoValidCode = "کد معتبری برای این شماره نیست یا زمانش گذشته است. کد تازه‌ای بخواهید.";
+inline constexpr const char *kTooManyCodeFailures = "تلاش‌های ناموفق این شماره بیش از حد بوده است. بعداً دوباره تلاش کنید.";
 inline constexpr const char *kBadRequest = "درخواست نامعتبر است.";
 inline constexpr const char *kMalformedJson = "بدنه درخواست JSON معتبری نیست.";
 inline constexpr const char *kNotAnObject = "بدنه درخواست باید یک شیء JSON باشد.";

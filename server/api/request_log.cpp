@@ -55,6 +55,16 @@ void RequestLog::failure(const HttpRequest &request, std::string_view cause)
     _lines.add(line);
 }
 
+void RequestLog::note(std::string_view event, std::string_view message)
+{
+    std::string line = R"({"event":)";
+    appendQuoted(line, event);
+    line += R"(,"message":)";
+    appendQuoted(line, message);
+    line += '}';
+    _lines.add(line);
+}
+
 void RequestLog::access(const HttpRequest &request, int status, std::chrono::microseconds duration)
 {
     std::string line = lineStart(request, "request");

@@ -24,6 +24,8 @@ public:
     // An exception that became a 500.
     void failure(const HttpRequest &request, std::string_view cause);
     void access(const HttpRequest &request, int status, std::chrono::microseconds duration);
+    // A line of the service's own, not tied to a request (a gateway that failed, say).
+    void note(std::string_view event, std::string_view message);
     // Writes every line so far.
     void flush() { _lines.flush(); }
 

@@ -21,18 +21,6 @@ std::array<unsigned char, N> randomBytes()
     return bytes;
 }
 
-std::string toHex(const unsigned char *data, std::size_t size)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        hex += kDigits[data[i] >> 4];
-        hex += kDigits[data[i] & 0x0F];
-    }
-    return hex;
-}
-
 // SHA-256 looked up once: named by EVP_sha256(), OpenSSL looks the algorithm up again on every
 // digest, which costs more than hashing a token.
 const EVP_MD &sha256()
@@ -45,6 +33,18 @@ const EVP_MD &sha256()
 }
 
 } // namespace
+
+std::string toHex(const unsigned char *data, std::size_t size)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += kDigits[data[i] >> 4];
+        hex += kDigits[data[i] & 0x0F];
+    }
+    return hex;
+}
 
 std::string newAccessToken()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ std::string newAccessToken();
 
 // SHA-256 of the token, as hex: what the store keeps instead of the token.
 std::string hashToken(std::string_view token);
+
+// Bytes as lowercase hex.
+std::string toHex(const unsigned char *data, std::size_t size);
 
 // A six-digit code printed on the family's club card.
 std::string newVerifyCode();

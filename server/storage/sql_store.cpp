@@ -4,6 +4,8 @@
 #include "server/storage/sqlite_queries.h"
 #include "server/storage/store_rows.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <functional>
 #include <variant>
@@ -32,6 +34,24 @@ SqlParams paramsOf(const Args &...args)
     SqlParams params;
     (params.add(args), ...);
     return params;
+}
+
+AttemptCount attemptsOf(const SqlResult &result)
+{
+    const auto row = result.first();
+    return AttemptCount{row->integer(0), row->integer(1)};
+}
+
+// Compared in constant time, so the time taken tells nothing of how much of a hash matched.
+bool sameHash(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Every lock of one number's codes has this key, on every instance.
+std::string codeLockKey(const std::string &phone)
+{
+    return "sign-in code " + phone;
 }
 
 template <typename Read>
@@ -91,6 +111,7 @@ void SqlStore::migrate(const seed::Catalogue &seed)
                 db.executeScript(kListIndexes);
             },
             [&db] { db.executeScript(kSignInAttempts); },
+            [&db] { db.executeScript(kSignInCodes); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -168,18 +189,93 @@ std::optional<std::chrono::seconds> SqlStore::admitSignIn(const std::string &pho
         // Attempts from one address are counted one at a time, whichever process receives them.
         _dialect->lockUntilCommit(db, address);
         db.execute(kForgetSignIns, since);
-        const auto attempts = [](const SqlResult &result) {
-            const auto row = result.first();
-            return AttemptCount{row->integer(0), row->integer(1)};
-        };
-        const auto wait = std::max(waitForAttempt(attempts(db.query(kSignInsOfPhoneAndAddress, address, phone, since)),
+        const auto wait = std::max(waitForAttempt(attemptsOf(db.query(kSignInsOfPhoneAndAddress, address, phone, since)),
                                                   quota.perPhoneAndAddress, quota.window, now),
-                                   waitForAttempt(attempts(db.query(kSignInsOfAddress, address, since)),
+                                   waitForAttempt(attemptsOf(db.query(kSignInsOfAddress, address, since)),
                                                   quota.perAddress, quota.window, now));
         if (!wait)
             db.execute(kInsertSignIn, phone, address, now);
         transaction.commit();
         return wait;
+    });
+}
+
+std::string SqlStore::sharedSecret(const std::string &name, const std::string &candidate)
+{
+    return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        db.execute(kKeepSecret, name, candidate);
+        const auto value = firstOf(db.query(kSecret, name), [](const SqlRow &row) { return row.text(0); });
+        if (!value)
+            throw SqlError("a kept secret vanished");
+        transaction.commit();
+        return *value;
+    });
+}
+
+std::optional<std::chrono::seconds> SqlStore::issueSignInCode(const std::string &phone, const std::string &address,
+                                                              const std::string &codeHash,
+                                                              const SignInCodeRules &rules, std::int64_t now)
+{
+    const std::int64_t since = now - rules.sendWindow.count();
+    return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        // Always the number first, then the address, so two requests never wait for each other in turn.
+        _dialect->lockUntilCommit(db, codeLockKey(phone));
+        _dialect->lockUntilCommit(db, "sign-in code sends " + address);
+        db.execute(kForgetCodeSends, since);
+        const auto ofPhone = db.query(kCodeSendsOfPhone, phone, since).first();
+        std::optional<std::chrono::seconds> wait;
+        if (const std::int64_t last = ofPhone->integer(2); ofPhone->integer(0) > 0 && last + rules.resendInterval.count() > now)
+            wait = std::chrono::seconds(last + rules.resendInterval.count() - now);
+        wait = std::max({wait,
+                         waitForAttempt(AttemptCount{ofPhone->integer(0), ofPhone->integer(1)},
+                                        static_cast<std::size_t>(rules.sendsPerPhone), rules.sendWindow, now),
+                         waitForAttempt(attemptsOf(db.query(kCodeSendsOfAddress, address, since)),
+                                        static_cast<std::size_t>(rules.sendsPerAddress), rules.sendWindow, now)});
+        if (!wait) {
+            db.execute(kInsertCodeSend, phone, address, now);
+            db.execute(kReplaceCode, phone, codeHash, now);
+        }
+        transaction.commit();
+        return wait;
+    });
+}
+
+CodeCheck SqlStore::checkSignInCode(const std::string &phone, const std::string &codeHash,
+                                    const SignInCodeRules &rules, std::int64_t now)
+{
+    const std::int64_t failuresSince = now - rules.failureWindow.count();
+    return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        // Two instances never both accept one code, nor lose a wrong try between them.
+        _dialect->lockUntilCommit(db, codeLockKey(phone));
+        db.execute(kForgetCodeFailures, failuresSince);
+        db.execute(kForgetExpiredCodes, now - rules.lifetime.count());
+        const AttemptCount failures = attemptsOf(db.query(kCodeFailuresOfPhone, phone, failuresSince));
+        if (const auto wait = waitForAttempt(failures, static_cast<std::size_t>(rules.failuresPerWindow),
+                                             rules.failureWindow, now)) {
+            transaction.commit();
+            return CodeCheck{CodeVerdict::TooManyFailures, 0, *wait};
+        }
+        const auto code = db.query(kCodeOfPhone, phone).first();
+        CodeCheck check;
+        if (!code || code->integer(1) >= rules.triesPerCode) {
+            check = CodeCheck{CodeVerdict::NoValidCode};
+        } else if (sameHash(code->text(0), codeHash)) {
+            db.execute(kDeleteCode, phone);
+            check = CodeCheck{CodeVerdict::Accepted};
+        } else {
+            db.execute(kInsertCodeFailure, phone, now);
+            // The fewer of the code's own tries and the number's day: a code that may not be tried
+            // again is dead either way.
+            const std::int64_t left = std::min(rules.triesPerCode - code->integer(1) - 1,
+                                               rules.failuresPerWindow - failures.count - 1);
+            db.execute(left > 0 ? kCountWrongTry : kDeleteCode, phone);
+            check = CodeCheck{CodeVerdict::Wrong, std::max<std::int64_t>(left, 0)};
+        }
+        transaction.commit();
+        return check;
     });
 }
 

@@ -38,6 +38,12 @@ public:
     void saveFamily(Id userId, const FamilyProfile &profile) override;
     std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
                                                     const SignInQuota &quota, std::int64_t now) override;
+    std::string sharedSecret(const std::string &name, const std::string &candidate) override;
+    std::optional<std::chrono::seconds> issueSignInCode(const std::string &phone, const std::string &address,
+                                                        const std::string &codeHash, const SignInCodeRules &rules,
+                                                        std::int64_t now) override;
+    CodeCheck checkSignInCode(const std::string &phone, const std::string &codeHash, const SignInCodeRules &rules,
+                              std::int64_t now) override;
 
     std::vector<City> cities() override;
     std::optional<City> city(Id cityId) override;

@@ -88,6 +88,33 @@ struct AttemptCount {
 std::optional<std::chrono::seconds> waitForAttempt(const AttemptCount &attempts, std::size_t limit,
                                                    std::chrono::seconds window, std::int64_t now);
 
+// The rules of one-time sign-in codes. Guessing is bounded per code and per day, so the chance of
+// guessing a six-digit code stays under 1 in 10,000 per number and day.
+struct SignInCodeRules {
+    std::chrono::seconds lifetime = std::chrono::minutes(10);
+    std::int64_t triesPerCode = 5;
+    // Wrong tries of a number across all its codes; a new code does not reset them.
+    std::int64_t failuresPerWindow = 20;
+    std::chrono::seconds failureWindow = std::chrono::hours(24);
+    std::chrono::seconds resendInterval = std::chrono::seconds(60);
+    std::int64_t sendsPerPhone = 5;
+    std::int64_t sendsPerAddress = 30;
+    std::chrono::seconds sendWindow = std::chrono::hours(1);
+};
+
+enum class CodeVerdict {
+    Accepted,        // the code was right and is now used up
+    Wrong,           // counted; attemptsLeft 0 means the code is dead
+    NoValidCode,     // none sent, expired, used or dead
+    TooManyFailures, // the number's failures fill the window; retryAfter says how long
+};
+
+struct CodeCheck {
+    CodeVerdict verdict = CodeVerdict::NoValidCode;
+    std::int64_t attemptsLeft = 0;
+    std::chrono::seconds retryAfter{0};
+};
+
 // Whether a call may wait (for a lock or the database) or must answer at once.
 enum class Wait { No, Yes };
 
@@ -130,6 +157,19 @@ public:
     virtual std::optional<std::chrono::seconds> admitSignIn(const std::string &phone, const std::string &address,
                                                             const SignInQuota &quota, std::int64_t now) = 0;
     virtual void saveFamily(Id userId, const FamilyProfile &profile) = 0;
+
+    // One-time sign-in codes, kept as keyed hashes (`codeHash`) and shared by every instance.
+    // The value stored under `name`, storing `candidate` first when there is none: every instance
+    // on the database ends up with the same secret.
+    virtual std::string sharedSecret(const std::string &name, const std::string &candidate) = 0;
+    // Replaces the number's code unless the send limits refuse; none when stored, or how long to
+    // wait. A refused request is not counted.
+    virtual std::optional<std::chrono::seconds> issueSignInCode(const std::string &phone, const std::string &address,
+                                                                const std::string &codeHash,
+                                                                const SignInCodeRules &rules, std::int64_t now) = 0;
+    // Checks a guess against the number's code, using it up when right and counting it when wrong.
+    virtual CodeCheck checkSignInCode(const std::string &phone, const std::string &codeHash,
+                                      const SignInCodeRules &rules, std::int64_t now) = 0;
 
     // Catalogue, in display order.
     virtual std::vector<City> cities() = 0;

@@ -44,6 +44,42 @@ inline constexpr const char *kSignInsOfAddress =
     "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_attempts WHERE address = ?1 AND at > ?2";
 inline constexpr const char *kInsertSignIn = "INSERT INTO sign_in_attempts (phone, address, at) VALUES (?1, ?2, ?3)";
 
+// One-time sign-in codes: the live code of each number (a keyed hash, never the code), the sends
+// and the wrong tries of their windows, and the secret the hashes are keyed with.
+inline constexpr const char *kSignInCodes = R"sql(
+CREATE TABLE sign_in_codes (
+    phone TEXT PRIMARY KEY, code_hash TEXT NOT NULL, issued_at BIGINT NOT NULL, wrong_tries BIGINT NOT NULL);
+CREATE INDEX sign_in_codes_by_time ON sign_in_codes(issued_at);
+CREATE TABLE sign_in_code_sends (phone TEXT NOT NULL, address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX sign_in_code_sends_by_phone ON sign_in_code_sends(phone, at);
+CREATE INDEX sign_in_code_sends_by_address ON sign_in_code_sends(address, at);
+CREATE INDEX sign_in_code_sends_by_time ON sign_in_code_sends(at);
+CREATE TABLE sign_in_code_failures (phone TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX sign_in_code_failures_by_phone ON sign_in_code_failures(phone, at);
+CREATE INDEX sign_in_code_failures_by_time ON sign_in_code_failures(at);
+CREATE TABLE server_secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+inline constexpr const char *kKeepSecret =
+    "INSERT INTO server_secrets (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO NOTHING";
+inline constexpr const char *kSecret = "SELECT value FROM server_secrets WHERE name = ?1";
+inline constexpr const char *kForgetCodeSends = "DELETE FROM sign_in_code_sends WHERE at <= ?1";
+inline constexpr const char *kCodeSendsOfPhone =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0), COALESCE(MAX(at), 0) FROM sign_in_code_sends WHERE phone = ?1 AND at > ?2";
+inline constexpr const char *kCodeSendsOfAddress =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_code_sends WHERE address = ?1 AND at > ?2";
+inline constexpr const char *kInsertCodeSend = "INSERT INTO sign_in_code_sends (phone, address, at) VALUES (?1, ?2, ?3)";
+inline constexpr const char *kReplaceCode =
+    "INSERT INTO sign_in_codes (phone, code_hash, issued_at, wrong_tries) VALUES (?1, ?2, ?3, 0) "
+    "ON CONFLICT (phone) DO UPDATE SET code_hash = excluded.code_hash, issued_at = excluded.issued_at, wrong_tries = 0";
+inline constexpr const char *kForgetExpiredCodes = "DELETE FROM sign_in_codes WHERE issued_at <= ?1";
+inline constexpr const char *kCodeOfPhone = "SELECT code_hash, wrong_tries FROM sign_in_codes WHERE phone = ?1";
+inline constexpr const char *kDeleteCode = "DELETE FROM sign_in_codes WHERE phone = ?1";
+inline constexpr const char *kCountWrongTry = "UPDATE sign_in_codes SET wrong_tries = wrong_tries + 1 WHERE phone = ?1";
+inline constexpr const char *kForgetCodeFailures = "DELETE FROM sign_in_code_failures WHERE at <= ?1";
+inline constexpr const char *kCodeFailuresOfPhone =
+    "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM sign_in_code_failures WHERE phone = ?1 AND at > ?2";
+inline constexpr const char *kInsertCodeFailure = "INSERT INTO sign_in_code_failures (phone, at) VALUES (?1, ?2)";
+
 // Lists and rules are kept as JSON text in their row; they are only ever read whole.
 std::string encodeList(const std::vector<std::string> &values);
 std::vector<std::string> decodeList(const std::string &text);

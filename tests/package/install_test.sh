@@ -42,6 +42,13 @@ unit=$usr/lib/systemd/system/nestara-server@.service
 grep -q "^ExecStart=/usr/bin/nestara-server " "$unit" || fail "the unit does not start the packaged binary"
 grep -q "^Environment=NESTARA_DB_URL=/var/lib/nestara/" "$unit" || fail "the unit does not keep its database in /var/lib/nestara"
 grep -q "^u nestara " "$usr/lib/sysusers.d/nestara-server.conf" || fail "no system user"
+grep -q -- "--sign-in-code sms --sms-gateway /etc/nestara/sms-gateway.json" "$unit" ||
+    fail "the unit does not send sign-in codes by SMS"
+grep -q "^LoadCredential=sms-gateway-key:/etc/nestara/sms-gateway.key$" "$unit" || fail "the unit gets no gateway key"
+for shape in form json; do
+    [ -f "$usr/share/doc/nestara-server/examples/sms-gateway.$shape.example.json" ] ||
+        fail "missing the $shape gateway example"
+done
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$usr/share/applications/ir.nestara.Nestara.desktop"
@@ -58,7 +65,9 @@ grep -q "$root/usr/.*lib/nestara/libnestara_app.so" <<<"$libraries" ||
 # The installed service on a free port with a database of its own.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$root/var/lib/nestara"
-"$usr/bin/nestara-server" --listen "127.0.0.1:$port" --db "$root/var/lib/nestara/nestara.db" >"$root/server.log" 2>&1 &
+# On loopback the code is printed on the service's standard output, apart from its log.
+"$usr/bin/nestara-server" --listen "127.0.0.1:$port" --db "$root/var/lib/nestara/nestara.db" \
+    >"$root/server.out" 2>"$root/server.log" &
 server_pid=$!
 base=http://127.0.0.1:$port/api/v1
 for _ in $(seq 50); do
@@ -66,12 +75,20 @@ for _ in $(seq 50); do
     kill -0 "$server_pid" 2>/dev/null || fail "the service stopped: $(cat "$root/server.log")"
     sleep 0.2
 done
-python3 - "$base" <<'PY' || fail "the installed service does not sign in and serve the cities"
-import json, sys, urllib.request
-base = sys.argv[1]
-login = urllib.request.Request(base + "/auth/login", data=json.dumps({"phone": "09120000000"}).encode(),
-                               headers={"Content-Type": "application/json"})
-token = json.load(urllib.request.urlopen(login, timeout=5))["access_token"]
+python3 - "$base" "$root/server.out" <<'PY' || fail "the installed service does not sign in and serve the cities"
+import json, re, sys, time, urllib.request
+base, out = sys.argv[1], sys.argv[2]
+def post(path, body):
+    request = urllib.request.Request(base + path, data=json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json"})
+    return urllib.request.urlopen(request, timeout=5)
+assert post("/auth/login", {"phone": "09120000000"}).status == 202
+for _ in range(50):
+    found = re.search(r"sign-in code for 0912\*{5}00: (\d{6})", open(out).read())
+    if found:
+        break
+    time.sleep(0.1)
+token = json.load(post("/auth/verify", {"phone": "09120000000", "code": found.group(1)}))["access_token"]
 cities = urllib.request.Request(base + "/cities", headers={"Authorization": "Bearer " + token})
 listed = json.load(urllib.request.urlopen(cities, timeout=5))
 assert isinstance(listed, list) and listed, listed

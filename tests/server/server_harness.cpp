@@ -110,10 +110,12 @@ bool ServerProcess::launch(const QStringList &extraArguments)
 #endif
     _output.clear();
     _errorOutput.clear();
-    _process->start(QStringLiteral(NESTARA_SERVER_BINARY),
-                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
-                                databasePath()} +
-                        extraArguments);
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                          databasePath()};
+    // Tests sign in by phone number alone unless they ask for codes.
+    if (!extraArguments.contains(QStringLiteral("--sign-in-code")))
+        arguments << QStringLiteral("--sign-in-code") << QStringLiteral("off");
+    _process->start(QStringLiteral(NESTARA_SERVER_BINARY), arguments + extraArguments);
     if (!_process->waitForStarted(kStartTimeoutMs)) {
         _lastError = _process->errorString();
         return false;
@@ -138,6 +140,13 @@ bool ServerProcess::waitUntilListening()
     }
     _lastError = QStringLiteral("no listening line; stderr: ") + QString::fromUtf8(_process->readAllStandardError());
     return false;
+}
+
+QByteArray ServerProcess::standardOutput()
+{
+    if (_process)
+        _output += _process->readAllStandardOutput();
+    return _output;
 }
 
 QByteArray ServerProcess::errorOutput()

@@ -58,7 +58,7 @@ public:
     ServerProcess &operator=(const ServerProcess &) = delete;
 
     // Starts the server on the same database with these extra options; false (with the reason in
-    // lastError) on failure.
+    // lastError) on failure. Unless they name --sign-in-code, a phone number alone signs in.
     bool start(const QStringList &extraArguments = {});
     // start() in two steps, so several servers can start at the same moment.
     bool launch(const QStringList &extraArguments = {});
@@ -75,6 +75,8 @@ public:
     const QString &lastError() const { return _lastError; }
     QString databasePath() const;
     QByteArray output() const { return _output; }
+    // Everything written to standard output so far.
+    QByteArray standardOutput();
     // Everything written to standard error so far.
     QByteArray errorOutput();
     // Sends SIGTERM without waiting.

@@ -25,7 +25,8 @@ private slots:
 
     void listenAndDatabase()
     {
-        const ServerOptions options = parseOptions({"--listen", "0.0.0.0:0", "--db", "/tmp/x.db", "--threads", "4"});
+        const ServerOptions options =
+            parseOptions({"--listen", "0.0.0.0:0", "--db", "/tmp/x.db", "--threads", "4", "--sign-in-code", "off"});
         QCOMPARE(options.host, std::string("0.0.0.0"));
         QCOMPARE(options.port, 0);
         QCOMPARE(options.databasePath, std::string("/tmp/x.db"));
@@ -42,6 +43,15 @@ private slots:
         QTest::newRow("certificate without key") << QStringList{"--tls-cert", "cert.pem"};
         QTest::newRow("unknown option") << QStringList{"--verbose", "1"};
         QTest::newRow("no database connections") << QStringList{"--db-connections", "0"};
+        QTest::newRow("codes to the terminal of a public address") << QStringList{"--listen", "0.0.0.0:8787"};
+        QTest::newRow("codes to the terminal of a named host") << QStringList{"--listen", "nestara.ir:8787"};
+        QTest::newRow("console chosen on a public address")
+            << QStringList{"--listen", "192.168.1.5:8787", "--sign-in-code", "console"};
+        QTest::newRow("unknown code mode") << QStringList{"--sign-in-code", "email"};
+        QTest::newRow("sms without a gateway") << QStringList{"--sign-in-code", "sms"};
+        QTest::newRow("a gateway without sms") << QStringList{"--sms-gateway", "/etc/nestara/sms-gateway.json"};
+        QTest::newRow("no codes per address") << QStringList{"--codes-per-address", "0"};
+        QTest::newRow("a host that would change the message") << QStringList{"--sign-in-code-host", "a.ir #1"};
     }
 
     void refusals()
@@ -51,6 +61,50 @@ private slots:
         for (const QString &argument : arguments)
             args.push_back(argument.toStdString());
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, parseOptions(args));
+    }
+
+    void signInCodeMode_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("loopback by default") << QStringList{} << int(SignInCodeMode::Console);
+        QTest::newRow("another loopback address") << QStringList{"--listen", "127.0.0.2:0"} << int(SignInCodeMode::Console);
+        QTest::newRow("IPv6 loopback") << QStringList{"--listen", "[::1]:0"} << int(SignInCodeMode::Console);
+        QTest::newRow("localhost") << QStringList{"--listen", "localhost:0"} << int(SignInCodeMode::Console);
+        QTest::newRow("off on a public address")
+            << QStringList{"--listen", "0.0.0.0:80", "--sign-in-code", "off"} << int(SignInCodeMode::Off);
+        QTest::newRow("sms on a public address")
+            << QStringList{"--listen", "0.0.0.0:80", "--sign-in-code", "sms", "--sms-gateway", "/etc/nestara/g.json"}
+            << int(SignInCodeMode::Sms);
+    }
+
+    void signInCodeMode()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, mode);
+        std::vector<std::string> args;
+        for (const QString &argument : arguments)
+            args.push_back(argument.toStdString());
+        QCOMPARE(int(parseOptions(args).signInCode), mode);
+    }
+
+    void signInCodeLimitsAndHost()
+    {
+        const ServerOptions defaults = parseOptions({});
+        QCOMPARE(defaults.signInCodeRules.sendsPerAddress, std::int64_t(30));
+        QCOMPARE(defaults.signInCodeHost, std::string("localhost"));
+        const ServerOptions set = parseOptions({"--codes-per-address", "7", "--sign-in-code-host", "nestara.ir"});
+        QCOMPARE(set.signInCodeRules.sendsPerAddress, std::int64_t(7));
+        QCOMPARE(set.signInCodeHost, std::string("nestara.ir"));
+        // The refusal on a public address says what to choose.
+        try {
+            parseOptions({"--listen", "0.0.0.0:80"});
+            QFAIL("no refusal");
+        } catch (const std::invalid_argument &error) {
+            const std::string why = error.what();
+            QVERIFY2(why.find("--sign-in-code sms") != std::string::npos && why.find("off") != std::string::npos,
+                     error.what());
+        }
     }
 
     void databaseFollowsTheDataDirectory()

@@ -102,7 +102,7 @@ private slots:
         QVERIFY(store.healthy());
     }
 
-    // A database the previous release wrote (schema version 3, without sign-in attempts) is
+    // A database an earlier release wrote (schema version 3, without sign-in attempts or codes) is
     // brought up to date with its data kept; one written by a newer release is refused.
     void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
@@ -114,12 +114,14 @@ private slots:
         }
         {
             const Database db(path);
-            db.executeScript("DROP TABLE sign_in_attempts; PRAGMA user_version = 3;");
+            db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
+                             "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; PRAGMA user_version = 3;");
         }
         {
             SqliteStore store(path, seed::catalogue());
             QVERIFY(store.userByTokenHash("token"));
             QVERIFY(!store.admitSignIn("09120000001", "10.0.0.1", SignInQuota{}, 1'000'000));
+            QVERIFY(!store.issueSignInCode("09120000001", "10.0.0.1", "hash", SignInCodeRules{}, 1'000'000));
             QCOMPARE(store.cities().size(), seed::catalogue().cities.size());
         }
         {

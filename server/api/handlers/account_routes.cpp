@@ -2,34 +2,12 @@
 
 #include "server/api/api_error.h"
 #include "server/api/handlers/profile_values.h"
-#include "server/api/tokens.h"
-
-#include <regex>
 
 namespace nestara::server {
 
 namespace {
 
 using namespace values;
-
-bool isMobileNumber(const std::string &phone)
-{
-    static const std::regex kPattern("09[0-9]{9}");
-    return std::regex_match(phone, kPattern);
-}
-
-// The address sign-ins are counted against.
-std::string signInAddress(const Call &call, const SignInLimits &limits)
-{
-    const std::string &peer = call.clientAddress();
-    const bool fromLoopback = peer.rfind("127.", 0) == 0 || peer == "::1";
-    const std::string forwarded = call.header("X-Forwarded-For");
-    if (!limits.behindLocalProxy || !fromLoopback || forwarded.empty())
-        return peer;
-    // The balancer appends the address it saw; earlier entries are the client's own claims.
-    const auto comma = forwarded.rfind(',');
-    return trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
-}
 
 FamilyProfile readProfile(const JsonBody &body, Store &store)
 {
@@ -51,19 +29,8 @@ FamilyProfile readProfile(const JsonBody &body, Store &store)
 
 } // namespace
 
-void addAccountRoutes(Router &router, Store &store, SignInThrottle &signInThrottle)
+void addAccountRoutes(Router &router, Store &store)
 {
-    router.add(Method::Post, "/auth/login", Access::Public, [&store, &signInThrottle](const Call &call) {
-        const std::string phone = call.body().text({"phone", "شماره موبایل"}, 32);
-        if (!isMobileNumber(phone))
-            throw ApiError(422, messages::kInvalidPhone);
-        if (const auto wait = signInThrottle.admit(phone, signInAddress(call, signInThrottle.limits())))
-            return Reply{429, Json{{"detail", messages::kTooManySignIns}}, {{"Retry-After", std::to_string(wait->count())}}};
-        const std::string token = newAccessToken();
-        const SignInResult result = store.signIn(phone, hashToken(token), newVerifyCode());
-        return Reply{200, Json{{"access_token", token}, {"token_type", "bearer"}, {"is_new_user", result.isNewUser}}};
-    });
-
     router.add(Method::Get, "/me", Access::SignedIn, [](const Call &call) { return Reply{200, toJson(call.user())}; });
 
     router.add(Method::Patch, "/me", Access::SignedIn, [&store](const Call &call) {

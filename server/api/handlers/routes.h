@@ -3,12 +3,15 @@
 #include "server/api/router.h"
 #include "server/api/sign_in_throttle.h"
 #include "server/domain/solver.h"
+#include "server/sign_in/sign_in_codes.h"
 #include "server/storage/store.h"
 
 namespace nestara::server {
 
-// Sign-in, the user record, the family profile and the city list.
-void addAccountRoutes(Router &router, Store &store, SignInThrottle &signInThrottle);
+// Sign-in: by the phone number alone, or, with `codes`, by a one-time code sent to it.
+void addSignInRoutes(Router &router, Store &store, SignInThrottle &throttle, const SignInCodes *codes);
+// The user record, the family profile and the city list.
+void addAccountRoutes(Router &router, Store &store);
 // Barriers, plans, feedback on plans and the support calculator.
 void addSolverRoutes(Router &router, Store &store, const Solver &solver);
 // Service centres and benefits.
