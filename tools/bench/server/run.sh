@@ -40,7 +40,9 @@ trap cleanup EXIT
 
 started=()
 start_server() { # DB PORT
-  "$server" --listen "127.0.0.1:$2" --db "$1" --sign-ins-per-address 1000000 --sign-ins-per-phone 1000000 \
+  # Phone-only sign-in: the benchmarks measure the service's answers, not a code's round trip.
+  "$server" --listen "127.0.0.1:$2" --db "$1" --sign-in-code off \
+    --sign-ins-per-address 1000000 --sign-ins-per-phone 1000000 \
     --connections-per-address 20000 --max-connections 20000 >"$work/server.$2.out" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
