@@ -117,7 +117,7 @@ void Dropdown::paintEvent(QPaintEvent *)
     if (_current >= 0) {
         painter.setFont(fontFor(t, t.text.bodyLarge.size, 400));
         painter.setPen(foreground);
-        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | startAlignment(rtl), layoutDirection());
         painter.drawText(content.adjusted(0, 4, 0, 4), currentText(), option);
     }
     const QRectF arrow = endAligned(b.adjusted(10, 0, -10, 0), 24, rtl);
@@ -310,7 +310,7 @@ void DropdownMenu::paintEvent(QPaintEvent *)
         if (i == _highlighted)
             painter.fillRect(row, withAlpha(t.scheme.onSurface, 0.08));
         painter.setPen(i == _current ? t.scheme.primary : t.scheme.onSurface);
-        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | startAlignment(rtl), layoutDirection());
         painter.drawText(row.adjusted(16, 0, -16, 0), _items[i], option);
     }
 }

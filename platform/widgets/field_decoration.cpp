@@ -122,7 +122,7 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
         painter.setPen(color);
         const qreal w = QFontMetricsF(font).horizontalAdvance(label) + 2;
         const QRectF labelBox = rtl ? QRectF(startX - w, centerY - 14, w, 28) : QRectF(startX, centerY - 14, w, 28);
-        const QTextOption option = singleLine(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _owner->layoutDirection());
+        const QTextOption option = singleLine(Qt::AlignVCenter | startAlignment(rtl), _owner->layoutDirection());
         painter.drawText(labelBox, label, option);
     }
 
@@ -132,7 +132,7 @@ void FieldDecoration::paint(QPainter &painter, const QRectF &box) const
         painter.setPen(error ? t.scheme.error : muted);
         const QRectF line(box.left() + m.sidePadding, box.bottom() + 4, box.width() - 2 * m.sidePadding,
                           m.supportingHeight - 4);
-        QTextOption option(Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        QTextOption option(Qt::AlignTop | startAlignment(rtl));
         option.setTextDirection(_owner->layoutDirection());
         painter.drawText(line, supporting, option);
     }

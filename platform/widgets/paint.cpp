@@ -401,6 +401,8 @@ QTextOption singleLine(Qt::Alignment alignment, Qt::LayoutDirection direction)
 
 bool isRtl(const QWidget *widget) { return widget->layoutDirection() == Qt::RightToLeft; }
 
+Qt::Alignment startAlignment(bool rtl) { return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute; }
+
 QRectF startAligned(const QRectF &c, qreal width, bool rtl)
 {
     return rtl ? QRectF(c.right() - width, c.top(), width, c.height()) : QRectF(c.left(), c.top(), width, c.height());

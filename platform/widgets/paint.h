@@ -78,6 +78,9 @@ QTextOption singleLine(Qt::Alignment alignment, Qt::LayoutDirection direction);
 
 // Rectangle helpers that follow the layout direction: "start" is the right edge in RTL.
 bool isRtl(const QWidget *widget);
+// Text against the start edge: the right in a right-to-left layout. Absolute, because Qt mirrors
+// a plain AlignRight back to the left when the text or painter direction is right to left.
+Qt::Alignment startAlignment(bool rtl);
 QRectF startAligned(const QRectF &container, qreal width, bool rtl);
 QRectF endAligned(const QRectF &container, qreal width, bool rtl);
 

@@ -72,7 +72,7 @@ void SnackBar::paintEvent(QPaintEvent *)
         text = startAligned(text, text.width() - action.width() - 8, isRtl(this));
     painter.setFont(messageFont(t));
     painter.setPen(t.snackText);
-    QTextOption option(Qt::AlignVCenter | (isRtl(this) ? Qt::AlignRight : Qt::AlignLeft));
+    QTextOption option(Qt::AlignVCenter | startAlignment(isRtl(this)));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::WordWrap);
     painter.drawText(text, _message, option);

@@ -16,6 +16,7 @@
 #include "platform/widgets/navigation.h"
 #include "platform/widgets/pull_to_refresh.h"
 #include "platform/widgets/scroll_bar_style.h"
+#include "platform/widgets/scroll_row.h"
 #include "platform/widgets/segmented_button.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/snapshot_fade.h"
@@ -446,6 +447,100 @@ private slots:
 
         city->setCurrentData(QStringLiteral("نامعلوم"));
         QCOMPARE(city->currentIndex(), -1);
+    }
+
+    // The chosen value starts where the label does, as a text field's text: at the right in a
+    // right-to-left form, at the left in a left-to-right one; the arrow keeps the other end.
+    void dropdownValueSitsAtTheStartEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+
+    void dropdownValueSitsAtTheStartEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        auto host = window();
+        host->setLayoutDirection(direction);
+        auto *city = new Dropdown(QStringLiteral("استان"), host.get());
+        city->addItem(QStringLiteral("تهران"), QStringLiteral("tehran"));
+        city->setCurrentData(QStringLiteral("tehran"));
+        const int width = 320;
+        city->setGeometry(10, 10, width, city->sizeHint().height());
+        city->show();
+        const QImage image = city->grab().toImage();
+        // The value's line runs through the middle of the box, below the floated label.
+        const int y0 = image.height() / 2 - 4, y1 = image.height() / 2 + 8;
+        const QColor ground = image.pixelColor(width / 2, image.height() / 2);
+        int first = width, last = -1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = 48; x < width - 48; ++x) { // clear of the arrow at either end
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 120) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        QVERIFY2(last >= 0, "no value drawn");
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(first > width / 2 && last > width - 60, qPrintable(QStringLiteral("ink %1..%2").arg(first).arg(last)));
+        else
+            QVERIFY2(last < width / 2 && first < 60, qPrintable(QStringLiteral("ink %1..%2").arg(first).arg(last)));
+    }
+
+    // A row of chips wider than its room says which end hides chips, and the keyboard reaches each
+    // chip with the row following it, in either direction.
+    void aScrollRowShowsItsHiddenEndsAndFollowsTheFocus_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+
+    void aScrollRowShowsItsHiddenEndsAndFollowsTheFocus()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        auto host = window({300, 200});
+        host->setLayoutDirection(direction);
+        auto *chips = new QWidget;
+        auto *line = new QHBoxLayout(chips);
+        std::vector<FilterChip *> all;
+        for (int i = 0; i < 12; ++i) {
+            all.push_back(new FilterChip(QStringLiteral("دسته %1").arg(i)));
+            line->addWidget(all.back());
+        }
+        auto *row = new ScrollRow(chips, host.get());
+        row->setGeometry(0, 0, 300, row->height());
+        row->show();
+        const auto onScreen = [row](const QWidget *chip) {
+            return row->viewport()->rect().contains(QRect(chip->mapTo(row->viewport(), QPoint()), chip->size()));
+        };
+        const auto edgeAt = [row](int x) {
+            const QWidget *hit = row->childAt(x, row->height() / 2);
+            return hit && hit->parentWidget() == row && hit != row->viewport();
+        };
+        const bool rtl = direction == Qt::RightToLeft;
+        const int startX = rtl ? 290 : 10, endX = rtl ? 10 : 290;
+        QVERIFY(onScreen(all.front()));
+        QVERIFY(!row->hidesStart());
+        QVERIFY(row->hidesEnd());
+        QVERIFY(edgeAt(endX));
+        QVERIFY(!edgeAt(startX));
+
+        for (FilterChip *chip : all) {
+            chip->setFocus(Qt::TabFocusReason);
+            QVERIFY2(onScreen(chip), qPrintable(chip->text()));
+        }
+        QVERIFY(row->hidesStart());
+        QVERIFY(!row->hidesEnd());
+        QVERIFY(edgeAt(startX));
+        QVERIFY(!edgeAt(endX));
+
+        for (int i = 0; i < 10 && row->hidesStart(); ++i)
+            QTest::mouseClick(row->childAt(startX, row->height() / 2), Qt::LeftButton);
+        QVERIFY(!row->hidesStart());
+        QVERIFY(onScreen(all.front()));
     }
 
     // A list longer than the menu scrolls: by the wheel, by the keys that move the highlight, and

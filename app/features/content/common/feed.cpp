@@ -12,38 +12,23 @@ namespace nestara {
 
 using namespace platform::widgets;
 
-ChipStrip::ChipStrip(QWidget *parent) : QScrollArea(parent)
+ChipStrip::ChipStrip(QWidget *parent) : ScrollRow(new QWidget, parent)
 {
-    auto *strip = new QWidget;
-    _row = new QHBoxLayout(strip);
-    const ThemeData &theme = ThemeScope::of(this);
-    const int gap = theme.spacing.s;
+    _row = new QHBoxLayout(widget());
+    const int gap = ThemeScope::of(this).spacing.s;
     _row->setContentsMargins(gap, gap, gap, gap);
     _row->setSpacing(gap);
-    _row->addStretch(1);
-    setWidget(strip);
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // The chips' row with its inset, and as much again under it for the scroll bar that shows
-    // when the chips overflow a narrow window.
-    const int row = theme.chip.metrics.height + 2 * gap;
-    setFixedHeight(row + 2 * gap);
-    viewport()->setAutoFillBackground(false);
-    strip->setAutoFillBackground(false);
+    _row->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void ChipStrip::addChip(Chip *chip) { _row->insertWidget(_row->count() - 1, chip); }
+void ChipStrip::addChip(Chip *chip) { _row->addWidget(chip); }
 
 void ChipStrip::addDivider()
 {
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
-    _row->insertWidget(_row->count() - 1, divider);
+    _row->addWidget(divider);
 }
 
 void applyFeedLayout(KeyedListView *list)

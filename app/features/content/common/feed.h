@@ -8,8 +8,9 @@
 
 #include "platform/state/container.h"
 
+#include "platform/widgets/scroll_row.h"
+
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 class QHBoxLayout;
@@ -20,9 +21,9 @@ class Chip;
 
 namespace nestara {
 
-// A horizontally scrolling row of chips, inset and spaced by the theme's small spacing; the
-// keyboard goes to the chips and the strip follows the focus.
-class ChipStrip : public QScrollArea {
+// A row of chips inset and spaced by the theme's small spacing, scrolling sideways when it
+// overflows; the keyboard goes to the chips and the strip follows the focus.
+class ChipStrip : public platform::widgets::ScrollRow {
     Q_OBJECT
 public:
     explicit ChipStrip(QWidget *parent = nullptr);

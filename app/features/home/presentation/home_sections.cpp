@@ -149,7 +149,7 @@ void ConcernBar::paintEvent(QPaintEvent *)
     const QRect textRect = inner.adjusted(rtl ? kConcernGlyph + 4 : kConcernGlyph + 10, 0,
                                           rtl ? -(kConcernGlyph + 10) : -(kConcernGlyph + 4), 0);
     const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
+    painter.drawText(textRect, int(Qt::AlignVCenter | platform::widgets::startAlignment(rtl)), shown);
 }
 
 void ConcernBar::keyPressEvent(QKeyEvent *event)

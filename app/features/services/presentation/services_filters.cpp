@@ -4,15 +4,11 @@
 
 #include "platform/widgets/chip.h"
 #include "platform/widgets/dropdown.h"
+#include "platform/widgets/scroll_row.h"
 #include "platform/widgets/theme_scope.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <cstdlib>
 
 namespace nestara {
 
@@ -73,34 +69,9 @@ ServicesFilters::ServicesFilters(Callbacks callbacks, QWidget *parent)
         _categories.emplace_back(key, chip);
     }
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
-    // A bar would crowd the chips: the wheel scrolls the row sideways and Tab brings a chip into view.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(row);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->viewport()->installEventFilter(this);
-    row->setAutoFillBackground(false);
-    scroll->setFixedHeight(row->sizeHint().height());
-    _scroll = scroll;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-}
-
-bool ServicesFilters::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
-        const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
-        QScrollBar *bar = _scroll->horizontalScrollBar();
-        const int steps = (std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y()) / 8;
-        bar->setValue(bar->value() - steps * 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    layout->addWidget(new platform::widgets::ScrollRow(row));
 }
 
 ChoiceChip *ServicesFilters::categoryChip(const QString &key) const

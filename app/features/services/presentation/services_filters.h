@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QScrollArea;
-
 namespace platform::widgets {
 class ChoiceChip;
 class Dropdown;
@@ -41,9 +39,6 @@ public:
     // The chip of a category key, or nullptr.
     platform::widgets::ChoiceChip *categoryChip(const QString &key) const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void sync();
 
@@ -57,7 +52,6 @@ private:
     std::optional<QString> _category;
     std::optional<std::int64_t> _maxPriceLevel;
     bool _syncing = false;
-    QScrollArea *_scroll = nullptr;
 };
 
 } // namespace nestara
