@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/core/utils/format.h"
 #include "app/shared/widgets/async_view.h"
 #include "tests/support/test_helpers.h"
 
@@ -16,11 +17,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,6 +102,36 @@ public:
     static void key(Qt::Key key)
     {
         QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    // The code of the last "sign-in code for …: CODE" line the service printed, or empty.
+    static QString lastPrintedCode(const QByteArray &printed)
+    {
+        static const QRegularExpression line(QStringLiteral("sign-in code for \\S+: (\\d+)"));
+        QString code;
+        for (auto lines = line.globalMatch(QString::fromUtf8(printed)); lines.hasNext();)
+            code = lines.next().captured(1);
+        return code;
+    }
+
+    // Signs in as a family does where the service proves the number: the number and Return, then
+    // the code the service printed where its operator reads it (`printedSoFar`: all of it up to
+    // now), typed in Persian digits once the code step shows; the code step sends it by itself.
+    bool signInWithCode(const QString &phone, const std::function<QByteArray()> &printedSoFar)
+    {
+        auto *field = reached(routes::kLogin) ? find<platform::widgets::TextField>(QStringLiteral("phoneField")) : nullptr;
+        if (!field)
+            return false;
+        const qsizetype before = printedSoFar().size();
+        type(field, phone);
+        key(Qt::Key_Return);
+        auto *codeField = find<platform::widgets::TextField>(QStringLiteral("codeField"));
+        QString code;
+        if (!codeField
+            || !QTest::qWaitFor([&] { return !(code = lastPrintedCode(printedSoFar().mid(before))).isEmpty(); }, 10'000))
+            return false;
+        type(codeField, toPersianDigits(code));
+        return true;
     }
 
     // The visible widget on the current page whose accessible name (what a screen reader says and

@@ -28,7 +28,7 @@ struct FakeSmsGateway::Server {
 
 namespace {
 
-using AnswerFor = std::function<FakeAnswer(RecordedRequest)>;
+using AnswerFor = std::function<FakeAnswer(ReceivedRequest)>;
 
 asio::awaitable<void> serve(tcp::socket socket, AnswerFor answerFor)
 {
@@ -36,7 +36,7 @@ asio::awaitable<void> serve(tcp::socket socket, AnswerFor answerFor)
         boost::beast::flat_buffer buffer;
         http::request<http::string_body> request;
         co_await http::async_read(socket, buffer, request, asio::use_awaitable);
-        RecordedRequest recorded{std::string(request.method_string()), std::string(request.target()), {}, request.body()};
+        ReceivedRequest recorded{std::string(request.method_string()), std::string(request.target()), {}, request.body()};
         for (const auto &field : request) {
             std::string name(field.name_string());
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -73,7 +73,7 @@ FakeSmsGateway::FakeSmsGateway() : _server(std::make_unique<Server>())
 {
     _port = _server->acceptor.local_endpoint().port();
     asio::co_spawn(_server->io,
-                   acceptAll(_server->acceptor, [this](RecordedRequest request) { return nextAnswer(std::move(request)); }),
+                   acceptAll(_server->acceptor, [this](ReceivedRequest request) { return nextAnswer(std::move(request)); }),
                    asio::detached);
     _thread = std::thread([this] { _server->io.run(); });
 }
@@ -84,7 +84,7 @@ FakeSmsGateway::~FakeSmsGateway()
     _thread.join();
 }
 
-FakeAnswer FakeSmsGateway::nextAnswer(RecordedRequest request)
+FakeAnswer FakeSmsGateway::nextAnswer(ReceivedRequest request)
 {
     const std::lock_guard lock(_mutex);
     _requests.push_back(std::move(request));
@@ -101,7 +101,7 @@ void FakeSmsGateway::answerNext(std::vector<FakeAnswer> answers)
     _queued.assign(answers.begin(), answers.end());
 }
 
-std::vector<RecordedRequest> FakeSmsGateway::requests() const
+std::vector<ReceivedRequest> FakeSmsGateway::requests() const
 {
     const std::lock_guard lock(_mutex);
     return _requests;
@@ -133,6 +133,35 @@ std::string formDecoded(const std::string &text)
         }
     }
     return out;
+}
+
+QString writeFile(const QString &path, const QByteArray &text, QFile::Permissions mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    file.setPermissions(mode);
+    return path;
+}
+
+QString gatewayConfig(const QTemporaryDir &dir, const QString &name, const QByteArray &shape, const QString &keyFile)
+{
+    const QByteArray text = "{" + shape + ", \"key_file\": \"" + keyFile.toUtf8() +
+                            "\", \"timeout_seconds\": 0.5, \"retries\": 2, \"backoff_seconds\": 0.05}";
+    return writeFile(dir.filePath(name), text, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QByteArray formShape(int port)
+{
+    return "\"url\": \"http://127.0.0.1:" + QByteArray::number(port) +
+           "/v1/{key}/sms/send.json\", \"form\": {\"receptor\": \"{phone}\", \"message\": \"{text}\", \"sender\": \"10008663\"}, \"success\": {\"field\": \"return.status\", \"equals\": 200}";
+}
+
+QByteArray jsonShape(int port)
+{
+    return "\"url\": \"http://127.0.0.1:" + QByteArray::number(port) +
+           "/v1/send/bulk\", \"headers\": {\"X-API-KEY\": \"{key}\"}, \"json\": {\"lineNumber\": 30007732000000, \"messageText\": \"{text}\", \"mobiles\": [\"{phone}\"]}, \"success\": {\"field\": \"status\", \"equals\": 1}";
 }
 
 } // namespace nestara::test

@@ -43,36 +43,6 @@ std::string otherThan(const std::string &code)
     return std::string(6 - other.size(), '0') + other;
 }
 
-QString writeFile(const QString &path, const QByteArray &text, QFile::Permissions mode)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    file.close();
-    file.setPermissions(mode);
-    return path;
-}
-
-// A gateway configuration in `dir` naming `keyFile`, with short waits so failures are quick.
-QString gatewayConfig(const QTemporaryDir &dir, const QString &name, const QByteArray &shape, const QString &keyFile)
-{
-    const QByteArray text = "{" + shape + ", \"key_file\": \"" + keyFile.toUtf8() +
-                            "\", \"timeout_seconds\": 0.5, \"retries\": 2, \"backoff_seconds\": 0.05}";
-    return writeFile(dir.filePath(name), text, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-QByteArray formShape(int port)
-{
-    return "\"url\": \"http://127.0.0.1:" + QByteArray::number(port) +
-           "/v1/{key}/sms/send.json\", \"form\": {\"receptor\": \"{phone}\", \"message\": \"{text}\", \"sender\": \"10008663\"}, \"success\": {\"field\": \"return.status\", \"equals\": 200}";
-}
-
-QByteArray jsonShape(int port)
-{
-    return "\"url\": \"http://127.0.0.1:" + QByteArray::number(port) +
-           "/v1/send/bulk\", \"headers\": {\"X-API-KEY\": \"{key}\"}, \"json\": {\"lineNumber\": 30007732000000, \"messageText\": \"{text}\", \"mobiles\": [\"{phone}\"]}, \"success\": {\"field\": \"status\", \"equals\": 1}";
-}
-
 QStringList smsArguments(const QString &config)
 {
     // Many numbers from one address in one run: the address limits are not what is tested here.
@@ -259,7 +229,7 @@ private slots:
             _gateway.answerNext({FakeAnswer{200, "{\"status\": 1, \"message\": \"موفق\"}"}});
         const std::string phone = nextPhone();
         QCOMPARE(ApiSession(server.port()).post("/auth/login", phoneBody(phone)).status, 202);
-        const RecordedRequest sent = _gateway.requests().back();
+        const ReceivedRequest sent = _gateway.requests().back();
         const std::string code = _gateway.lastCode();
         const std::string text = "کد ورود شما به نستارا: " + code + "\nاین کد را به کسی ندهید.\n\n@nestara.ir #" + code;
         QCOMPARE(sent.method, std::string("POST"));
@@ -397,7 +367,7 @@ private slots:
         QVERIFY(!_logs.contains(kKey));
         static const QRegularExpression kCode(QStringLiteral("#(\\d{6})"));
         int codes = 0;
-        for (const RecordedRequest &request : _gateway.requests()) {
+        for (const ReceivedRequest &request : _gateway.requests()) {
             const auto match = kCode.match(QString::fromStdString(formDecoded(request.body)));
             QVERIFY(match.hasMatch());
             QVERIFY2(!_logs.contains(match.captured(1).toUtf8()), qPrintable(match.captured(1)));
@@ -423,7 +393,7 @@ private:
     int _requestsFor(const std::string &phone) const
     {
         const auto all = _gateway.requests();
-        return int(std::count_if(all.begin(), all.end(), [&](const RecordedRequest &request) {
+        return int(std::count_if(all.begin(), all.end(), [&](const ReceivedRequest &request) {
             return formDecoded(request.body).find(phone) != std::string::npos;
         }));
     }

@@ -1,7 +1,8 @@
 // The Windows build of the application as a family uses it: run from the installed folder under
 // Windows (or Wine) against a reference service reachable at NESTARA_API_BASE_URL, with the real
 // window system, fonts and credential store. Every screen is opened once and must show what it
-// loaded, never its error. NESTARA_JOURNEY_PDF names the file the plan is saved to.
+// loaded, never its error. NESTARA_JOURNEY_PDF names the file the plan is saved to;
+// NESTARA_JOURNEY_SERVICE_LOG the file the service writes its sign-in codes to.
 
 #include "tests/e2e/journey_app.h"
 
@@ -132,14 +133,17 @@ private slots:
         QVERIFY2(std::adjacent_find(inks.begin(), inks.end(), std::greater_equal<>()) == inks.end(), qPrintable(drawn));
     }
 
-    // Typing the number and Enter signs in; the token goes to the credential store, not the file.
+    // The number, Enter and the code the service sent sign in; the token goes to the credential
+    // store, not the file.
     void signInKeepsTheTokenInTheCredentialStore()
     {
-        QVERIFY(_app->reached(routes::kLogin));
-        auto *field = _app->find<TextField>(QStringLiteral("phoneField"));
-        QVERIFY(field);
-        JourneyApp::type(field, newPhone());
-        JourneyApp::key(Qt::Key_Return);
+        const QString serviceLog = qEnvironmentVariable("NESTARA_JOURNEY_SERVICE_LOG");
+        QVERIFY2(!serviceLog.isEmpty(), "NESTARA_JOURNEY_SERVICE_LOG names the service's log");
+        const auto printed = [&serviceLog] {
+            QFile log(serviceLog);
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QVERIFY(_app->signInWithCode(newPhone(), printed));
         QVERIFY2(_app->reached(routes::kOnboarding), qPrintable(_app->location()));
 
         KeychainSecretStore keychain(kCredentialService);

@@ -221,7 +221,8 @@ class Probe:
 def start_service(server, work):
     database = os.path.join(work, "service.db")
     log = open(os.path.join(work, "service.log"), "w+")
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--db", database],
+    # Sign-in codes go to the service's terminal, here its log, where the checks read them.
+    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--db", database, "--sign-in-code", "console"],
                                stdout=log, stderr=subprocess.STDOUT)
     for _ in range(200):
         log.seek(0)
@@ -297,15 +298,15 @@ def running_program(exe, programs, probe_exe, env, app_env, work, name):
             app.kill()
 
 
-def settled_picture(probe, path, seconds, still, unlike=None):
+def settled_picture(probe, path, seconds, still, unlike=None, unlike_above=0.3):
     """Screenshots a second apart until two agree (less than `still` of them differs), counting only
-    pictures that differ from `unlike` by more than 30 % when it is given. None if none did."""
+    pictures that differ from `unlike` by more than `unlike_above` when it is given. None if none did."""
     previous = None
     for _ in range(seconds):
         time.sleep(1)
         probe.ask("shot " + on_drive_z(path))
         image = Image.read_bmp(path)
-        if unlike is not None and changed_fraction(unlike, image) <= 0.3:
+        if unlike is not None and changed_fraction(unlike, image) <= unlike_above:
             previous = None
             continue
         if previous is not None and changed_fraction(previous, image) < still:
@@ -352,7 +353,8 @@ def run_journey(journey_exe, prefix_bin, programs, app_env, work):
     added.append(target)
     pdf = os.path.join(work, "plan.pdf")
     report = os.path.join(work, "journey.txt")
-    env = dict(app_env, NESTARA_JOURNEY_PDF=on_drive_z(pdf))
+    env = dict(app_env, NESTARA_JOURNEY_PDF=on_drive_z(pdf),
+               NESTARA_JOURNEY_SERVICE_LOG=on_drive_z(os.path.join(work, "service.log")))
     try:
         # Wine does not hand a console program's output to a pipe: the report goes to a file.
         result = subprocess.run(["wine", target, "-o", on_drive_z(report) + ",txt"], env=env, cwd=programs,
@@ -474,24 +476,48 @@ def drive(probe, work, shots, service_log):
     if shots:
         login.write_png(os.path.join(shots, "windows-login.png"))
 
-    print("== sign in with a phone number and Enter", flush=True)
+    print("== sign in with a phone number, Enter and the code the service sent", flush=True)
     left, top, right, bottom = card
     # The phone field sits above the sign-in button (48 high) at the card's bottom, 20 inside it.
     # The window system hands the click and the keys over in the order they were made.
     probe.ask(f"click {(left + right) // 2} {bottom - 104}")
     probe.ask("type " + PHONE)
+    typed = settled_picture(probe, os.path.join(work, "typed.bmp"), 30, 0.005)
+    if not check(typed is not None, "login: the screen did not settle after typing the number"):
+        return
     probe.ask("key RETURN")
+    code = printed_code(service_log, 30)
+    if not check(code is not None, "no sign-in code in the service's terminal after Enter"):
+        return
+    # The code step takes the card over (heading, field, links) and the code field has the focus.
+    step = settled_picture(probe, os.path.join(work, "code.bmp"), 30, 0.005, unlike=typed, unlike_above=0.003)
+    if not check(step is not None, "the code step did not replace the number on the card"):
+        return
+    if shots:
+        step.write_png(os.path.join(shots, "windows-login-code.png"))
+    probe.ask("type " + code)
 
     # A new family: onboarding replaces the whole login screen (an error message on it would
     # change a small part), then settles: two pictures a second apart agree.
     after = settled_picture(probe, os.path.join(work, "onboarding.bmp"), 60, 0.02, unlike=login)
-    if not check(after is not None, "onboarding did not replace the login screen after Enter"):
+    if not check(after is not None, "onboarding did not replace the login screen after the code"):
         return
     if shots:
         after.write_png(os.path.join(shots, "windows-onboarding.png"))
     answered = requests_logged(service_log)
-    check(("POST", "/api/v1/auth/login", 200) in answered, f"no sign-in answered 200: {answered}")
+    check(("POST", "/api/v1/auth/login", 202) in answered, f"the number was not answered with a code: {answered}")
+    check(("POST", "/api/v1/auth/verify", 200) in answered, f"no code answered 200: {answered}")
     check(not [r for r in answered if r[2] >= 500], f"service failures while signing in: {answered}")
+
+
+def printed_code(service_log, seconds):
+    """The code of the last sign-in code line the service wrote, once there is one."""
+    for _ in range(seconds * 10):
+        codes = re.findall(r"sign-in code for \S+: (\d+)", open(service_log, encoding="utf-8", errors="replace").read())
+        if codes:
+            return codes[-1]
+        time.sleep(0.1)
+    return None
 
 
 def check_token_stored(credential_lines, prefix):

@@ -99,7 +99,8 @@ public:
     Service(const QString &binary, const QString &database)
     {
         _process.setStandardErrorFile(QProcess::nullDevice());
-        _process.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database});
+        _process.start(binary, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database,
+                                 QStringLiteral("--sign-in-code"), QStringLiteral("off")});
         static const QRegularExpression address(QStringLiteral("listening on (\\S+)"));
         while (_process.waitForReadyRead(10'000)) {
             const auto match = address.match(QString::fromUtf8(_process.readLine()));
