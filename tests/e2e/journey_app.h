@@ -280,16 +280,34 @@ public:
 
     // The fields on the current page that are drawn shorter than they ask to be, so that their
     // frame or text is cut: "name: height h of hint H" each, empty when none is.
-    QStringList cutFields()
+    // Fields and texts of the current page laid out shorter than they ask: their bottom is cut off.
+    // A text asks for the lines it wraps to at its width (or its last line, elided, when its lines
+    // are limited), and counts as cut when half a line or more of that is missing: less is leading,
+    // not ink. Rows a list has not placed yet (no height at all) are not shown. Read once the page
+    // settles (3 s at most): a cut that lasts, not a frame between two layouts.
+    QStringList cutWidgets()
     {
         QStringList cut;
-        if (QWidget *page = router().currentPage())
-            for (const platform::widgets::TextField *field : page->findChildren<platform::widgets::TextField *>())
-                if (field->isVisibleTo(page) && field->height() < field->sizeHint().height())
-                    cut << QStringLiteral("%1: height %2 of hint %3")
-                               .arg(field->objectName())
-                               .arg(field->height())
-                               .arg(field->sizeHint().height());
+        [[maybe_unused]] const bool settled = QTest::qWaitFor([&] { return (cut = cutWidgetsNow()).isEmpty(); }, 3000);
+        return cut;
+    }
+
+    QStringList cutWidgetsNow()
+    {
+        QStringList cut;
+        QWidget *page = router().currentPage();
+        if (!page)
+            return cut;
+        const auto report = [&cut](const QWidget *widget, int wanted, const QString &what, int slack = 0) {
+            if (widget->height() > 0 && widget->height() < wanted - slack)
+                cut << QStringLiteral("%1 «%2»: height %3 of %4").arg(widget->objectName(), what).arg(widget->height()).arg(wanted);
+        };
+        for (const platform::widgets::TextField *field : page->findChildren<platform::widgets::TextField *>())
+            if (field->isVisibleTo(page))
+                report(field, field->sizeHint().height(), field->text().left(30));
+        for (const platform::widgets::Text *text : page->findChildren<platform::widgets::Text *>())
+            if (text->isVisibleTo(page) && !text->text().isEmpty() && text->width() > 0)
+                report(text, text->heightForWidth(text->width()), text->text().left(30), text->sizeHint().height() / 2);
         return cut;
     }
 

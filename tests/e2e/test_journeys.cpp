@@ -425,26 +425,47 @@ private slots:
         QVERIFY(!contentsOf(preferences).contains("09121110001"));
     }
 
-    // Each destination of the shell shows what it loaded, read from its regions whatever their
-    // data is called (the solver's topics are a named view beside a row that hides itself), and
-    // in a window too short for it scrolls rather than squeezing its fields.
-    void everyShellBranchShowsWhatItLoaded()
+    // Each destination of the shell, and a plan, show what they loaded, read from their regions
+    // whatever their data is called (the solver's topics are a named view beside a row that hides
+    // itself), and nothing is cut: a window too short for a page scrolls rather than squeezing its
+    // fields, and a text gets the lines it wraps to (or shows where it was elided).
+    void everyScreenShowsWhatItLoadedUncut_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("short") << QSize(1280, 560);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+
+    void everyScreenShowsWhatItLoadedUncut()
+    {
+        QFETCH(QSize, size);
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.lastError()));
         QTemporaryDir home;
-        JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 560));
+        JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")), size);
         QVERIFY(signIn(app, QStringLiteral("09121110004")));
         QVERIFY(app.reached(routes::kOnboarding));
         QVERIFY(app.press(QStringLiteral("laterButton")));
         QVERIFY(app.reached(routes::kHome));
+        const auto uncut = [&app] {
+            const QString problem = app.contentProblem();
+            const QStringList cut = app.cutWidgets();
+            return problem.isEmpty() && cut.isEmpty() ? QString() : app.location() + QStringLiteral(": ") + problem + cut.join(QStringLiteral("; "));
+        };
         for (const ShellBranch &branch : shellBranches()) {
             QVERIFY(app.goTo(branch.label));
             QVERIFY2(app.reached(branch.path), qPrintable(app.location()));
-            const QString problem = app.contentProblem();
-            QVERIFY2(problem.isEmpty(), qPrintable(problem));
-            const QStringList cut = app.cutFields();
-            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            QVERIFY2(uncut().isEmpty(), qPrintable(uncut()));
+        }
+        QVERIFY(concernBecomesPlan(app));
+        QVERIFY2(uncut().isEmpty(), qPrintable(uncut()));
+        // The screens a family reaches from home's tiles and rows.
+        for (const QString &path : {QStringLiteral("/journey"), QStringLiteral("/learn"), QStringLiteral("/stories"),
+                                   QStringLiteral("/market"), QStringLiteral("/club"), QStringLiteral("/calculator")}) {
+            app.router().go(path);
+            QVERIFY2(app.reached(path), qPrintable(app.location()));
+            QVERIFY2(uncut().isEmpty(), qPrintable(uncut()));
         }
     }
 

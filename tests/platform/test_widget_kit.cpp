@@ -1042,6 +1042,49 @@ private slots:
         QCOMPARE(wide.height(), text->heightForWidth(wide.width()));
     }
 
+    // A text cut by its line limit ends in the ellipsis, at its end: the left in a right-to-left
+    // text. Three small dots on the baseline, leftmost, and nothing of them in the uncut text.
+    void anElidedTextEndsInTheEllipsis_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("cut to one line") << 1 << true;
+        QTest::newRow("all its lines") << 0 << false;
+    }
+
+    void anElidedTextEndsInTheEllipsis()
+    {
+        QFETCH(int, maxLines);
+        QFETCH(bool, elided);
+        auto host = window();
+        ThemeScope::apply(host.get(), std::make_shared<const ThemeData>(ThemeScope::of(nullptr)));
+        auto *text = new Text(QStringLiteral("وام ودیعه مستأجران و طرح‌های ملی مسکن ویژه خانواده‌های دارای فرزند"),
+                              &TextTheme::bodyMedium, host.get());
+        text->setColor(Qt::black);
+        text->setMaxLines(maxLines);
+        text->setGeometry(0, 0, 160, text->heightForWidth(160));
+        text->show();
+        QImage image(text->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        text->render(&image);
+        // The first line's runs of inked columns, from the left edge.
+        const int lineHeight = std::min(image.height(), text->sizeHint().height());
+        std::vector<std::pair<int, int>> runs; // first and last column
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < lineHeight && !ink; ++y)
+                ink = qGray(image.pixel(x, y)) < 160;
+            if (ink && (runs.empty() || runs.back().second != x - 1))
+                runs.push_back({x, x});
+            else if (ink)
+                runs.back().second = x;
+        }
+        QVERIFY(runs.size() >= 4);
+        const bool threeDots = std::all_of(runs.begin(), runs.begin() + 3, [](const auto &run) { return run.second - run.first <= 3; })
+                               && runs[2].second - runs[0].first <= 16;
+        QCOMPARE(threeDots, elided);
+    }
+
     // The remembered theme of a widget follows a new theme, a move to another tree, a nearer
     // scope and the scope's end.
     void themeLookupFollowsTheTree()
