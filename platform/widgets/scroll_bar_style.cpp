@@ -34,9 +34,15 @@ ScrollBarStyle::ScrollBarStyle(QStyle *base) : QProxyStyle(base) {}
 void ScrollBarStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    // The thumb widens under the pointer: the bar needs hover events to know.
-    if (qobject_cast<QScrollBar *>(widget))
+    if (qobject_cast<QScrollBar *>(widget)) {
+        // The thumb widens under the pointer: the bar needs hover events to know.
         widget->setAttribute(Qt::WA_Hover);
+        // Only the thumb is painted: what lies behind the bar must be painted first. The Windows
+        // style's bar claims to paint all of itself, which left its track black there.
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        widget->setAttribute(Qt::WA_NoSystemBackground, false);
+        widget->setAutoFillBackground(false);
+    }
 }
 
 int ScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

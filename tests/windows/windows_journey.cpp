@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -189,7 +190,7 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QStringList cut = _app->cutFields();
+        const QStringList cut = _app->cutWidgets();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         keepPicture(*_app);
     }
@@ -212,7 +213,7 @@ private slots:
         QVERIFY2(_app->reached(path), qPrintable(_app->location()));
         const QString problem = _app->contentProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QStringList cut = _app->cutFields();
+        const QStringList cut = _app->cutWidgets();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         keepPicture(*_app);
     }
@@ -289,6 +290,21 @@ private slots:
         option.pageStep = bar->pageStep();
         for (const auto arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
             QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+
+        // The track is the page's own colour on screen: the bar paints its thumb only.
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QPoint below = bar->mapTo(_app->window(), QPoint(bar->width() / 2, std::min(bar->height() - 2, thumb.bottom() + 20)));
+        QTest::qWait(300); // the frame on screen
+        const QImage screen = _app->window()->screen()->grabWindow(_app->window()->winId()).toImage();
+        const qreal scale = screen.width() / qreal(_app->window()->width());
+        const QColor shown = screen.pixelColor(QPoint(int(below.x() * scale), int(below.y() * scale)));
+        const QColor page = ThemeScope::of(bar).pageBackground;
+        const int distance = std::abs(shown.red() - page.red()) + std::abs(shown.green() - page.green()) + std::abs(shown.blue() - page.blue());
+        QVERIFY2(distance < 24, qPrintable(QStringLiteral("track at (%1, %2) is %3, the page %4 (opaque paint %5, parent %6 %7)")
+                                               .arg(below.x()).arg(below.y()).arg(shown.name(), page.name())
+                                               .arg(bar->testAttribute(Qt::WA_OpaquePaintEvent))
+                                               .arg(QString::fromLatin1(bar->parentWidget()->metaObject()->className()))
+                                               .arg(bar->parentWidget()->testAttribute(Qt::WA_OpaquePaintEvent))));
     }
 
     // Signing out forgets the family's kept replies: their folder is gone from the disk.
