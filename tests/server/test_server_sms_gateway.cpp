@@ -24,13 +24,7 @@ const OutgoingMessage kMessage{"09121234567", "کد ورود شما به نست�
 QString written(const QTemporaryDir &dir, const QString &name, const QByteArray &text,
                 QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner)
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    file.close();
-    file.setPermissions(mode);
-    return path;
+    return writeFile(dir.filePath(name), text, mode);
 }
 
 } // namespace
