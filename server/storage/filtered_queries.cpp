@@ -1,5 +1,6 @@
 #include "server/storage/sqlite_queries.h"
 
+#include "server/domain/list_bounds.h"
 #include "server/storage/store_rows.h"
 
 #include <optional>
@@ -40,9 +41,10 @@ public:
         }
         return whereText(condition + ")");
     }
-    FilteredQuery orderBy(const char *order)
+    FilteredQuery orderBy(const char *order, std::size_t limit)
     {
-        _query.sql += std::string(" ORDER BY ") + order;
+        _query.values.emplace_back(static_cast<std::int64_t>(limit));
+        _query.sql += std::string(" ORDER BY ") + order + " LIMIT ?" + std::to_string(_query.values.size());
         return std::move(_query);
     }
 
@@ -68,7 +70,7 @@ FilteredQuery centersQuery(const CenterQuery &query)
         .where("price_level <=", query.maxPriceLevel ? std::optional<std::int64_t>(*query.maxPriceLevel)
                                                      : std::nullopt)
         .whereIn("category", query.categories)
-        .orderBy("id");
+        .orderBy("id", bounds::kCatalogue);
 }
 
 FilteredQuery marketQuery(const MarketQuery &query)
@@ -78,7 +80,7 @@ FilteredQuery marketQuery(const MarketQuery &query)
         .where("city_id =", query.cityId)
         .where("category =", query.category)
         .where("mode =", query.mode)
-        .orderBy("id DESC");
+        .orderBy("id DESC", bounds::kMarketItems);
 }
 
 FilteredQuery storiesQuery(const std::optional<std::string> &topic)
@@ -86,14 +88,14 @@ FilteredQuery storiesQuery(const std::optional<std::string> &topic)
     return QueryBuilder(std::string("SELECT ") + kStoryColumns + " FROM stories s")
         .where("s.status =", std::variant<std::int64_t, std::string>(std::string("approved")))
         .where("s.topic =", topic)
-        .orderBy("s.id");
+        .orderBy("s.id DESC", bounds::kStories);
 }
 
 FilteredQuery articlesQuery(const std::optional<std::string> &section)
 {
     return QueryBuilder("SELECT id, section, stage, title, summary, body, read_minutes FROM articles")
         .where("section =", section)
-        .orderBy("id");
+        .orderBy("id", bounds::kCatalogue);
 }
 
 } // namespace nestara::server

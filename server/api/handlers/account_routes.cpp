@@ -2,6 +2,7 @@
 
 #include "server/api/api_error.h"
 #include "server/api/handlers/profile_values.h"
+#include "server/domain/list_bounds.h"
 
 namespace nestara::server {
 
@@ -54,7 +55,7 @@ void addAccountRoutes(Router &router, Store &store)
     });
 
     router.add(Method::Get, "/cities", Access::SignedIn,
-               [&store](const Call &) { return Reply{200, arrayOf(store.cities())}; }, Sharing::SameForEveryone);
+               [&store](const Call &) { return Reply{200, arrayOf(bounds::firstOf(store.cities(), bounds::kCatalogue))}; }, Sharing::SameForEveryone);
 }
 
 } // namespace nestara::server

@@ -3,6 +3,7 @@
 #include "server/api/api_error.h"
 #include "server/api/handlers/profile_values.h"
 #include "server/domain/center_search.h"
+#include "server/domain/list_bounds.h"
 #include "server/domain/text_checks.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void addClubRoutes(Router &router, Store &store)
 {
     router.add(Method::Get, "/club/offers", Access::SignedIn, [&store](const Call &call) {
         const auto cityId = call.query().integer({"city_id", "شهر"}, 1, std::numeric_limits<std::int64_t>::max());
-        return Reply{200, arrayOf(store.clubOffers(cityId))};
+        return Reply{200, arrayOf(bounds::firstOf(store.clubOffers(cityId), bounds::kCatalogue))};
     }, Sharing::SameForEveryone);
 
     router.add(Method::Get, "/club/card", Access::SignedIn, [&store](const Call &call) {
@@ -142,7 +143,7 @@ void addLearningRoutes(Router &router, Store &store)
 {
     router.add(Method::Get, "/journey", Access::SignedIn, [&store](const Call &call) {
         Json stages = Json::array();
-        for (const JourneyStage &stage : store.journeyStages())
+        for (const JourneyStage &stage : bounds::firstOf(store.journeyStages(), bounds::kCatalogue))
             stages.push_back({{"key", stage.key}, {"order", stage.order}, {"title", stage.title},
                               {"description", stage.description}});
         const auto profile = store.family(call.user().id);

@@ -2,6 +2,7 @@
 
 #include "server/domain/center_search.h"
 #include "server/domain/eligibility.h"
+#include "server/domain/list_bounds.h"
 
 namespace nestara::server {
 
@@ -16,14 +17,15 @@ void addDirectoryRoutes(Router &router, Store &store)
         if (const auto level = query.integer({"max_price_level", "سطح هزینه"}, 1, 5))
             filter.maxPriceLevel = static_cast<int>(*level);
         const auto origin = filter.cityId ? store.city(*filter.cityId) : std::nullopt;
-        return Reply{200, arrayOf(findCenters(store, filter, origin))};
+        return Reply{200, arrayOf(bounds::firstOf(findCenters(store, filter, origin), bounds::kCatalogue))};
     }, Sharing::SameForEveryone);
 
     router.add(Method::Get, "/benefits", Access::SignedIn, [&store](const Call &call) {
         const QueryParams query = call.query();
         const auto barrier = query.text({"barrier", "مانع"}, 40);
         const bool eligibleOnly = query.boolean({"eligible_only", "فقط حمایت‌های قابل دریافت"}).value_or(false);
-        return Reply{200, arrayOf(selectBenefits(store.benefits(), barrier, eligibleOnly, store.family(call.user().id)))};
+        return Reply{200, arrayOf(bounds::firstOf(
+            selectBenefits(store.benefits(), barrier, eligibleOnly, store.family(call.user().id)), bounds::kCatalogue))};
     });
 }
 

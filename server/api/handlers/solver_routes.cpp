@@ -3,6 +3,7 @@
 #include "server/api/api_error.h"
 #include "server/api/handlers/profile_values.h"
 #include "server/domain/calculator.h"
+#include "server/domain/list_bounds.h"
 
 namespace nestara::server {
 
@@ -32,7 +33,7 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver)
 {
     router.add(Method::Get, "/solver/barriers", Access::SignedIn, [&store](const Call &) {
         Json options = Json::array();
-        for (const BarrierOption &option : store.barriers())
+        for (const BarrierOption &option : bounds::firstOf(store.barriers(), bounds::kCatalogue))
             options.push_back({{"key", option.key}, {"title", option.title}});
         return Reply{200, options};
     }, Sharing::SameForEveryone);
