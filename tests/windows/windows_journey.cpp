@@ -12,6 +12,7 @@
 #include "app/features/solver/presentation/plan_page.h"
 #include "tests/support/await.h"
 
+#include "platform/map/map_view.h"
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/paint.h"
@@ -195,6 +196,45 @@ private slots:
         keepPicture(*_app);
     }
 
+    // Centres piled on each other show as one disc with their count, drawn in the theme's primary
+    // colour; pressing it zooms in on them.
+    void theMapGroupsNearbyCentres()
+    {
+        QVERIFY(returnHome(*_app));
+        QVERIFY(_app->goTo(QStringLiteral("خدمات")));
+        QVERIFY(_app->reached(routes::kServices));
+        auto *city = _app->find<Dropdown>(QStringLiteral("cityDropdown"));
+        QVERIFY(city);
+        QVERIFY(JourneyApp::choose(city, QStringLiteral("تهران")));
+        auto *map = _app->findShown<platform::map::MapView>([](const platform::map::MapView *) { return true; });
+        QVERIFY(map);
+        QTRY_VERIFY_WITH_TIMEOUT(map->markers().size() > 3, 10'000);
+        // The first place on the map where a group of several centres is pressed.
+        QPoint at;
+        int members = 0;
+        for (int y = 0; y < map->height() && members < 2; y += 4)
+            for (int x = 0; x < map->width() && members < 2; x += 4)
+                if (const int group = map->groupAt(QPointF(x, y)); group >= 0 && map->markerGroups()[size_t(group)].members.size() > 1) {
+                    at = QPoint(x, y);
+                    members = int(map->markerGroups()[size_t(group)].members.size());
+                }
+        QVERIFY2(members > 1, qPrintable(QStringLiteral("%1 markers, %2 groups").arg(map->markers().size()).arg(map->markerGroups().size())));
+        // The disc is drawn around the place that presses it.
+        const QColor primary = ThemeScope::of(map).scheme.primary;
+        const QImage drawn = map->grab().toImage();
+        bool shown = false;
+        for (int dy = -12; dy <= 12 && !shown; dy += 2)
+            for (int dx = -12; dx <= 12 && !shown; dx += 2) {
+                const QColor c = drawn.pixelColor(at + QPoint(dx, dy));
+                shown = std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) + std::abs(c.blue() - primary.blue()) < 40;
+            }
+        QVERIFY2(shown, qPrintable(QStringLiteral("no disc of the group at (%1, %2)").arg(at.x()).arg(at.y())));
+        const double zoom = map->zoom();
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(map->zoom() > zoom, 5000);
+        keepPicture(*_app);
+    }
+
     void everyPushedRouteShowsItsContent_data()
     {
         QTest::addColumn<QString>("path");
@@ -269,6 +309,36 @@ private slots:
         QFile written(pdf);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.read(5), QByteArray("%PDF-"));
+    }
+
+    // Started again where the service cannot be reached (the discard port refuses at once), the
+    // program shows what it kept with the banner that says so, and the last plan opens from it.
+    void whatWasSeenOpensOfflineWithItsBanner()
+    {
+        QVERIFY(returnHome(*_app));
+        const QString preferences = _home.filePath(QStringLiteral("preferences.ini"));
+        const QSize size = _app->window()->size();
+        _app.reset();
+        QThreadPool::globalInstance()->waitForDone(); // what was being kept is on the disk
+        _app = std::make_unique<JourneyApp>(QStringLiteral("http://127.0.0.1:9/api/v1"), preferences, size,
+                                            JourneyApp::Secrets::CredentialStore);
+        QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
+        QVERIFY(_app->goTo(QStringLiteral("حل مسئله")));
+        QVERIFY(_app->reached(routes::kSolver));
+        QVERIFY2(_app->find(QStringLiteral("last_known_banner")), "no offline banner on the solver");
+        const QString problem = _app->contentProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        keepPicture(*_app);
+        QVERIFY(_app->press(QStringLiteral("lastPlanTile")));
+        QVERIFY2(_app->reached(routes::kPlan), qPrintable(_app->location()));
+        auto *plan = qobject_cast<PlanPage *>(_app->router().currentPage());
+        QVERIFY(plan && plan->plan() && !plan->plan()->actions().empty());
+
+        // Back to the service for what follows.
+        _app.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        _app = std::make_unique<JourneyApp>(_baseUrl, preferences, size, JourneyApp::Secrets::CredentialStore);
+        QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
     }
 
     // The page's scroll bar is the kit's: a thin themed thumb, no stock arrows.

@@ -127,24 +127,31 @@ void ReplyCache::store(const QString &key, const QByteArray &body, const QByteAr
     // Written aside and renamed into place, so a reply is never read while half written. There is
     // no sync to disk: a kept reply is worth no wait on the interface thread, and one cut short by
     // a power cut does not parse, so it is never shown.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("XXXXXX.part")));
-    if (!file.open())
-        return;
-    file.setPermissions(kOwnerOnlyFile);
-    file.write(kMagic.data(), kMagic.size());
-    file.write("\n");
-    file.write(key.toUtf8() + '\n');
-    file.write(etag + '\n');
-    file.write(body);
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return;
-    file.close();
+    QString part;
+    {
+        QTemporaryFile file(QDir(folder).filePath(QStringLiteral("XXXXXX.part")));
+        if (!file.open())
+            return;
+        file.setPermissions(kOwnerOnlyFile);
+        file.write(kMagic.data(), kMagic.size());
+        file.write("\n");
+        file.write(key.toUtf8() + '\n');
+        file.write(etag + '\n');
+        file.write(body);
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            return; // the temporary file removes itself
+        // A closed temporary file keeps its handle open until it is destroyed, and Windows
+        // renames no file that is open: the rename comes after this scope.
+        file.setAutoRemove(false);
+        part = file.fileName();
+    }
     std::error_code failed;
-    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), failed);
-    if (failed)
-        return; // the temporary file removes itself
-    file.setAutoRemove(false);
+    std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(path.toStdU16String()),
+                            failed);
+    if (failed) {
+        QFile::remove(part);
+        return;
+    }
     evictBeyondLimit(folder, path);
 }
 
