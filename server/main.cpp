@@ -45,7 +45,9 @@ void prepareDatabaseFolder(const std::string &path)
 
 StoreSettings storeSettings(const ServerOptions &options)
 {
-    return StoreSettings{databaseConnections(options), options.sessionIdleLimit};
+    StoreSettings settings{databaseConnections(options), options.sessionIdleLimit};
+    settings.quotas = options.familyQuotas;
+    return settings;
 }
 
 // Every connection is a descriptor: take what the system allows, and hold no more connections

@@ -19,6 +19,9 @@ const char *const kUsage =
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
     "                      [--sign-in-code off|console|sms] [--sms-gateway FILE] [--codes-per-address N]\n"
     "                      [--sign-in-code-host HOST]\n"
+    "                      [--active-listings N] [--listings-per-day N] [--pending-stories N]\n"
+    "                      [--stories-per-day N] [--plans-per-hour N] [--likes-per-minute N]\n"
+    "                      [--feedback-per-plan N]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
     "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
@@ -50,6 +53,14 @@ const char *const kUsage =
     "  --sms-gateway FILE  the SMS gateway's JSON configuration (with --sign-in-code sms)\n"
     "  --codes-per-address N     codes sent to any numbers for one client address in an hour (default 30)\n"
     "  --sign-in-code-host HOST  the host in the message's last line, \"@HOST #CODE\" (default localhost)\n"
+    "  Each family's quotas, past which it is answered 429 with Retry-After:\n"
+    "  --active-listings N   listings of the last 30 days (default 20)\n"
+    "  --listings-per-day N  listings in a day (default 10)\n"
+    "  --pending-stories N   stories waiting for review (default 5)\n"
+    "  --stories-per-day N   stories sent in a day (default 5)\n"
+    "  --plans-per-hour N    plans asked for in an hour (default 30)\n"
+    "  --likes-per-minute N  likes in a minute (default 30)\n"
+    "  --feedback-per-plan N feedback on one plan in a day (default 10)\n"
     "  sessions revoke     signs a family out everywhere\n"
     "  stories             lists the stories waiting for review, or publishes or rejects one\n"
     "  Both commands refuse a database that does not exist.\n";
@@ -125,6 +136,22 @@ std::string parseAppHost(const std::string &value)
     if (!valid)
         throw std::invalid_argument("--sign-in-code-host expects a host name, got " + value);
     return value;
+}
+
+// The quota a flag sets; null when it names none.
+std::int64_t *quotaOption(const std::string &flag, FamilyQuotas &quotas)
+{
+    const std::pair<const char *, std::int64_t *> known[] = {
+        {"--active-listings", &quotas.activeListings}, {"--listings-per-day", &quotas.listingsPerDay},
+        {"--pending-stories", &quotas.pendingStories}, {"--stories-per-day", &quotas.storiesPerDay},
+        {"--plans-per-hour", &quotas.plansPerHour},    {"--likes-per-minute", &quotas.likesPerMinute},
+        {"--feedback-per-plan", &quotas.feedbackPerPlan},
+    };
+    for (const auto &[name, value] : known) {
+        if (flag == name)
+            return value;
+    }
+    return nullptr;
 }
 
 void checkCodeMode(const ServerOptions &options)
@@ -230,6 +257,8 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.signInLimits.behindLocalProxy = value == "yes";
         } else if (flag == "--sign-ins-per-address") {
             options.signInLimits.quota.perAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
+        } else if (std::int64_t *quota = quotaOption(flag, options.familyQuotas)) {
+            *quota = parseNumber(value, 1, 1'000'000, "limit");
         } else if (flag == "--sign-in-code") {
             options.signInCode = parseCodeMode(value);
         } else if (flag == "--sms-gateway") {

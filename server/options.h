@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/api/sign_in_throttle.h"
+#include "server/storage/family_quotas.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +47,7 @@ struct ServerOptions {
     // A session unused for this long ends.
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     SignInLimits signInLimits;
+    FamilyQuotas familyQuotas;
     // Console by default on a loopback address only; elsewhere it must be chosen.
     SignInCodeMode signInCode = SignInCodeMode::Console;
     std::string smsGatewayFile; // with SignInCodeMode::Sms

@@ -45,6 +45,14 @@ inline constexpr const char *kUrlTooLong = "نشانی درخواست بیش ا�
 inline constexpr const char *kHeadTooLarge = "سرآیندهای درخواست بیش از حد بزرگ است.";
 inline constexpr const char *kBusy = "سرور اکنون بیش از حد شلوغ است. کمی بعد دوباره تلاش کنید.";
 inline constexpr const char *kUnavailable = "سرویس موقتاً در دسترس نیست. کمی بعد دوباره تلاش کنید.";
+// A family's quotas, one sentence each.
+inline constexpr const char *kTooManyActiveListings = "آگهی‌های فعال شما به سقف مجاز رسیده است. بعداً دوباره تلاش کنید.";
+inline constexpr const char *kTooManyListingsToday = "امروز بیش از حد مجاز آگهی ثبت کرده‌اید. بعداً دوباره تلاش کنید.";
+inline constexpr const char *kTooManyPendingStories = "چند تجربه شما هنوز در انتظار بررسی است. پس از بررسی آن‌ها دوباره تلاش کنید.";
+inline constexpr const char *kTooManyStoriesToday = "امروز بیش از حد مجاز تجربه فرستاده‌اید. بعداً دوباره تلاش کنید.";
+inline constexpr const char *kTooManyPlans = "درخواست‌های برنامه شما بیش از حد مجاز بوده است. کمی بعد دوباره تلاش کنید.";
+inline constexpr const char *kTooManyLikes = "پسندهای شما بیش از حد مجاز بوده است. کمی بعد دوباره تلاش کنید.";
+inline constexpr const char *kTooMuchFeedback = "بازخوردهای این برنامه بیش از حد مجاز بوده است. بعداً دوباره تلاش کنید.";
 } // namespace messages
 
 } // namespace nestara::server

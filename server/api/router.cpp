@@ -61,6 +61,20 @@ std::string literalPrefix(const std::string &pattern, std::size_t special)
     return pattern.substr(0, length);
 }
 
+const char *quotaSentence(Quota quota)
+{
+    switch (quota) {
+    case Quota::ActiveListings: return messages::kTooManyActiveListings;
+    case Quota::ListingsPerDay: return messages::kTooManyListingsToday;
+    case Quota::PendingStories: return messages::kTooManyPendingStories;
+    case Quota::StoriesPerDay: return messages::kTooManyStoriesToday;
+    case Quota::PlansPerHour: return messages::kTooManyPlans;
+    case Quota::LikesPerMinute: return messages::kTooManyLikes;
+    case Quota::FeedbackPerPlan: return messages::kTooMuchFeedback;
+    }
+    return messages::kBadRequest;
+}
+
 } // namespace
 
 HttpResponse jsonResponse(int status, const Json &body)
@@ -184,6 +198,10 @@ HttpResponse Router::call(const Route &route, const HttpRequest &request, const 
         if (error.status() >= 500)
             _log.failure(request, error.what());
         return errorResponse(error.status(), error.detail());
+    } catch (const QuotaExceeded &error) {
+        HttpResponse response = errorResponse(429, quotaSentence(error.quota()));
+        response.headers.emplace_back("Retry-After", std::to_string(error.retryAfter().count()));
+        return response;
     } catch (const StoreUnavailable &error) {
         _log.failure(request, error.what());
         HttpResponse response = errorResponse(503, messages::kUnavailable);

@@ -112,6 +112,7 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             },
             [&db] { db.executeScript(kSignInAttempts); },
             [&db] { db.executeScript(kSignInCodes); },
+            [&db] { db.executeScript(kFamilyActions); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -359,11 +360,25 @@ std::vector<Story> SqlStore::approvedStories(const std::optional<std::string> &t
     return reading([&](const SqlConnection &db) { return runQuery(db, storiesQuery(topic)).collect(readStory<SqlRow>); });
 }
 
+FamilyActions SqlStore::familyActions(const SqlConnection &db, Id userId) const
+{
+    return FamilyActions(db, *_dialect, userId, _settings.clock(),
+                         std::max<std::chrono::seconds>(_settings.quotas.listingLifetime, std::chrono::hours(24)));
+}
+
 Id SqlStore::submitStory(Id userId, const StoryDraft &draft)
 {
+    const FamilyQuotas &quotas = _settings.quotas;
     return writing([&](const SqlConnection &db) {
-        return _dialect->insert(db, kInsertStory,
-                                paramsOf(userId, draft.authorAlias, draft.topic, draft.title, draft.body));
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        const FamilyActions actions = familyActions(db, userId);
+        FamilyActions::refuseBeyond(Quota::PendingStories, db.query(kPendingStoriesOfUser, userId).first()->integer(0),
+                                    quotas.pendingStories, kRetryAfterReview);
+        actions.record("story", 0, {{Quota::StoriesPerDay, quotas.storiesPerDay, std::chrono::hours(24)}});
+        const Id id = _dialect->insert(db, kInsertStory,
+                                       paramsOf(userId, draft.authorAlias, draft.topic, draft.title, draft.body));
+        transaction.commit();
+        return id;
     });
 }
 
@@ -376,6 +391,8 @@ std::optional<std::int64_t> SqlStore::likeStory(Id storyId, Id userId)
         SqlTransaction transaction(db, _dialect->beginWriting());
         if (!likes())
             return std::nullopt;
+        familyActions(db, userId).record("like", 0, {{Quota::LikesPerMinute, _settings.quotas.likesPerMinute,
+                                                      std::chrono::minutes(1)}});
         db.execute(kInsertLike, storyId, userId);
         const auto count = likes();
         transaction.commit();
@@ -391,11 +408,17 @@ std::vector<MarketItem> SqlStore::marketItems(const MarketQuery &query)
 
 MarketItem SqlStore::addMarketItem(Id userId, const MarketItem &m)
 {
+    const FamilyQuotas &quotas = _settings.quotas;
     return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        familyActions(db, userId)
+            .record("listing", 0, {{Quota::ActiveListings, quotas.activeListings, quotas.listingLifetime},
+                                   {Quota::ListingsPerDay, quotas.listingsPerDay, std::chrono::hours(24)}});
         MarketItem stored = m;
         stored.id = _dialect->insert(db, kInsertMarketItem,
                                      paramsOf(userId, m.cityId, m.title, m.description, m.category, m.condition,
                                               m.mode, m.price, m.contact));
+        transaction.commit();
         return stored;
     });
 }
@@ -403,8 +426,13 @@ MarketItem SqlStore::addMarketItem(Id userId, const MarketItem &m)
 Id SqlStore::savePlanRequest(Id userId, const PlanRecord &record)
 {
     return writing([&](const SqlConnection &db) {
-        return _dialect->insert(db, kInsertPlanRequest,
-                                paramsOf(userId, record.message, encodeList(record.barrierKeys), record.planJson));
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        familyActions(db, userId).record("plan", 0, {{Quota::PlansPerHour, _settings.quotas.plansPerHour,
+                                                      std::chrono::hours(1)}});
+        const Id id = _dialect->insert(db, kInsertPlanRequest,
+                                       paramsOf(userId, record.message, encodeList(record.barrierKeys), record.planJson));
+        transaction.commit();
+        return id;
     });
 }
 
@@ -414,6 +442,8 @@ FeedbackOutcome SqlStore::recordFeedback(Id requestId, Id userId, const std::str
         SqlTransaction transaction(db, _dialect->beginWriting());
         if (!db.query(kOwnedPlanRequest, requestId, userId).first())
             return FeedbackOutcome::NoSuchRequest;
+        familyActions(db, userId).record("feedback", requestId, {{Quota::FeedbackPerPlan, _settings.quotas.feedbackPerPlan,
+                                                                  std::chrono::hours(24)}});
         db.execute(kInsertFeedback, requestId, status);
         transaction.commit();
         return FeedbackOutcome::Recorded;

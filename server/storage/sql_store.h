@@ -2,6 +2,7 @@
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/data_generation.h"
+#include "server/storage/family_actions.h"
 #include "server/storage/session_memo.h"
 #include "server/storage/sql_dialect.h"
 #include "server/storage/store.h"
@@ -69,6 +70,8 @@ public:
 
 private:
     void migrate(const seed::Catalogue &seed);
+    // The family's quota counter inside the caller's transaction.
+    FamilyActions familyActions(const SqlConnection &db, Id userId) const;
     ConnectionPool<SqlConnection>::Lease acquire();
 
     // Runs `work` on a pooled connection; one that broke on the way is closed, not reused. A

@@ -4,6 +4,7 @@
 // different database (PostgreSQL for several service instances) is a new implementation of it.
 
 #include "server/domain/models.h"
+#include "server/storage/family_quotas.h"
 
 #include <chrono>
 #include <cstddef>
@@ -37,6 +38,8 @@ struct StoreSettings {
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     // What a session's idle time is measured against, in Unix seconds; tests move their own.
     std::function<std::int64_t()> clock = systemClockSeconds;
+    // Enforced by the writes of listings, stories, likes, plans and feedback (QuotaExceeded).
+    FamilyQuotas quotas = {};
 };
 
 struct SignInResult {
@@ -181,7 +184,8 @@ public:
     virtual std::vector<JourneyStage> journeyStages() = 0;
     virtual std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) = 0;
 
-    // Community. Only approved stories are listed; a submitted one waits for review.
+    // Community. Only approved stories are listed; a submitted one waits for review. The writes
+    // below throw QuotaExceeded, storing nothing, when the family has used a quota up.
     virtual std::vector<Story> approvedStories(const std::optional<std::string> &topic) = 0;
     virtual Id submitStory(Id userId, const StoryDraft &draft) = 0;
     // One like per user and story (liking again changes nothing). Returns the story's like count,

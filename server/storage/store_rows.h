@@ -36,6 +36,14 @@ CREATE INDEX sign_in_attempts_by_address ON sign_in_attempts(address, at);
 CREATE INDEX sign_in_attempts_by_time ON sign_in_attempts(at);
 )sql";
 
+// What each family did of what its quotas count, by time, for as long as the longest window.
+inline constexpr const char *kFamilyActions = R"sql(
+CREATE TABLE family_actions (user_id BIGINT NOT NULL, kind TEXT NOT NULL, subject BIGINT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX family_actions_by_user ON family_actions(user_id, kind, subject, at);
+)sql";
+inline constexpr const char *kPendingStoriesOfUser =
+    "SELECT COUNT(*) FROM stories WHERE user_id = ?1 AND status = 'pending'";
+
 // Sign-in attempts of the current window. Old ones are forgotten as new ones come.
 inline constexpr const char *kForgetSignIns = "DELETE FROM sign_in_attempts WHERE at <= ?1";
 inline constexpr const char *kSignInsOfPhoneAndAddress =

@@ -48,7 +48,7 @@ asio::awaitable<void> exchange(int port, http::request<http::string_body> reques
 
 } // namespace
 
-std::string ClientReply::header(const std::string &name) const
+std::string headerValue(const ClientHeaders &headers, const std::string &name)
 {
     for (const auto &[key, value] : headers) {
         if (strcasecmp(key.c_str(), name.c_str()) == 0)

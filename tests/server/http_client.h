@@ -9,15 +9,18 @@
 
 namespace nestara::test {
 
+using ClientHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The first field of this name, compared without regard to case; empty when there is none.
+std::string headerValue(const ClientHeaders &headers, const std::string &name);
+
 struct ClientReply {
     int status = 0; // 0 when no reply came
-    std::vector<std::pair<std::string, std::string>> headers;
+    ClientHeaders headers;
     std::string body;
 
-    std::string header(const std::string &name) const;
+    std::string header(const std::string &name) const { return headerValue(headers, name); }
 };
-
-using ClientHeaders = std::vector<std::pair<std::string, std::string>>;
 
 ClientReply httpRequest(int port, const std::string &method, const std::string &target,
                         const ClientHeaders &headers = {}, const std::string &body = {},

@@ -214,6 +214,7 @@ HttpReply ApiSession::send(const std::string &method, const std::string &path, c
         return reply;
     reply.status = result.status;
     reply.contentType = result.header("Content-Type");
+    reply.headers = result.headers;
     reply.body = Json::parse(result.body, nullptr, false);
     return reply;
 }

@@ -23,6 +23,7 @@ struct HttpReply {
     int status = 0; // 0 when no reply came
     Json body;      // discarded when the body is not JSON
     std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // A database of its own for each test server, dropped at the end.

@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("sms without a gateway") << QStringList{"--sign-in-code", "sms"};
         QTest::newRow("a gateway without sms") << QStringList{"--sms-gateway", "/etc/nestara/sms-gateway.json"};
         QTest::newRow("no codes per address") << QStringList{"--codes-per-address", "0"};
+        QTest::newRow("a quota of none") << QStringList{"--listings-per-day", "0"};
+        QTest::newRow("a quota not a number") << QStringList{"--likes-per-minute", "many"};
         QTest::newRow("a host that would change the message") << QStringList{"--sign-in-code-host", "a.ir #1"};
     }
 

@@ -102,8 +102,9 @@ private slots:
         QVERIFY(store.healthy());
     }
 
-    // A database an earlier release wrote (schema version 3, without sign-in attempts or codes) is
-    // brought up to date with its data kept; one written by a newer release is refused.
+    // A database an earlier release wrote (schema version 3, without sign-in attempts, codes or
+    // the families' counted actions) is brought up to date with its data kept; one written by a
+    // newer release is refused.
     void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
         QTemporaryDir dir;
@@ -115,7 +116,8 @@ private slots:
         {
             const Database db(path);
             db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
-                             "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; PRAGMA user_version = 3;");
+                             "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; DROP TABLE family_actions; "
+                             "PRAGMA user_version = 3;");
         }
         {
             SqliteStore store(path, seed::catalogue());
