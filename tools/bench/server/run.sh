@@ -40,9 +40,11 @@ trap cleanup EXIT
 
 started=()
 start_server() { # DB PORT
-  # Phone-only sign-in: the benchmarks measure the service's answers, not a code's round trip.
+  # Phone-only sign-in: the benchmarks measure the service's answers, not a code's round trip; one
+  # family asks for every plan, so its quotas are lifted.
   "$server" --listen "127.0.0.1:$2" --db "$1" --sign-in-code off \
     --sign-ins-per-address 1000000 --sign-ins-per-phone 1000000 \
+    --plans-per-hour 1000000 --listings-per-day 1000000 --active-listings 1000000 \
     --connections-per-address 20000 --max-connections 20000 >"$work/server.$2.out" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
