@@ -16,6 +16,22 @@ bool hasEncodedBody(const HttpRequest &request)
     return encoding && !encoding->empty() && !equalsIgnoringCase(*encoding, "identity");
 }
 
+// A body of another type is one a web page may send to any site without asking it first. (A GET
+// or HEAD with a body is refused for the body itself.)
+bool hasBodyOtherThanJson(const HttpRequest &request)
+{
+    const auto length = request.headers.find("Content-Length");
+    if (request.method == "GET" || request.method == "HEAD" || !length || length->find_first_not_of('0') == std::string_view::npos)
+        return false;
+    std::string_view type = request.headers.find("Content-Type").value_or("");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+        type.remove_prefix(1);
+    return !equalsIgnoringCase(type, "application/json");
+}
+
 bool isWellFormedText(const HttpRequest &request)
 {
     return isValidUtf8(request.path) && std::all_of(request.query.begin(), request.query.end(), [](const auto &param) {
@@ -27,10 +43,15 @@ bool isWellFormedText(const HttpRequest &request)
 
 std::optional<HttpResponse> screenRequest(const HttpRequest &head)
 {
+    // Which site a request is for must not be left to guess.
+    if (head.headers.count("Host") != 1)
+        return errorResponse(400, messages::kBadHost);
     if (head.headers.has("Transfer-Encoding"))
         return errorResponse(413, messages::kBodyOfUnknownSize);
     if (hasEncodedBody(head))
         return errorResponse(415, messages::kEncodedBody);
+    if (hasBodyOtherThanJson(head))
+        return errorResponse(415, messages::kNotJson);
     if (!isWellFormedText(head))
         return errorResponse(400, messages::kInvalidText);
     return std::nullopt;

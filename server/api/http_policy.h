@@ -9,9 +9,10 @@
 
 namespace nestara::server {
 
-// Refuses bodies whose size is not declared up front (chunked) or that are compressed, since their
-// decoded size is only known once they are read whole, and text that is not UTF-8 in the path or
-// the query. Every such refusal closes the connection.
+// Refuses a request without exactly one Host, bodies whose size is not declared up front (chunked)
+// or that are compressed, since their decoded size is only known once they are read whole, bodies
+// that are not application/json, and text that is not UTF-8 in the path or the query. Every such
+// refusal closes the connection.
 std::optional<HttpResponse> screenRequest(const HttpRequest &head);
 
 // The reply for a request refused by the HTTP layer (400, 413, 414, 431, 503).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace nestara::server {
 
@@ -84,9 +85,24 @@ std::string trimmed(std::string_view text)
 
 JsonBody JsonBody::parse(const std::string &text)
 {
-    Json json = Json::parse(text, nullptr, false);
+    // The parser keeps the last of two equal keys; a body that says two things of one field (which
+    // a check and a store might read differently) is refused instead.
+    std::vector<std::set<std::string>> keysOfOpenObjects;
+    bool duplicateKey = false;
+    const auto noteKeys = [&](int, Json::parse_event_t event, Json &parsed) {
+        if (event == Json::parse_event_t::object_start)
+            keysOfOpenObjects.emplace_back();
+        else if (event == Json::parse_event_t::object_end)
+            keysOfOpenObjects.pop_back();
+        else if (event == Json::parse_event_t::key && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second)
+            duplicateKey = true;
+        return true;
+    };
+    Json json = Json::parse(text, noteKeys, false);
     if (json.is_discarded())
         throw ApiError(400, messages::kMalformedJson);
+    if (duplicateKey)
+        throw ApiError(400, messages::kDuplicateKey);
     if (!json.is_object())
         throw ApiError(400, messages::kNotAnObject);
     return JsonBody(std::move(json));

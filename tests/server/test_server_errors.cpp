@@ -157,6 +157,68 @@ private slots:
         QVERIFY(!reply.body.contains("access_token"));
     }
 
+    // Only JSON bodies, each key once: a body of another type is one a web page can send to any
+    // site without asking it first. A field given twice could be read one way and stored another.
+    void bodiesAreJsonWithEachKeyOnce_data()
+    {
+        QTest::addColumn<QByteArray>("head"); // the fields after Host
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray signIn = phone("09120000031");
+        const QByteArray json = "Content-Type: application/json\r\n";
+        QTest::newRow("json") << json << signIn << 200;
+        QTest::newRow("json with a charset") << QByteArray("Content-Type: application/json; charset=utf-8\r\n") << signIn << 200;
+        QTest::newRow("json in capitals") << QByteArray("Content-Type: Application/JSON;Charset=UTF-8\r\n") << signIn << 200;
+        QTest::newRow("plain text") << QByteArray("Content-Type: text/plain\r\n") << signIn << 415;
+        QTest::newRow("a form") << QByteArray("Content-Type: application/x-www-form-urlencoded\r\n") << signIn << 415;
+        QTest::newRow("a type that starts like json") << QByteArray("Content-Type: application/jsonp\r\n") << signIn << 415;
+        QTest::newRow("no type") << QByteArray() << signIn << 415;
+        QTest::newRow("a key twice") << json << QByteArray(R"({"phone": "09120000031", "phone": "x"})") << 400;
+        QTest::newRow("a key twice inside") << json << QByteArray(R"({"phone": "09120000031", "a": {"k": 1, "k": 2}})") << 400;
+        QTest::newRow("one key in two objects") << json << QByteArray(R"({"phone": "09120000031", "a": {"k": 1}, "b": [{"k": 1}, {"k": 2}]})") << 200;
+    }
+
+    void bodiesAreJsonWithEachKeyOnce()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const std::string request = "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                    head.toStdString() + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                    body.toStdString();
+        const std::string reply = rawExchange(_server.port(), request);
+        QCOMPARE(statusOf(reply), status);
+        QVERIFY(status == 200 || (isPersianText(reply) && reply.find("access_token") == std::string::npos));
+    }
+
+    // A write without a body (a like) carries no type and is not refused for it.
+    void aWriteWithoutABodyNeedsNoType()
+    {
+        const Json story = _session->get("/stories").body.at(0);
+        const std::string request = "POST /api/v1/stories/" + std::to_string(story["id"].get<long long>()) +
+                                    "/like HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
+                                    *_session->token() + "\r\nContent-Length: 0\r\n\r\n";
+        QCOMPARE(statusOf(rawExchange(_server.port(), request)), 200);
+    }
+
+    void exactlyOneHost_data()
+    {
+        QTest::addColumn<QByteArray>("hosts");
+        QTest::addColumn<int>("status");
+        QTest::newRow("one") << QByteArray("Host: 127.0.0.1\r\n") << 200;
+        QTest::newRow("none") << QByteArray() << 400;
+        QTest::newRow("two") << QByteArray("Host: 127.0.0.1\r\nHost: example.org\r\n") << 400;
+    }
+
+    void exactlyOneHost()
+    {
+        QFETCH(QByteArray, hosts);
+        QFETCH(int, status);
+        const std::string reply =
+            rawExchange(_server.port(), "GET /healthz HTTP/1.1\r\n" + hosts.toStdString() + "Connection: close\r\n\r\n");
+        QCOMPARE(statusOf(reply), status);
+    }
+
     void unknownPathWithoutTokenIsStillJson()
     {
         ApiSession anonymous(_server.port());

@@ -356,7 +356,8 @@ private slots:
         QTest::newRow("idle after a reply") << QString::fromStdString(request("GET", "/healthz")) << 0 << 2500
                                             << QList<int>{200};
         QTest::newRow("body slower than its rate")
-            << QString::fromStdString(request("POST", "/api/v1/auth/login", "Content-Length: 1000\r\n")) << 200 << 3500
+            << QString::fromStdString(request("POST", "/api/v1/auth/login",
+                                              "Content-Type: application/json\r\nContent-Length: 1000\r\n")) << 200 << 3500
             << QList<int>{};
     }
 
