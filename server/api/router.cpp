@@ -37,6 +37,18 @@ bool accepts(Method method, const std::string &requested)
     return false;
 }
 
+// What an Allow field names for a route of this method.
+const char *allowedNames(Method method)
+{
+    switch (method) {
+    case Method::Get: return "GET, HEAD";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Patch: return "PATCH";
+    }
+    return "";
+}
+
 // The hash of the bearer token the request carries, when it carries one of a sane length.
 std::optional<std::string> bearerTokenHash(const HttpRequest &request)
 {
@@ -124,15 +136,15 @@ bool Router::matches(const Route &route, const std::string &path, std::smatch &m
     return path.starts_with(route.prefix) && std::regex_match(path, match, route.pattern);
 }
 
-const Router::Route *Router::find(const HttpRequest &request, std::smatch &match, bool &knownPath) const
+const Router::Route *Router::find(const HttpRequest &request, std::smatch &match, std::string &allowed) const
 {
-    knownPath = false;
+    allowed.clear();
     for (const Route &route : _routes) {
         if (!matches(route, request.path, match))
             continue;
-        knownPath = true;
         if (accepts(route.method, request.method))
             return &route;
+        allowed += (allowed.empty() ? "" : ", ") + std::string(allowedNames(route.method));
     }
     return nullptr;
 }
@@ -148,18 +160,27 @@ std::optional<User> Router::authenticate(const HttpRequest &request) const
 HttpResponse Router::route(const HttpRequest &request) const
 {
     std::smatch match;
-    bool knownPath = false;
-    if (const Route *route = find(request, match, knownPath))
-        return call(*route, request, match);
-    return knownPath ? errorResponse(405, messages::kMethodNotAllowed) : errorResponse(404, messages::kNotFound);
+    std::string allowed;
+    if (const Route *route = find(request, match, allowed)) {
+        HttpResponse response = call(*route, request, match);
+        // A token or a family's own data must not be kept by anything between it and the family.
+        if (route->sharing == Sharing::PerFamily)
+            response.headers.emplace_back("Cache-Control", "no-store");
+        return response;
+    }
+    if (allowed.empty())
+        return errorResponse(404, messages::kNotFound);
+    HttpResponse refused = errorResponse(405, messages::kMethodNotAllowed);
+    refused.headers.emplace_back("Allow", allowed);
+    return refused;
 }
 
 std::optional<HttpResponse> Router::routeAtOnce(const HttpRequest &request) const
 {
     try {
         std::smatch match;
-        bool knownPath = false;
-        const Route *route = find(request, match, knownPath);
+        std::string allowed;
+        const Route *route = find(request, match, allowed);
         if (!route || route->sharing != Sharing::SameForEveryone)
             return std::nullopt;
         const auto generation = _store.dataGenerationSince(request.receivedAt);

@@ -92,8 +92,9 @@ private:
         Sharing sharing;
     };
     static bool matches(const Route &route, const std::string &path, std::smatch &match);
-    // The route that answers the request; none, with `knownPath` telling 405 from 404.
-    const Route *find(const HttpRequest &request, std::smatch &match, bool &knownPath) const;
+    // The route that answers the request; none, with `allowed` naming the methods of the path's
+    // other routes (empty: 404, else 405).
+    const Route *find(const HttpRequest &request, std::smatch &match, std::string &allowed) const;
 
     HttpResponse call(const Route &route, const HttpRequest &request, const std::smatch &match) const;
     HttpResponse sharedReply(const Route &route, const HttpRequest &request, const std::smatch &match) const;

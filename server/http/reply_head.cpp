@@ -40,6 +40,8 @@ std::string replyHead(const HttpResponse &response, unsigned version, bool keepA
     head.push_back(' ');
     head.append(boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(status)));
     head.append("\r\n");
+    // No reply is ever to be read as another type than it says, whoever gets it.
+    appendField(head, "X-Content-Type-Options", "nosniff");
     const bool body = statusAllowsBody(response.status);
     if (body && !response.body.empty())
         appendField(head, "Content-Type", response.contentType);

@@ -1,6 +1,7 @@
 // Bad input never crashes the service or changes stored data: every refusal is a 4xx JSON reply
 // with a Persian sentence in "detail".
 
+#include "tests/server/http_client.h"
 #include "tests/server/server_harness.h"
 
 #include <QtTest>
@@ -217,6 +218,45 @@ private slots:
         const std::string reply =
             rawExchange(_server.port(), "GET /healthz HTTP/1.1\r\n" + hosts.toStdString() + "Connection: close\r\n\r\n");
         QCOMPARE(statusOf(reply), status);
+        QVERIFY(reply.find("\r\nX-Content-Type-Options: nosniff\r\n") != std::string::npos);
+    }
+
+    // Every reply says its type is meant; one with a token or the family's own data is not to be
+    // kept by anything on the way; a 405 names the methods the path has.
+    void headersOfReplies_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("noStore");
+        QTest::addColumn<QString>("allow");
+        QTest::newRow("a token") << "POST" << "/auth/login" << phone("09120000041") << 200 << true << "";
+        QTest::newRow("the user") << "GET" << "/me" << QByteArray() << 200 << true << "";
+        QTest::newRow("the profile") << "GET" << "/me/family" << QByteArray() << 200 << true << "";
+        QTest::newRow("the club card") << "GET" << "/club/card" << QByteArray() << 200 << true << "";
+        QTest::newRow("a refusal of the family's write") << "PATCH" << "/me" << QByteArray("{}") << 422 << true << "";
+        QTest::newRow("the same for everyone") << "GET" << "/cities" << QByteArray() << 200 << false << "";
+        QTest::newRow("an unknown path") << "GET" << "/nothing" << QByteArray() << 404 << false << "";
+        QTest::newRow("no delete of the market") << "DELETE" << "/market" << QByteArray() << 405 << false
+                                                 << "GET, HEAD, POST";
+        QTest::newRow("no put of a list") << "PUT" << "/cities" << QByteArray("{}") << 405 << false << "GET, HEAD";
+        QTest::newRow("no get of a like") << "GET" << "/stories/1/like" << QByteArray() << 405 << false << "POST";
+    }
+
+    void headersOfReplies()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, noStore);
+        QFETCH(QString, allow);
+        const HttpReply reply = _session->send(method.toStdString(), path.toStdString(), body.toStdString());
+        QCOMPARE(reply.status, status);
+        QCOMPARE(headerValue(reply.headers, "X-Content-Type-Options"), std::string("nosniff"));
+        QCOMPARE(headerValue(reply.headers, "Cache-Control") == "no-store", noStore);
+        QCOMPARE(QString::fromStdString(headerValue(reply.headers, "Allow")), allow);
     }
 
     void unknownPathWithoutTokenIsStillJson()

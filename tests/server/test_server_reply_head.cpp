@@ -22,22 +22,23 @@ private slots:
         QTest::addColumn<bool>("keepAlive");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray type = "Content-Type: application/json; charset=utf-8\r\n";
+        const QByteArray nosniff = "X-Content-Type-Options: nosniff\r\n"; // on every reply
         QTest::newRow("kept alive") << 200 << QByteArray("{}") << 11 << true
-                                    << "HTTP/1.1 200 OK\r\n" + type + "ETag: \"x\"\r\nContent-Length: 2\r\n\r\n";
+                                    << "HTTP/1.1 200 OK\r\n" + nosniff + type + "ETag: \"x\"\r\nContent-Length: 2\r\n\r\n";
         QTest::newRow("closed after") << 413 << QByteArray("{}") << 11 << false
-                                      << "HTTP/1.1 413 Payload Too Large\r\n" + type +
+                                      << "HTTP/1.1 413 Payload Too Large\r\n" + nosniff + type +
                                              "ETag: \"x\"\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
         QTest::newRow("HTTP/1.0 kept alive") << 200 << QByteArray("{}") << 10 << true
-                                             << "HTTP/1.0 200 OK\r\n" + type +
+                                             << "HTTP/1.0 200 OK\r\n" + nosniff + type +
                                                     "ETag: \"x\"\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n";
         QTest::newRow("HTTP/1.0 closed") << 200 << QByteArray("{}") << 10 << false
-                                         << "HTTP/1.0 200 OK\r\n" + type + "ETag: \"x\"\r\nContent-Length: 2\r\n\r\n";
+                                         << "HTTP/1.0 200 OK\r\n" + nosniff + type + "ETag: \"x\"\r\nContent-Length: 2\r\n\r\n";
         QTest::newRow("empty body") << 200 << QByteArray() << 11 << true
-                                    << QByteArray("HTTP/1.1 200 OK\r\nETag: \"x\"\r\nContent-Length: 0\r\n\r\n");
+                                    << QByteArray("HTTP/1.1 200 OK\r\n") + nosniff + "ETag: \"x\"\r\nContent-Length: 0\r\n\r\n";
         QTest::newRow("not modified") << 304 << QByteArray() << 11 << true
-                                      << QByteArray("HTTP/1.1 304 Not Modified\r\nETag: \"x\"\r\n\r\n");
+                                      << QByteArray("HTTP/1.1 304 Not Modified\r\n") + nosniff + "ETag: \"x\"\r\n\r\n";
         QTest::newRow("no content") << 204 << QByteArray() << 11 << true
-                                    << QByteArray("HTTP/1.1 204 No Content\r\nETag: \"x\"\r\n\r\n");
+                                    << QByteArray("HTTP/1.1 204 No Content\r\n") + nosniff + "ETag: \"x\"\r\n\r\n";
     }
 
     void head()
