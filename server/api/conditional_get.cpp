@@ -59,6 +59,16 @@ bool requestHoldsTag(const HttpRequest &request, std::string_view tag)
     return false;
 }
 
+// What the route said of keeping its reply (no-store for a family's own), or revalidate each time.
+std::string cacheControlOf(const HttpResponse &response)
+{
+    for (const auto &[name, value] : response.headers) {
+        if (equalsIgnoringCase(name, "Cache-Control"))
+            return value;
+    }
+    return std::string(kCacheControl);
+}
+
 } // namespace
 
 std::string entityTag(std::string_view body)
@@ -99,13 +109,15 @@ HttpResponse withConditionalGet(const HttpRequest &request, HttpResponse respons
     if (!isConditionalMethod(request.method) || response.status < 200 || response.status > 299)
         return response;
     std::string tag = entityTag(response.body);
+    std::string cacheControl = cacheControlOf(response);
     if (requestHoldsTag(request, tag)) {
         HttpResponse notModified{304};
-        notModified.headers = {{"ETag", std::move(tag)}, {"Cache-Control", std::string(kCacheControl)}};
+        notModified.headers = {{"ETag", std::move(tag)}, {"Cache-Control", std::move(cacheControl)}};
         return notModified;
     }
+    std::erase_if(response.headers, [](const auto &field) { return equalsIgnoringCase(field.first, "Cache-Control"); });
     response.headers.emplace_back("ETag", std::move(tag));
-    response.headers.emplace_back("Cache-Control", kCacheControl);
+    response.headers.emplace_back("Cache-Control", std::move(cacheControl));
     return response;
 }
 

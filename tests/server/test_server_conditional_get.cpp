@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -109,30 +112,38 @@ private slots:
     void everyGetRoute_data()
     {
         QTest::addColumn<QString>("path");
-        // Every GET route of the route tables, with the query a client sends.
-        for (const char *path : {"/healthz", "/me", "/me/family", "/cities", "/solver/barriers", "/services?city_id=1",
-                                 "/benefits?eligible_only=false", "/market", "/stories", "/club/offers", "/club/card",
-                                 "/journey", "/journey/pregnancy", "/articles?section=finance"})
-            QTest::newRow(path) << QString::fromLatin1(path);
+        QTest::addColumn<QString>("cacheControl");
+        // Every GET route of the route tables, with the query a client sends. What is the same for
+        // every family is revalidated; a family's own reply is never kept on the way.
+        for (const char *path : {"/cities", "/solver/barriers", "/services?city_id=1", "/club/offers",
+                                 "/articles?section=finance"})
+            QTest::newRow(path) << QString::fromLatin1(path) << "private, no-cache";
+        for (const char *path : {"/healthz", "/me", "/me/family", "/benefits?eligible_only=false", "/market", "/stories",
+                                 "/club/card", "/journey", "/journey/pregnancy"})
+            QTest::newRow(path) << QString::fromLatin1(path) << "no-store";
     }
 
     void everyGetRoute()
     {
         QFETCH(QString, path);
+        QFETCH(QString, cacheControl);
         const std::string target = apiPath(path);
 
         const WireReply first = _wire->send("GET", target);
         QCOMPARE(first.status, 200);
         const std::optional<std::string> tag = first.header("ETag");
         QVERIFY2(tag && isStrongTag(*tag), first.bytes.substr(0, 400).c_str());
-        QCOMPARE(first.header("Cache-Control").value_or(""), std::string("private, no-cache"));
+        QCOMPARE(first.header("Cache-Control").value_or(""), cacheControl.toStdString());
+        QCOMPARE(std::count_if(first.headers.begin(), first.headers.end(),
+                               [](const auto &field) { return strcasecmp(field.first.c_str(), "Cache-Control") == 0; }),
+                 1);
         QVERIFY(!first.body.empty());
 
         const WireReply held = _wire->send("GET", target, *tag);
         QCOMPARE(held.status, 304);
         QVERIFY(held.body.empty());
         QCOMPARE(held.header("ETag"), tag);
-        QCOMPARE(held.header("Cache-Control").value_or(""), std::string("private, no-cache"));
+        QCOMPARE(held.header("Cache-Control").value_or(""), cacheControl.toStdString());
         QVERIFY(!held.header("Content-Type"));
         qInfo("GET %s: %zu B -> %zu B (304)", target.c_str(), first.bytes.size(), held.bytes.size());
 
