@@ -39,8 +39,7 @@ public:
     {
     }
 
-    // The address the connection came from.
-    const std::string &clientAddress() const { return _request.clientAddress; }
+    const HttpRequest &request() const { return _request; }
     std::string header(const char *name) const { return _request.headers.value(name); }
     // The signed-in user; only on SignedIn routes that are not the same for everyone.
     const User &user() const

@@ -1,6 +1,7 @@
 // The router inside one process: what reaches the operator's log when a handler fails, and how a
 // database that does not answer is told to the client.
 
+#include "server/api/client_address.h"
 #include "server/api/request_log.h"
 #include "server/api/router.h"
 #include "server/api/tokens.h"
@@ -69,6 +70,42 @@ class ServerRouterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Behind a balancer on this machine, only its own (loopback) connection may name the client,
+    // and only by an IP address; anything else counts the connection's own address.
+    void theCountedAddress_data()
+    {
+        QTest::addColumn<bool>("behindProxy");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QStringList>("forwarded"); // one X-Forwarded-For field each
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("no proxy") << false << "127.0.0.1" << QStringList{"1.2.3.4"} << "127.0.0.1";
+        QTest::newRow("the balancer's address") << true << "127.0.0.1" << QStringList{"1.2.3.4"} << "1.2.3.4";
+        QTest::newRow("the last of several") << true << "127.0.0.1" << QStringList{"9.9.9.9, 1.2.3.4"} << "1.2.3.4";
+        QTest::newRow("junk") << true << "127.0.0.1" << QStringList{"junkjunk"} << "127.0.0.1";
+        QTest::newRow("junk last") << true << "127.0.0.1" << QStringList{"1.2.3.4, junk"} << "127.0.0.1";
+        QTest::newRow("empty") << true << "127.0.0.1" << QStringList{""} << "127.0.0.1";
+        QTest::newRow("with a port") << true << "127.0.0.1" << QStringList{"1.2.3.4:80"} << "127.0.0.1";
+        QTest::newRow("none") << true << "127.0.0.1" << QStringList{} << "127.0.0.1";
+        QTest::newRow("two fields") << true << "127.0.0.1" << QStringList{"1.2.3.4", "5.6.7.8"} << "127.0.0.1";
+        QTest::newRow("from another computer") << true << "10.0.0.5" << QStringList{"1.2.3.4"} << "10.0.0.5";
+        QTest::newRow("a name that looks loopback") << true << "127.example" << QStringList{"1.2.3.4"} << "127.example";
+        QTest::newRow("IPv6 loopback") << true << "::1" << QStringList{"2001:DB8:0::1"} << "2001:db8::1";
+        QTest::newRow("mapped loopback") << true << "::ffff:127.0.0.1" << QStringList{" 1.2.3.4 "} << "1.2.3.4";
+    }
+
+    void theCountedAddress()
+    {
+        QFETCH(bool, behindProxy);
+        QFETCH(QString, peer);
+        QFETCH(QStringList, forwarded);
+        QFETCH(QString, counted);
+        HttpRequest request;
+        request.clientAddress = peer.toStdString();
+        for (const QString &field : forwarded)
+            request.headers.add("X-Forwarded-For", field.toStdString());
+        QCOMPARE(QString::fromStdString(countedClientAddress(request, behindProxy)), counted);
+    }
+
     // A pattern's path is matched in full by its regular expression, whatever part of it is plain.
     void aPatternMatchesWhatItsExpressionMatches_data()
     {

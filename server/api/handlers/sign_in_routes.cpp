@@ -1,6 +1,7 @@
 #include "server/api/handlers/routes.h"
 
 #include "server/api/api_error.h"
+#include "server/api/client_address.h"
 #include "server/api/tokens.h"
 #include "server/domain/persian_text.h"
 #include "server/sign_in/one_time_code.h"
@@ -28,14 +29,7 @@ std::string mobileNumber(const JsonBody &body)
 // The address sign-ins are counted against.
 std::string signInAddress(const Call &call, const SignInLimits &limits)
 {
-    const std::string &peer = call.clientAddress();
-    const bool fromLoopback = peer.rfind("127.", 0) == 0 || peer == "::1";
-    const std::string forwarded = call.header("X-Forwarded-For");
-    if (!limits.behindLocalProxy || !fromLoopback || forwarded.empty())
-        return peer;
-    // The balancer appends the address it saw; earlier entries are the client's own claims.
-    const auto comma = forwarded.rfind(',');
-    return trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+    return countedClientAddress(call.request(), limits.behindLocalProxy);
 }
 
 Reply waitReply(std::chrono::seconds wait, const char *detail)
