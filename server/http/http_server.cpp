@@ -22,12 +22,20 @@ asio::awaitable<void> refuseBusy(beast::tcp_stream stream, HttpResponse response
     stream.close();
 }
 
+constexpr const char *kTls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                      "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                      "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 asio::ssl::context makeTlsContext(const TlsFiles &files)
 {
     asio::ssl::context context(asio::ssl::context::tls_server);
     context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                         asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+    // TLS 1.2 only with forward secrecy (ECDHE) and authenticated encryption (GCM, ChaCha20-Poly1305):
+    // no static RSA key exchange, no CBC and no SHA-1. TLS 1.3's own suites are all of that kind.
+    if (SSL_CTX_set_cipher_list(context.native_handle(), kTls12Ciphers) != 1)
+        throw std::runtime_error("cannot set the TLS 1.2 cipher suites");
     beast::error_code error;
     context.use_certificate_chain_file(files.certificate, error);
     if (!error)

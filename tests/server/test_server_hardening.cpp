@@ -71,6 +71,15 @@ int connectTo(int port)
     return fd;
 }
 
+// A self-signed certificate for 127.0.0.1 and its key; false when openssl is missing or fails.
+bool makeCertificate(const QString &certificate, const QString &key)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                              "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+}
+
 // Answered requests of this process's test log lines.
 int countLines(const QByteArray &log, const QByteArray &needle)
 {
@@ -238,10 +247,7 @@ private slots:
         QTemporaryDir dir;
         const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
         const QString key = dir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                                  "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
-        QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, "openssl is needed for this test");
+        QVERIFY2(makeCertificate(certificate, key), "openssl is needed for this test");
 
         ServerProcess server;
         QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
@@ -254,6 +260,48 @@ private slots:
         QVERIFY2(answer.endsWith(QStringLiteral("\n200")) && answer.contains(QStringLiteral("\"ok\"")), qPrintable(answer));
         // Plain HTTP on the TLS port gets no reply.
         QCOMPARE(httpRequest(server.port(), "GET", "/healthz", {}, {}, std::chrono::seconds(3)).status, 0);
+    }
+
+    // TLS 1.2 only with ECDHE and AEAD suites; TLS 1.3 as OpenSSL has it. The client offers the
+    // suite alone, at security level 0 so that it would offer even the weakest.
+    void tlsSuitesOffered_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("suite");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("ECDHE with AES-GCM") << "-tls1_2" << "ECDHE-RSA-AES128-GCM-SHA256" << true;
+        QTest::newRow("ECDHE with AES-256-GCM") << "-tls1_2" << "ECDHE-RSA-AES256-GCM-SHA384" << true;
+        QTest::newRow("ECDHE with ChaCha20") << "-tls1_2" << "ECDHE-RSA-CHACHA20-POLY1305" << true;
+        QTest::newRow("static RSA with AES-GCM") << "-tls1_2" << "AES128-GCM-SHA256" << false;
+        QTest::newRow("static RSA with CBC and SHA-1") << "-tls1_2" << "AES128-SHA" << false;
+        QTest::newRow("ECDHE with CBC and SHA-1") << "-tls1_2" << "ECDHE-RSA-AES128-SHA" << false;
+        QTest::newRow("ECDHE with CBC and SHA-256") << "-tls1_2" << "ECDHE-RSA-AES128-SHA256" << false;
+        QTest::newRow("finite-field DHE with AES-GCM") << "-tls1_2" << "DHE-RSA-AES128-GCM-SHA256" << false;
+        QTest::newRow("TLS 1.3") << "-tls1_3" << "" << true;
+    }
+
+    void tlsSuitesOffered()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, suite);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QVERIFY2(makeCertificate(certificate, key), "openssl is needed for this test");
+        ServerProcess server;
+        QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
+        QStringList arguments{"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(server.port()), version};
+        if (!suite.isEmpty())
+            arguments << "-cipher" << suite + QStringLiteral(":@SECLEVEL=0");
+        QProcess client;
+        client.start(QStringLiteral("openssl"), arguments);
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(20000));
+        const QString output = QString::fromUtf8(client.readAllStandardOutput());
+        const bool agreed = client.exitCode() == 0 && output.contains(QStringLiteral("Cipher is ")) &&
+                            !output.contains(QStringLiteral("Cipher is (NONE)"));
+        QVERIFY2(agreed == accepted, qPrintable(output + QString::fromUtf8(client.readAllStandardError())));
     }
 
     void healthAndAccessLog()
