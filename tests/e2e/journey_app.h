@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/core/router/app_router.h"
+#include "app/core/storage/reply_cache.h"
 #include "app/core/utils/format.h"
 #include "app/shared/widgets/async_view.h"
 #include "tests/support/test_helpers.h"
@@ -33,10 +34,12 @@ class JourneyApp {
 public:
     enum class Secrets { PreferencesFile, CredentialStore };
 
-    // preferencesPath outlives the app, so a second JourneyApp on it is a restart.
+    // preferencesPath outlives the app, so a second JourneyApp on it is a restart. Replies are
+    // kept beside it, or in `replyCacheFolder` when one is given.
     JourneyApp(const QString &baseUrl, const QString &preferencesPath, QSize size = {1280, 800},
-               Secrets secrets = Secrets::PreferencesFile)
+               Secrets secrets = Secrets::PreferencesFile, const QString &replyCacheFolder = {})
         : _context(TestContext::Options{.baseUrl = baseUrl,
+                                        .overrides = replyCacheFolderOverride(replyCacheFolder),
                                         .preferencesPath = preferencesPath,
                                         .credentialStore = secrets == Secrets::CredentialStore})
     {
@@ -312,6 +315,14 @@ public:
     }
 
 private:
+    static std::vector<platform::state::Override> replyCacheFolderOverride(const QString &folder)
+    {
+        std::vector<platform::state::Override> overrides;
+        if (!folder.isEmpty())
+            overrides.push_back(replyCacheFolderProvider.overrideWithValue(folder));
+        return overrides;
+    }
+
     TestContext _context;
     std::unique_ptr<NestaraApp> _root;
 };

@@ -112,8 +112,11 @@ private slots:
         QVERIFY(_home.isValid());
         // A new family on this computer: whoever signed in before is forgotten.
         QVERIFY(await(KeychainSecretStore(kCredentialService).remove(kAccessTokenKey)) == SecretStore::Status::Ok);
+        // The application's own folder for kept replies, under %LOCALAPPDATA%.
+        const QString localAppData = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+        QVERIFY2(!localAppData.isEmpty() && _replies.startsWith(localAppData, Qt::CaseInsensitive), qPrintable(_replies));
         _app = std::make_unique<JourneyApp>(_baseUrl, _home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 720),
-                                            JourneyApp::Secrets::CredentialStore);
+                                            JourneyApp::Secrets::CredentialStore, _replies);
     }
 
     void cleanupTestCase() { _app.reset(); }
@@ -321,7 +324,7 @@ private slots:
         _app.reset();
         QThreadPool::globalInstance()->waitForDone(); // what was being kept is on the disk
         _app = std::make_unique<JourneyApp>(QStringLiteral("http://127.0.0.1:9/api/v1"), preferences, size,
-                                            JourneyApp::Secrets::CredentialStore);
+                                            JourneyApp::Secrets::CredentialStore, _replies);
         QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
         QVERIFY(_app->goTo(QStringLiteral("حل مسئله")));
         QVERIFY(_app->reached(routes::kSolver));
@@ -337,7 +340,7 @@ private slots:
         // Back to the service for what follows.
         _app.reset();
         QThreadPool::globalInstance()->waitForDone();
-        _app = std::make_unique<JourneyApp>(_baseUrl, preferences, size, JourneyApp::Secrets::CredentialStore);
+        _app = std::make_unique<JourneyApp>(_baseUrl, preferences, size, JourneyApp::Secrets::CredentialStore, _replies);
         QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
     }
 
@@ -377,10 +380,10 @@ private slots:
                                                .arg(bar->parentWidget()->testAttribute(Qt::WA_OpaquePaintEvent))));
     }
 
-    // Signing out forgets the family's kept replies: their folder is gone from the disk.
+    // Signing out forgets the family's kept replies: their folder under %LOCALAPPDATA% is gone.
     void signingOutRemovesTheKeptReplies()
     {
-        const QDir replies(QFileInfo(_home.filePath(QStringLiteral("preferences.ini"))).dir().filePath(QStringLiteral("cache/replies")));
+        const QDir replies(_replies);
         QVERIFY2(!replies.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(), "nothing was kept");
         QVERIFY(returnHome(*_app));
         QVERIFY(_app->goTo(QStringLiteral("خانواده")));
@@ -398,6 +401,7 @@ private slots:
 private:
     QString _baseUrl;
     QTemporaryDir _home;
+    const QString _replies = defaultReplyCacheFolder();
     std::unique_ptr<JourneyApp> _app;
 };
 

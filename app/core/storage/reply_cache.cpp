@@ -198,10 +198,14 @@ void ReplyCache::evictBeyondLimit(const QString &folder, const QString &kept) co
     }
 }
 
-const platform::state::Provider<QString> replyCacheFolderProvider{"replyCacheFolder", [](platform::state::Ref &) {
+QString defaultReplyCacheFolder()
+{
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("replies"));
-}};
+}
+
+const platform::state::Provider<QString> replyCacheFolderProvider{
+    "replyCacheFolder", [](platform::state::Ref &) { return defaultReplyCacheFolder(); }};
 
 const platform::state::Provider<std::shared_ptr<ReplyCache>> replyCacheProvider{
     "replyCache", [](platform::state::Ref &ref) {

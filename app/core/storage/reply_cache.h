@@ -58,6 +58,9 @@ private:
 };
 
 // Where the replies are kept: the application's cache folder (tests point it at a temporary one).
+// Where the application keeps replies: "replies" in the user's cache folder (on Windows under
+// %LOCALAPPDATA%); empty when the system names none.
+QString defaultReplyCacheFolder();
 extern const platform::state::Provider<QString> replyCacheFolderProvider;
 extern const platform::state::Provider<std::shared_ptr<ReplyCache>> replyCacheProvider;
 
