@@ -47,6 +47,7 @@ inline constexpr const char *kUnknownCity = "شهر انتخاب‌شده وجو
 inline constexpr const char *kUrlTooLong = "نشانی درخواست بیش از حد طولانی است.";
 inline constexpr const char *kHeadTooLarge = "سرآیندهای درخواست بیش از حد بزرگ است.";
 inline constexpr const char *kBusy = "سرور اکنون بیش از حد شلوغ است. کمی بعد دوباره تلاش کنید.";
+inline constexpr const char *kNoSpace = "فضای ذخیره‌سازی سرور پر است. کمی بعد دوباره تلاش کنید.";
 inline constexpr const char *kUnavailable = "سرویس موقتاً در دسترس نیست. کمی بعد دوباره تلاش کنید.";
 // A family's quotas, one sentence each.
 inline constexpr const char *kTooManyActiveListings = "آگهی‌های فعال شما به سقف مجاز رسیده است. بعداً دوباره تلاش کنید.";

@@ -163,6 +163,9 @@ HttpResponse Router::route(const HttpRequest &request) const
     std::string allowed;
     if (const Route *route = find(request, match, allowed)) {
         HttpResponse response = call(*route, request, match);
+        // A write that went through: room was made, and the next full disk is told again.
+        if (route->method != Method::Get && response.status < 300)
+            _diskFull.store(false);
         // A token or a family's own data must not be kept by anything between it and the family.
         if (route->sharing == Sharing::PerFamily)
             response.headers.emplace_back("Cache-Control", "no-store");
@@ -222,6 +225,13 @@ HttpResponse Router::call(const Route &route, const HttpRequest &request, const 
     } catch (const QuotaExceeded &error) {
         HttpResponse response = errorResponse(429, quotaSentence(error.quota()));
         response.headers.emplace_back("Retry-After", std::to_string(error.retryAfter().count()));
+        return response;
+    } catch (const StoreFull &error) {
+        // Every write fails alike until an operator makes room: one line says so, not one per request.
+        if (!_diskFull.exchange(true))
+            _log.failure(request, error.what());
+        HttpResponse response = errorResponse(503, messages::kNoSpace);
+        response.headers.emplace_back("Retry-After", std::to_string(kRetryAfterNoSpace.count()));
         return response;
     } catch (const StoreUnavailable &error) {
         _log.failure(request, error.what());

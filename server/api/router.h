@@ -10,6 +10,7 @@
 #include "server/http/message.h"
 #include "server/storage/store.h"
 
+#include <atomic>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -104,6 +105,8 @@ private:
     const std::string _prefix;
     std::vector<Route> _routes;
     mutable SharedReplies _shared;
+    // Whether a full disk has been logged since the last write that went through.
+    mutable std::atomic<bool> _diskFull = false;
 };
 
 HttpResponse jsonResponse(int status, const Json &body);

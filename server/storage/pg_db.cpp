@@ -70,6 +70,12 @@ std::vector<SqlValue> PgRow::values() const
     return row;
 }
 
+bool PgResult::diskFull() const
+{
+    const char *state = PQresultErrorField(_result.get(), PG_DIAG_SQLSTATE);
+    return state && std::string_view(state) == "53100";
+}
+
 int PgResult::affected() const
 {
     const std::string count = PQcmdTuples(_result.get());
@@ -107,6 +113,14 @@ bool PgConnection::usable() const
     return ::poll(&readable, 1, 0) == 0;
 }
 
+void PgConnection::failWith(const PgResult &result, const char *what) const
+{
+    const std::string message = what + trimmed(PQerrorMessage(_connection));
+    if (result.diskFull())
+        throw SqlNoSpace(message);
+    throw PgError(message);
+}
+
 PgResult PgConnection::run(std::string_view sql, const SqlParams &sqlParams) const
 {
     auto found = _prepared.find(std::string(sql));
@@ -123,7 +137,7 @@ PgResult PgConnection::run(std::string_view sql, const SqlParams &sqlParams) con
                                    nullptr, 0));
     const ExecStatusType status = result.status();
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw PgError("query: " + trimmed(PQerrorMessage(_connection)));
+        failWith(result, "query: ");
     return result;
 }
 
@@ -132,7 +146,7 @@ void PgConnection::executeScript(const char *sql) const
     const PgResult result(PQexec(_connection, sql));
     const ExecStatusType status = result.status();
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw PgError("exec: " + trimmed(PQerrorMessage(_connection)));
+        failWith(result, "exec: ");
 }
 
 

@@ -64,6 +64,8 @@ public:
     explicit PgResult(PGresult *result) : _result(result, &PQclear) {}
 
     ExecStatusType status() const { return PQresultStatus(_result.get()); }
+    // True when the statement failed for want of disk space (SQLSTATE 53100).
+    bool diskFull() const;
     int rows() const { return PQntuples(_result.get()); }
     PgRow row(int index) const { return PgRow(_result, index); }
     // Rows written by an INSERT, UPDATE or DELETE.
@@ -93,6 +95,8 @@ public:
     bool usable() const;
 
 private:
+    [[noreturn]] void failWith(const PgResult &result, const char *what) const;
+
     PGconn *_connection = nullptr;
     mutable std::unordered_map<std::string, std::string> _prepared; // statement text to its name
 };

@@ -23,6 +23,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database's disk is full: the statement wrote nothing.
+class SqlNoSpace : public SqlError {
+public:
+    using SqlError::SqlError;
+};
+
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 class SqlParams {

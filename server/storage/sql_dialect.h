@@ -46,6 +46,9 @@ public:
     virtual Id insert(const SqlConnection &db, std::string_view sql, const SqlParams &params) const = 0;
     // The column that orders a plan's feedback as it was given.
     virtual const char *feedbackOrder() const = 0;
+    // False when the database's own disk is known to be (nearly) full; a server elsewhere says
+    // so through its writes instead.
+    virtual bool hasRoomToWrite() const { return true; }
     // None when the database has no such cheap signal.
     virtual std::optional<ChangeSignal> changeSignal() const { return std::nullopt; }
 };

@@ -113,6 +113,7 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kSignInAttempts); },
             [&db] { db.executeScript(kSignInCodes); },
             [&db] { db.executeScript(kFamilyActions); },
+            [&db] { db.executeScript(kHealthProbe); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -131,13 +132,18 @@ void SqlStore::migrate(const seed::Catalogue &seed)
 bool SqlStore::healthy()
 {
     try {
-        return reading([](const SqlConnection &db) {
+        // A full disk still answers reads: a write shows it, and so does the room left beside a file.
+        const std::int64_t now = _settings.clock();
+        return _dialect->hasRoomToWrite() && writing([now](const SqlConnection &db) {
             const auto row = db.query("SELECT 1").first();
+            db.execute(kProbeWrite, now);
             return row && row->integer(0) == 1;
         });
     } catch (const SqlError &) {
         return false;
     } catch (const StoreUnavailable &) {
+        return false;
+    } catch (const StoreFull &) {
         return false;
     }
 }

@@ -75,13 +75,16 @@ private:
     ConnectionPool<SqlConnection>::Lease acquire();
 
     // Runs `work` on a pooled connection; one that broke on the way is closed, not reused. A
-    // database that cannot be reached, or that dropped the connection, is StoreUnavailable.
+    // database that cannot be reached, or that dropped the connection, is StoreUnavailable; one
+    // whose disk is full, StoreFull.
     template <typename Work>
     auto reading(Work work)
     {
         auto lease = acquire();
         try {
             return work(std::as_const(lease.connection()));
+        } catch (const SqlNoSpace &error) {
+            throw StoreFull(error.what());
         } catch (const SqlError &error) {
             if (!lease.connection().broken())
                 throw;

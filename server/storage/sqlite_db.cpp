@@ -13,7 +13,10 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
-    throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    const std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    if (db && sqlite3_errcode(db) == SQLITE_FULL)
+        throw SqlNoSpace(message);
+    throw SqliteError(message);
 }
 
 void createOwnerOnly(const std::string &path)
@@ -197,6 +200,8 @@ void Database::executeScript(const char *sql) const
     if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
+        if (sqlite3_errcode(_db) == SQLITE_FULL)
+            throw SqlNoSpace("exec: " + message);
         throw SqliteError("exec: " + message);
     }
 }

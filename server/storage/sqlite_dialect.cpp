@@ -2,6 +2,10 @@
 
 #include "server/storage/sqlite_db.h"
 
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
 namespace nestara::server {
 
 namespace {
@@ -106,6 +110,18 @@ private:
 };
 
 } // namespace
+
+bool SqliteDialect::hasRoomToWrite() const
+{
+    // Writes reuse the log's pages and may still succeed on a full disk; growing the database
+    // needs room beside it.
+    constexpr unsigned long long kRoom = 1024 * 1024;
+    struct statvfs disk{};
+    const std::string folder = std::filesystem::path(_path).parent_path().string();
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0)
+        return true; // unknown: the write probe decides
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= kRoom;
+}
 
 std::unique_ptr<SqlConnection> SqliteDialect::connect() const
 {

@@ -22,6 +22,7 @@ public:
     Id insert(const SqlConnection &db, std::string_view sql, const SqlParams &params) const override;
     const char *feedbackOrder() const override { return "f.rowid"; }
     std::optional<ChangeSignal> changeSignal() const override;
+    bool hasRoomToWrite() const override;
 
 private:
     const std::string _path;

@@ -26,6 +26,14 @@ public:
 // What a client is told to wait before trying again while the database does not answer.
 inline constexpr std::chrono::seconds kRetryAfterOutage{5};
 
+// The database's disk is full: nothing of the request was written, and it may be tried again
+// once an operator has made room.
+class StoreFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline constexpr std::chrono::seconds kRetryAfterNoSpace{60};
+
 // Seconds since the Unix epoch by the system's clock.
 inline std::int64_t systemClockSeconds()
 {
@@ -139,7 +147,7 @@ public:
     // use of it to record now; none means "ask userByTokenHash", not "refused". Never waits.
     virtual std::optional<User> knownSession(const std::string &, std::uint64_t) { return std::nullopt; }
 
-    // True when the database answers.
+    // True when the database answers and takes a write.
     virtual bool healthy() = 0;
 
     // Accounts. Tokens reach the store only as hashes.

@@ -41,6 +41,10 @@ inline constexpr const char *kFamilyActions = R"sql(
 CREATE TABLE family_actions (user_id BIGINT NOT NULL, kind TEXT NOT NULL, subject BIGINT NOT NULL, at BIGINT NOT NULL);
 CREATE INDEX family_actions_by_user ON family_actions(user_id, kind, subject, at);
 )sql";
+// One row that /healthz writes, to learn that the database takes writes.
+inline constexpr const char *kHealthProbe = "CREATE TABLE health_probe (id BIGINT PRIMARY KEY, at BIGINT NOT NULL);";
+inline constexpr const char *kProbeWrite =
+    "INSERT INTO health_probe (id, at) VALUES (1, ?1) ON CONFLICT (id) DO UPDATE SET at = excluded.at";
 inline constexpr const char *kPendingStoriesOfUser =
     "SELECT COUNT(*) FROM stories WHERE user_id = ?1 AND status = 'pending'";
 

@@ -115,7 +115,11 @@ bool ServerProcess::launch(const QStringList &extraArguments)
     // Tests sign in by phone number alone unless they ask for codes.
     if (!extraArguments.contains(QStringLiteral("--sign-in-code")))
         arguments << QStringLiteral("--sign-in-code") << QStringLiteral("off");
-    _process->start(QStringLiteral(NESTARA_SERVER_BINARY), arguments + extraArguments);
+    if (_launcher.isEmpty())
+        _process->start(QStringLiteral(NESTARA_SERVER_BINARY), arguments + extraArguments);
+    else
+        _process->start(_launcher.front(),
+                        _launcher.mid(1) + QStringList{QStringLiteral(NESTARA_SERVER_BINARY)} + arguments + extraArguments);
     if (!_process->waitForStarted(kStartTimeoutMs)) {
         _lastError = _process->errorString();
         return false;

@@ -61,6 +61,9 @@ public:
     // Starts the server on the same database with these extra options; false (with the reason in
     // lastError) on failure. Unless they name --sign-in-code, a phone number alone signs in.
     bool start(const QStringList &extraArguments = {});
+    // Starts the server as the last arguments of this command (a wrapper that prepares its world
+    // and then runs it in the same process), for the next start().
+    void runThrough(QStringList launcher) { _launcher = std::move(launcher); }
     // start() in two steps, so several servers can start at the same moment.
     bool launch(const QStringList &extraArguments = {});
     bool waitUntilListening();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<TestDatabase> _database;
     QString _sharedDatabase;
     std::unique_ptr<QProcess> _process;
+    QStringList _launcher;
     int _port = 0;
     QString _lastError;
     QByteArray _output;

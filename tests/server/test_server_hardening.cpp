@@ -304,6 +304,40 @@ private slots:
         QVERIFY2(agreed == accepted, qPrintable(output + QString::fromUtf8(client.readAllStandardError())));
     }
 
+    // On a file system of its own that fills up: writes and sign-ins are answered 503 with a
+    // wait, the cause logged once, and /healthz says the database cannot be written.
+    void aFullDiskIsAnsweredUnavailable()
+    {
+        QTemporaryDir dir;
+        ServerProcess server;
+        server.runThrough({"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=3m tmpfs \"$0\" && exec \"$@\"",
+                           dir.path()});
+        if (!server.start({"--db", dir.filePath(QStringLiteral("nestara.db")), "--active-listings", "1000000",
+                           "--listings-per-day", "1000000"}))
+            QSKIP("a file system of the test's own needs user namespaces (unshare -rm) and tmpfs");
+        ApiSession family(server.port());
+        QVERIFY(!family.login("09125000001").is_null());
+        QCOMPARE(httpRequest(server.port(), "GET", "/healthz").status, 200);
+
+        const Json listing{{"city_id", 1}, {"title", "کتاب"}, {"description", std::string(2000, 'x')},
+                           {"category", "education"}, {"condition", "good"}, {"mode", "gift"}, {"price", 0},
+                           {"contact", "09125000001"}};
+        HttpReply reply;
+        for (int i = 0; i < 5000 && (reply = family.post("/market", listing)).status == 201; ++i) {
+        }
+        QCOMPARE(reply.status, 503);
+        QVERIFY(isPersianText(reply.body.value("detail", std::string())));
+        QCOMPARE(headerValue(reply.headers, "Retry-After"), std::string("60"));
+        QCOMPARE(family.post("/market", listing).status, 503);
+        QCOMPARE(family.post("/auth/login", Json{{"phone", "09125000002"}}).status, 503);
+        QCOMPARE(family.get("/me").status, 200); // reads still work
+        const ClientReply health = httpRequest(server.port(), "GET", "/healthz");
+        QCOMPARE(health.status, 503);
+        QVERIFY(!health.header("Retry-After").empty());
+        QCOMPARE(server.stop(), 0);
+        QCOMPARE(countLines(server.errorOutput(), "database or disk is full"), 1);
+    }
+
     void healthAndAccessLog()
     {
         ServerProcess server;

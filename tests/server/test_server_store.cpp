@@ -102,9 +102,9 @@ private slots:
         QVERIFY(store.healthy());
     }
 
-    // A database an earlier release wrote (schema version 3, without sign-in attempts, codes or
-    // the families' counted actions) is brought up to date with its data kept; one written by a
-    // newer release is refused.
+    // A database an earlier release wrote (schema version 3, without sign-in attempts, codes, the
+    // families' counted actions or the health probe's row) is brought up to date with its data
+    // kept; one written by a newer release is refused.
     void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
         QTemporaryDir dir;
@@ -117,6 +117,7 @@ private slots:
             const Database db(path);
             db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
                              "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; DROP TABLE family_actions; "
+                             "DROP TABLE health_probe; "
                              "PRAGMA user_version = 3;");
         }
         {
