@@ -19,11 +19,22 @@ namespace {
     throw SqliteError(message);
 }
 
+// A link would have the files made wherever it points, with the modes SQLite gives them there.
+void refuseSymbolicLinks(const std::string &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        struct stat status{};
+        if (::lstat((path + suffix).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+            throw SqliteError("cannot open database " + path + ": " + path + suffix + " is a symbolic link");
+    }
+}
+
 void createOwnerOnly(const std::string &path)
 {
     if (path.empty() || path == ":memory:")
         return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    refuseSymbolicLinks(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         ::close(fd);
     // An existing file keeps the mode its owner gave it.

@@ -224,6 +224,35 @@ private slots:
         QVERIFY(run.out.contains("nestara-server stories pending"));
     }
 
+    // A database path that is a link (to a file that is not there yet, or is) is refused, so no
+    // file of the families' data is made through it with modes the service did not choose.
+    void aLinkedDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("linked"); // which of the database's names is the link
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("the file, to nothing yet") << "" << false;
+        QTest::newRow("the file, to a file") << "" << true;
+        QTest::newRow("its log") << "-wal" << false;
+        QTest::newRow("its shared memory") << "-shm" << false;
+    }
+
+    void aLinkedDatabaseIsRefused()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, targetExists);
+        QTemporaryDir dir;
+        const QString database = dir.filePath(QStringLiteral("nestara.db"));
+        const QString target = dir.filePath(QStringLiteral("elsewhere"));
+        if (targetExists)
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, database + linked));
+        const ToolRun run = runServerCommand({"--listen", "127.0.0.1:0", "--sign-in-code", "off", "--db", database});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("symbolic link"), qPrintable(run.err));
+        QCOMPARE(QFileInfo(target).exists(), targetExists);
+        QVERIFY(!targetExists || QFileInfo(target).size() == 0);
+    }
+
     void databaseFilesAreOwnerOnly()
     {
         const mode_t previous = ::umask(022);
