@@ -3,11 +3,15 @@
 #include "server/api/conditional_get.h"
 #include "server/api/handlers/routes.h"
 #include "server/api/http_policy.h"
+#include "server/api/tokens.h"
 
 namespace nestara::server {
 
 Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const SignInCodes *codes)
-    : _log(log), _solver(store), _signInThrottle(store, signInLimits), _router(store, log)
+    : _log(log), _solver(store),
+      // One key for every instance on the database, made by the first to start.
+      _members(store.sharedSecret("club member numbers", newAccessToken())), _signInThrottle(store, signInLimits),
+      _router(store, log)
 {
     // For a load balancer: no sign-in and no data, only whether this instance can reach its database.
     _router.addUnprefixed(Method::Get, "/healthz", Access::Public, [&store](const Call &) {
@@ -19,7 +23,7 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const 
     addAccountRoutes(_router, store);
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
-    addCommunityRoutes(_router, store);
+    addCommunityRoutes(_router, store, _members);
 }
 
 std::optional<HttpResponse> Api::screen(const HttpRequest &head) const

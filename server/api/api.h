@@ -3,6 +3,7 @@
 #include "server/api/request_log.h"
 #include "server/api/router.h"
 #include "server/api/sign_in_throttle.h"
+#include "server/domain/member_numbers.h"
 #include "server/domain/solver.h"
 #include "server/http/service.h"
 #include "server/sign_in/sign_in_codes.h"
@@ -25,6 +26,7 @@ public:
 private:
     RequestLog &_log;
     Solver _solver;
+    MemberNumbers _members;
     SignInThrottle _signInThrottle;
     Router _router;
 };

@@ -68,6 +68,19 @@ private slots:
         QCOMPARE(likesOf(throughSecond, storyId), before + 1);
     }
 
+    // A family's club number is its own on every instance, and the next family's is not the next number.
+    void aClubNumberIsTheSameOnEveryInstance()
+    {
+        ApiSession first(_first.port());
+        ApiSession next(_first.port());
+        QVERIFY(!first.login("09124440101").is_null());
+        QVERIFY(!next.login("09124440102").is_null());
+        const Json number = first.get("/club/card").body["member_id"];
+        QCOMPARE(ApiSession(_second.port(), first.token()).get("/club/card").body["member_id"], number);
+        const long long gap = next.get("/club/card").body["member_id"].get<long long>() - number.get<long long>();
+        QVERIFY2(gap != 1 && gap != -1, std::to_string(gap).c_str());
+    }
+
     // The sign-in quota is the database's: two instances do not allow twice as many, and a
     // restart forgets nothing.
     void signInsAreCountedAcrossInstancesAndRestarts()

@@ -2,13 +2,16 @@
 
 #include "server/domain/calculator.h"
 #include "server/domain/eligibility.h"
+#include "server/domain/member_numbers.h"
 #include "server/domain/solver.h"
 #include "server/domain/text_checks.h"
 #include "server/seed/seed_catalogue.h"
 
 #include <QtTest>
 
+#include <cstdlib>
 #include <numeric>
+#include <set>
 
 namespace nestara::test {
 
@@ -65,6 +68,24 @@ class ServerRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Club numbers: ten digits, one per account, unrelated for neighbouring accounts, fixed by the key.
+    void memberNumbers()
+    {
+        const MemberNumbers numbers("key of this database");
+        std::set<std::int64_t> seen;
+        int neighbours = 0;
+        for (Id id = 1; id <= 20000; ++id) {
+            const std::int64_t number = numbers.of(id);
+            QVERIFY(number >= 1'000'000'000 && number <= 9'999'999'999);
+            QVERIFY(seen.insert(number).second);
+            neighbours += id > 1 && std::llabs(number - numbers.of(id - 1)) == 1 ? 1 : 0;
+        }
+        QVERIFY(neighbours < 10);
+        QCOMPARE(MemberNumbers("key of this database").of(42), numbers.of(42));
+        QVERIFY(MemberNumbers("another database").of(42) != numbers.of(42));
+        QVERIFY(numbers.of((Id(1) << 30) + 42) != numbers.of(42));
+    }
+
     void recognisesBarriersInTheConcern_data()
     {
         QTest::addColumn<QString>("message");

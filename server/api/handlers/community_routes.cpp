@@ -17,7 +17,6 @@ const std::vector<std::string_view> kConditions = {"new", "good", "fair"};
 const std::vector<std::string_view> kModes = {"sell", "lend", "gift"};
 const std::vector<std::string_view> kStoryTopics = {"economy", "work_balance", "worries", "housing", "education"};
 constexpr std::size_t kStageCentersPerCategory = 2;
-constexpr Id kMemberNumberBase = 100'000;
 const char *const kAnonymousAlias = "یک خانواده";
 
 MarketItem readListing(const JsonBody &body, Store &store)
@@ -120,21 +119,21 @@ void addStoryRoutes(Router &router, Store &store)
     });
 }
 
-void addClubRoutes(Router &router, Store &store)
+void addClubRoutes(Router &router, Store &store, const MemberNumbers &members)
 {
     router.add(Method::Get, "/club/offers", Access::SignedIn, [&store](const Call &call) {
         const auto cityId = call.query().integer({"city_id", "شهر"}, 1, std::numeric_limits<std::int64_t>::max());
         return Reply{200, arrayOf(bounds::firstOf(store.clubOffers(cityId), bounds::kCatalogue))};
     }, Sharing::SameForEveryone);
 
-    router.add(Method::Get, "/club/card", Access::SignedIn, [&store](const Call &call) {
+    router.add(Method::Get, "/club/card", Access::SignedIn, [&store, &members](const Call &call) {
         const User &user = call.user();
         const auto profile = store.family(user.id);
         const std::int64_t children = profile ? profile->childrenCount : 0;
         return Reply{200, Json{{"name", user.name ? Json(*user.name) : Json(nullptr)},
                                {"children_count", children},
                                {"level", membershipLevel(children)},
-                               {"member_id", kMemberNumberBase + user.id},
+                               {"member_id", members.of(user.id)},
                                {"verify_code", user.verifyCode}}};
     });
 }
@@ -166,11 +165,11 @@ void addLearningRoutes(Router &router, Store &store)
 
 } // namespace
 
-void addCommunityRoutes(Router &router, Store &store)
+void addCommunityRoutes(Router &router, Store &store, const MemberNumbers &members)
 {
     addMarketRoutes(router, store);
     addStoryRoutes(router, store);
-    addClubRoutes(router, store);
+    addClubRoutes(router, store, members);
     addLearningRoutes(router, store);
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/api/router.h"
 #include "server/api/sign_in_throttle.h"
+#include "server/domain/member_numbers.h"
 #include "server/domain/solver.h"
 #include "server/sign_in/sign_in_codes.h"
 #include "server/storage/store.h"
@@ -17,6 +18,6 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver);
 // Service centres and benefits.
 void addDirectoryRoutes(Router &router, Store &store);
 // Market, stories, club, journey and articles.
-void addCommunityRoutes(Router &router, Store &store);
+void addCommunityRoutes(Router &router, Store &store, const MemberNumbers &members);
 
 } // namespace nestara::server
