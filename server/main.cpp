@@ -46,6 +46,7 @@ void prepareDatabaseFolder(const std::string &path)
 StoreSettings storeSettings(const ServerOptions &options)
 {
     StoreSettings settings{databaseConnections(options), options.sessionIdleLimit};
+    settings.sessionLifetime = options.sessionLifetime;
     settings.quotas = options.familyQuotas;
     return settings;
 }

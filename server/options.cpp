@@ -16,6 +16,7 @@ const char *const kUsage =
     "                      [--io-threads N]\n"
     "                      [--db-connections N] [--max-connections N] [--connections-per-address N]\n"
     "                      [--request-time SECONDS] [--idle-time SECONDS] [--session-idle DURATION]\n"
+    "                      [--session-lifetime DURATION]\n"
     "                      [--sign-ins-per-phone N] [--sign-ins-per-address N]\n"
     "                      [--sign-in-code off|console|sms] [--sms-gateway FILE] [--codes-per-address N]\n"
     "                      [--sign-in-code-host HOST]\n"
@@ -43,6 +44,7 @@ const char *const kUsage =
     "  --max-connections N         open connections at most (default 16384); more are answered 503\n"
     "  --connections-per-address N open connections of one client address at most (default 1024)\n"
     "  --session-idle D    a session unused this long ends: 90d (default), 12h, 30m or 45s\n"
+    "  --session-lifetime D  a session ends this long after its sign-in, however used (default 180d)\n"
     "  --sign-ins-per-phone N    sign-ins allowed per phone number from one address in 15 minutes\n"
     "                            (default 10)\n"
     "  --sign-ins-per-address N  sign-ins allowed per client address in 15 minutes (default 100)\n"
@@ -249,6 +251,8 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             options.requestTimeLimit = std::chrono::seconds(parseNumber(value, 1, 3600, "request time"));
         } else if (flag == "--session-idle") {
             options.sessionIdleLimit = parseDuration(value);
+        } else if (flag == "--session-lifetime") {
+            options.sessionLifetime = parseDuration(value);
         } else if (flag == "--sign-ins-per-phone") {
             options.signInLimits.quota.perPhoneAndAddress = static_cast<std::size_t>(parseNumber(value, 1, 1'000'000, "limit"));
         } else if (flag == "--behind-local-proxy") {

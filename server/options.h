@@ -46,6 +46,8 @@ struct ServerOptions {
     std::size_t maxConnectionsPerAddress = 1024;
     // A session unused for this long ends.
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
+    // A session ends this long after its sign-in, however often it is used.
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 180);
     SignInLimits signInLimits;
     FamilyQuotas familyQuotas;
     // Console by default on a loopback address only; elsewhere it must be chosen.

@@ -9,6 +9,7 @@
 #include "server/storage/generation_map.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,9 @@ class SessionMemo {
 public:
     explicit SessionMemo(SessionRules rules) : _rules(rules) {}
 
-    void remember(const std::string &tokenHash, const User &user, std::int64_t lastUsed, std::uint64_t generation);
+    // `endsAt`: when the session ends however it is used (its absolute lifetime).
+    void remember(const std::string &tokenHash, const User &user, std::int64_t lastUsed, std::uint64_t generation,
+                  std::int64_t endsAt = std::numeric_limits<std::int64_t>::max());
     // The user when the session was read in this generation and is valid at `now` without a write.
     std::optional<User> find(const std::string &tokenHash, std::uint64_t generation, std::int64_t now) const;
 
@@ -31,6 +34,7 @@ private:
     struct Entry {
         User user;
         std::int64_t lastUsed = 0;
+        std::int64_t endsAt = 0;
     };
     // Bounded: a process holds at most this many; past it, it starts again.
     static constexpr std::size_t kMaxEntries = 4096;

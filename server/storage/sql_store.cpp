@@ -114,6 +114,7 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kSignInCodes); },
             [&db] { db.executeScript(kFamilyActions); },
             [&db] { db.executeScript(kHealthProbe); },
+            [&db] { db.executeScript(kSessionStart); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -152,6 +153,7 @@ SignInResult SqlStore::signIn(const std::string &phone, const std::string &token
 {
     const std::int64_t now = _settings.clock();
     const std::int64_t expired = now - _settings.sessionIdleLimit.count();
+    const std::int64_t startedTooLongAgo = now - _settings.sessionLifetime.count();
     return writing([&](const SqlConnection &db) {
         SqlTransaction transaction(db, _dialect->beginWriting());
         // A concurrent first sign-in of the same phone waits here for the other to commit, then
@@ -160,7 +162,7 @@ SignInResult SqlStore::signIn(const std::string &phone, const std::string &token
         const auto user = firstOf(db.query(kUserByPhone, phone), readUser<SqlRow>);
         if (!user)
             throw SqlError("user vanished during sign-in");
-        db.execute(kDeleteIdleSessions, user->id, expired);
+        db.execute(kDeleteIdleSessions, user->id, expired, startedTooLongAgo);
         db.execute(kInsertSession, tokenHash, user->id, now);
         transaction.commit();
         return SignInResult{*user, isNew};
@@ -171,11 +173,14 @@ std::optional<User> SqlStore::userByTokenHash(const std::string &tokenHash)
 {
     const std::int64_t now = _settings.clock();
     std::int64_t lastUsed = 0;
+    std::int64_t startedAt = 0;
     const auto generation = _generation.current(Wait::Yes);
     auto user = reading([&](const SqlConnection &db) {
-        return firstOf(db.query(kSessionUser, tokenHash, now - _settings.sessionIdleLimit.count()),
-                       [&lastUsed](const SqlRow &row) {
+        return firstOf(db.query(kSessionUser, tokenHash, now - _settings.sessionIdleLimit.count(),
+                                now - _settings.sessionLifetime.count()),
+                       [&](const SqlRow &row) {
                            lastUsed = row.integer(5);
+                           startedAt = row.integer(6);
                            return readUser(row);
                        });
     });
@@ -183,7 +188,8 @@ std::optional<User> SqlStore::userByTokenHash(const std::string &tokenHash)
     if (user && now - lastUsed >= sessionTouchInterval(_settings.sessionIdleLimit))
         writing([&](const SqlConnection &db) { db.execute(kTouchSession, now, tokenHash); });
     else if (user && generation && _generation.current(Wait::Yes) == generation)
-        _sessions.remember(tokenHash, *user, lastUsed, *generation); // nothing written meanwhile
+        _sessions.remember(tokenHash, *user, lastUsed, *generation,
+                           startedAt + _settings.sessionLifetime.count()); // nothing written meanwhile
     return user;
 }
 

@@ -46,6 +46,8 @@ struct StoreSettings {
     std::chrono::seconds sessionIdleLimit = std::chrono::hours(24 * 90);
     // What a session's idle time is measured against, in Unix seconds; tests move their own.
     std::function<std::int64_t()> clock = systemClockSeconds;
+    // A session ends this long after its sign-in, however often it is used.
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 180);
     // Enforced by the writes of listings, stories, likes, plans and feedback (QuotaExceeded).
     FamilyQuotas quotas = {};
 };

@@ -41,6 +41,12 @@ inline constexpr const char *kFamilyActions = R"sql(
 CREATE TABLE family_actions (user_id BIGINT NOT NULL, kind TEXT NOT NULL, subject BIGINT NOT NULL, at BIGINT NOT NULL);
 CREATE INDEX family_actions_by_user ON family_actions(user_id, kind, subject, at);
 )sql";
+// Sessions also end a fixed time after sign-in; those from before count from their last use.
+inline constexpr const char *kSessionStart = R"sql(
+ALTER TABLE sessions ADD COLUMN started_at BIGINT NOT NULL DEFAULT 0;
+UPDATE sessions SET started_at = last_used_at;
+)sql";
+
 // One row that /healthz writes, to learn that the database takes writes.
 inline constexpr const char *kHealthProbe = "CREATE TABLE health_probe (id BIGINT PRIMARY KEY, at BIGINT NOT NULL);";
 inline constexpr const char *kProbeWrite =
@@ -213,13 +219,16 @@ inline constexpr const char *kUserByPhone = "SELECT id, phone, name, gender, ver
 inline constexpr const char *kUserById = "SELECT id, phone, name, gender, verify_code FROM users WHERE id = ?1";
 inline constexpr const char *kInsertUser =
     "INSERT INTO users (phone, verify_code) VALUES (?1, ?2) ON CONFLICT (phone) DO NOTHING";
-inline constexpr const char *kDeleteIdleSessions = "DELETE FROM sessions WHERE user_id = ?1 AND last_used_at < ?2";
+// Values: user, the oldest last use still valid, the oldest start still valid.
+inline constexpr const char *kDeleteIdleSessions =
+    "DELETE FROM sessions WHERE user_id = ?1 AND (last_used_at < ?2 OR started_at <= ?3)";
 inline constexpr const char *kInsertSession =
-    "INSERT INTO sessions (token_hash, user_id, last_used_at) VALUES (?1, ?2, ?3)";
-// Values: token hash, the oldest last use still valid. Column 5 is the session's last use.
-inline constexpr const char *kSessionUser = "SELECT u.id, u.phone, u.name, u.gender, u.verify_code, s.last_used_at "
-                                            "FROM sessions s JOIN users u ON u.id = s.user_id "
-                                            "WHERE s.token_hash = ?1 AND s.last_used_at > ?2";
+    "INSERT INTO sessions (token_hash, user_id, last_used_at, started_at) VALUES (?1, ?2, ?3, ?3)";
+// Values: token hash, the oldest last use still valid, the oldest start still valid. Columns 5 and
+// 6 are the session's last use and its start.
+inline constexpr const char *kSessionUser = "SELECT u.id, u.phone, u.name, u.gender, u.verify_code, s.last_used_at, "
+                                            "s.started_at FROM sessions s JOIN users u ON u.id = s.user_id "
+                                            "WHERE s.token_hash = ?1 AND s.last_used_at > ?2 AND s.started_at > ?3";
 inline constexpr const char *kTouchSession = "UPDATE sessions SET last_used_at = ?1 WHERE token_hash = ?2";
 inline constexpr const char *kRevokeSessions =
     "DELETE FROM sessions WHERE user_id = (SELECT id FROM users WHERE phone = ?1)";

@@ -97,6 +97,14 @@ private slots:
         QVERIFY(!memo.find("other hash", 3, lastUsed));
     }
 
+    void aSessionPastItsLifetimeIsNotKnown()
+    {
+        SessionMemo memo(SessionRules{100, 25});
+        memo.remember("hash", User{1, "09120000001", std::nullopt, std::nullopt, "1"}, 50, 5, 60);
+        QVERIFY(memo.find("hash", 5, 59).has_value());
+        QVERIFY(!memo.find("hash", 5, 60).has_value());
+    }
+
     void aLateSessionDoesNotReplaceNewerOnes()
     {
         SessionMemo memo(SessionRules{100, 25});

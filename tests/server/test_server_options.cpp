@@ -52,6 +52,7 @@ private slots:
         QTest::newRow("a gateway without sms") << QStringList{"--sms-gateway", "/etc/nestara/sms-gateway.json"};
         QTest::newRow("no codes per address") << QStringList{"--codes-per-address", "0"};
         QTest::newRow("a quota of none") << QStringList{"--listings-per-day", "0"};
+        QTest::newRow("a session lifetime of nothing") << QStringList{"--session-lifetime", "0d"};
         QTest::newRow("a quota not a number") << QStringList{"--likes-per-minute", "many"};
         QTest::newRow("a host that would change the message") << QStringList{"--sign-in-code-host", "a.ir #1"};
     }
@@ -88,6 +89,12 @@ private slots:
         for (const QString &argument : arguments)
             args.push_back(argument.toStdString());
         QCOMPARE(int(parseOptions(args).signInCode), mode);
+    }
+
+    void sessionLifetime()
+    {
+        QCOMPARE(parseOptions({}).sessionLifetime, std::chrono::seconds(180 * 24 * 3600));
+        QCOMPARE(parseOptions({"--session-lifetime", "30d"}).sessionLifetime, std::chrono::seconds(30 * 24 * 3600));
     }
 
     void signInCodeLimitsAndHost()

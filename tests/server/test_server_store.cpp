@@ -102,8 +102,46 @@ private slots:
         QVERIFY(store.healthy());
     }
 
+    // A session ends a fixed time after its sign-in however often it is used, also when it is
+    // known from memory; a new sign-in starts a new one.
+    void sessionsEndAfterTheirLifetime_data()
+    {
+        QTest::addColumn<int>("usedAfter"); // seconds after the sign-in
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("just signed in") << 0 << true;
+        QTest::newRow("near the end") << 99 << true;
+        QTest::newRow("at the end") << 100 << false;
+        QTest::newRow("long after") << 1000 << false;
+    }
+
+    void sessionsEndAfterTheirLifetime()
+    {
+        QFETCH(int, usedAfter);
+        QFETCH(bool, valid);
+        QTemporaryDir dir;
+        std::int64_t now = 1'800'000'000;
+        StoreSettings settings{2, 24h * 10, [&now] { return now; }};
+        settings.sessionLifetime = 100s;
+        SqliteStore store(dir.filePath(QStringLiteral("nestara.db")).toStdString(), seed::catalogue(), settings);
+        store.signIn("09120000001", "token", "111111");
+        // Used every few seconds, so it never idles.
+        for (int at = 0; at < usedAfter; at += 30) {
+            now = 1'800'000'000 + at;
+            store.userByTokenHash("token");
+        }
+        now = 1'800'000'000 + usedAfter;
+        QCOMPARE(store.userByTokenHash("token").has_value(), valid);
+        const auto generation = store.dataGeneration(Wait::Yes);
+        QVERIFY(generation);
+        // What an earlier read left in memory ends with the session.
+        if (!valid)
+            QVERIFY(!store.knownSession("token", *generation));
+        store.signIn("09120000001", "again", "111111");
+        QVERIFY(store.userByTokenHash("again"));
+    }
+
     // A database an earlier release wrote (schema version 3, without sign-in attempts, codes, the
-    // families' counted actions or the health probe's row) is brought up to date with its data
+    // families' counted actions, the health probe's row or the sessions' start) is brought up to date with its data
     // kept; one written by a newer release is refused.
     void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
@@ -117,7 +155,7 @@ private slots:
             const Database db(path);
             db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
                              "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; DROP TABLE family_actions; "
-                             "DROP TABLE health_probe; "
+                             "DROP TABLE health_probe; ALTER TABLE sessions DROP COLUMN started_at; "
                              "PRAGMA user_version = 3;");
         }
         {
