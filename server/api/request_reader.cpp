@@ -45,15 +45,21 @@ std::int64_t checkedInteger(const Json &value, Field field, std::int64_t min, st
     return number;
 }
 
+// Persian writes at most a vowel sign and a shadda or two over a letter; more is text drawn far
+// beyond its line.
+constexpr std::size_t kMaxMarksPerCharacter = 4;
+
 void checkTextContent(Field field, const std::string &text, std::size_t maxLength)
 {
     if (utf8Length(text) > maxLength)
         invalid(field, "بیش از " + toPersianDigits(std::to_string(maxLength)) + " نویسه است.");
     if (hasControlCharacter(text))
         invalid(field, "نویسه‌های کنترلی نامجاز دارد.");
+    if (hasStackedMarks(text, kMaxMarksPerCharacter))
+        invalid(field, "نشانه‌های روی‌هم بیش از حد دارد.");
 }
 
-std::string checkedText(const Json &value, Field field, std::size_t maxLength)
+std::string checkedText(const Json &value, Field field, std::size_t maxLength, Lines lines = Lines::One)
 {
     if (!value.is_string())
         invalid(field, "باید متن باشد.");
@@ -61,6 +67,10 @@ std::string checkedText(const Json &value, Field field, std::size_t maxLength)
     checkTextContent(field, text, maxLength);
     if (hasBidiControl(text))
         invalid(field, "نویسه‌های نامجاز کنترل جهت متن دارد.");
+    if (lines == Lines::One && hasLineBreak(text))
+        invalid(field, "باید یک خط باشد.");
+    if (lines == Lines::One && hasNoncharacter(text))
+        invalid(field, "نویسه‌های نامعتبر دارد.");
     return text;
 }
 
@@ -121,16 +131,16 @@ const Json &JsonBody::required(Field field) const
     return *it;
 }
 
-std::string JsonBody::text(Field field, std::size_t maxLength) const
+std::string JsonBody::text(Field field, std::size_t maxLength, Lines lines) const
 {
-    return checkedText(required(field), field, maxLength);
+    return checkedText(required(field), field, maxLength, lines);
 }
 
-std::string JsonBody::filledText(Field field, std::size_t maxLength) const
+std::string JsonBody::filledText(Field field, std::size_t maxLength, Lines lines) const
 {
     // A name of only a zero-width non-joiner, spaces or blank symbols would be stored as an
     // empty-looking one.
-    std::string value = trimInvisible(text(field, maxLength));
+    std::string value = trimInvisible(text(field, maxLength, lines));
     if (!hasVisibleCharacter(value))
         invalid(field, "نباید خالی باشد.");
     return value;

@@ -20,15 +20,18 @@ struct Field {
     std::string_view label; // Persian name used in messages
 };
 
+// Whether a text is one line (a name, a title) or may hold several (a description, a story).
+enum class Lines { One, Many };
+
 class JsonBody {
 public:
     // Fails with 400 unless the text is a JSON object.
     static JsonBody parse(const std::string &text);
 
     bool has(std::string_view key) const;
-    std::string text(Field field, std::size_t maxLength) const;
+    std::string text(Field field, std::size_t maxLength, Lines lines = Lines::One) const;
     // Text without surrounding blanks that must not be empty.
-    std::string filledText(Field field, std::size_t maxLength) const;
+    std::string filledText(Field field, std::size_t maxLength, Lines lines = Lines::One) const;
     std::string choice(Field field, const std::vector<std::string_view> &allowed) const;
     std::int64_t integer(Field field, std::int64_t min, std::int64_t max) const;
     // Absent and null both give none.

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes visible_ranges.inc: the code points that draw something, as sorted [first, last] ranges.
+"""Writes visible_ranges.inc: the code points that draw something, as sorted [first, last] ranges;
+with the argument "combining", combining_ranges.inc: the marks that combine with the character
+before them (general categories Mn and Me).
 
 Visible means a letter, number, punctuation, symbol or spacing mark by Unicode general category,
 less the Default_Ignorable letters (the Hangul fillers) and the blank braille pattern, which are
@@ -7,6 +9,7 @@ letters and symbols by category but draw nothing. Separators, controls, format c
 unassigned and private-use code points and combining marks on their own do not count.
 
 Run with the Python whose Unicode version is wanted: python3 make_visible_ranges.py > visible_ranges.inc
+and python3 make_visible_ranges.py combining > combining_ranges.inc
 """
 import sys
 import unicodedata
@@ -20,10 +23,17 @@ def visible(cp):
     return cp not in BLANK and unicodedata.category(chr(cp)) in VISIBLE_CATEGORIES
 
 
+def combining(cp):
+    return unicodedata.category(chr(cp)) in {"Mn", "Me"}
+
+
+wanted = combining if sys.argv[1:] == ["combining"] else visible
+
+
 ranges = []
 start = None
 for cp in range(0x110000 + 1):
-    if cp <= 0x10FFFF and visible(cp):
+    if cp <= 0x10FFFF and wanted(cp):
         if start is None:
             start = cp
     elif start is not None:

@@ -89,11 +89,32 @@ constexpr CodePointRange kVisibleRanges[] = {
 #include "server/domain/visible_ranges.inc"
 };
 
+constexpr CodePointRange kCombiningRanges[] = {
+#include "server/domain/combining_ranges.inc"
+};
+
+template <std::size_t N>
+bool inRanges(const CodePointRange (&ranges)[N], char32_t c)
+{
+    const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                        [](char32_t value, const CodePointRange &range) { return value < range.first; });
+    return after != std::begin(ranges) && c <= std::prev(after)->last;
+}
+
 bool isVisible(char32_t c)
 {
-    const auto after = std::upper_bound(std::begin(kVisibleRanges), std::end(kVisibleRanges), c,
-                                        [](char32_t value, const CodePointRange &range) { return value < range.first; });
-    return after != std::begin(kVisibleRanges) && c <= std::prev(after)->last;
+    return inRanges(kVisibleRanges, c);
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The 66 code points Unicode keeps out of interchange for good.
+bool isNoncharacter(char32_t c)
+{
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 bool isBidiControl(char32_t c)
@@ -133,6 +154,25 @@ bool hasControlCharacter(std::string_view text)
 bool hasBidiControl(std::string_view text)
 {
     return anyCodePoint(text, isBidiControl);
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return anyCodePoint(text, isLineBreak);
+}
+
+bool hasNoncharacter(std::string_view text)
+{
+    return anyCodePoint(text, isNoncharacter);
+}
+
+bool hasStackedMarks(std::string_view text, std::size_t maxPerCharacter)
+{
+    std::size_t run = 0;
+    return anyCodePoint(text, [&](char32_t c) {
+        run = inRanges(kCombiningRanges, c) ? run + 1 : 0;
+        return run > maxPerCharacter;
+    });
 }
 
 std::string trimInvisible(std::string_view text)

@@ -26,4 +26,15 @@ bool hasVisibleCharacter(std::string_view text);
 // would reorder what follows them wherever it is shown. The marks U+200E, U+200F and U+061C stay.
 bool hasBidiControl(std::string_view text);
 
+// Line feed, carriage return, vertical tab, form feed, next line and the line and paragraph
+// separators: what starts a new line in a field that has one.
+bool hasLineBreak(std::string_view text);
+
+// The noncharacters (U+FDD0 to U+FDEF and the last two of every plane), never meant for text.
+bool hasNoncharacter(std::string_view text);
+
+// True when more than `maxPerCharacter` combining marks follow one another: text that draws far
+// above and below its line.
+bool hasStackedMarks(std::string_view text, std::size_t maxPerCharacter);
+
 } // namespace nestara::server

@@ -93,6 +93,18 @@ private slots:
         row("story body holding an embedding", "POST", "/stories",
             Json{{"author_alias", ""}, {"topic", "economy"}, {"title", "عنوان"}, {"body", "\u202bمتن"}}.dump(), 422);
         row("name of a Hangul filler", "PATCH", "/me", Json{{"name", "\u3164"}}.dump(), 422);
+        row("name holding a line separator", "PATCH", "/me", Json{{"name", "علی\u2028رضا"}}.dump(), 422);
+        row("name holding a line feed", "PATCH", "/me", Json{{"name", "علی\nرضا"}}.dump(), 422);
+        row("title holding a paragraph separator", "POST", "/stories", storyTitled("عنوان\u2029دوم"), 422);
+        row("name holding a noncharacter", "PATCH", "/me", Json{{"name", "علی\uffff"}}.dump(), 422);
+        row("name holding a noncharacter of another plane", "PATCH", "/me", Json{{"name", "علی\U0001FFFE"}}.dump(), 422);
+        row("title holding an Arabic noncharacter", "POST", "/stories", storyTitled("عنوان\ufdd0"), 422);
+        std::string accents = "a";
+        for (int i = 0; i < 79; ++i)
+            accents += "\u0301";
+        row("name of a letter and 79 accents", "PATCH", "/me", Json{{"name", accents}}.dump(), 422);
+        row("concern with five marks on a letter", "POST", "/solver/solve",
+            Json{{"message", "خانه\u064e\u0651\u064b\u0650\u064f"}, {"barriers", Json::array()}}.dump(), 422);
         row("query not utf-8 on services", "GET", "/services?category=%FF", "", 400);
         row("query not utf-8 on market", "GET", "/market?category=%FF", "", 400);
         row("unknown gender", "PATCH", "/me", Json{{"name", "علی"}, {"gender", "x"}}.dump(), 422);
@@ -156,6 +168,31 @@ private slots:
         QCOMPARE(reply.status, 422);
         QVERIFY(isPersianText(reply.body.value("detail", std::string())));
         QVERIFY(!reply.body.contains("access_token"));
+    }
+
+    // Texts that read as Persian is written stay: vowel signs and a shadda on a letter, and lines
+    // in the texts that have several.
+    void textsThatStay_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a name with a shadda and vowels") << "PATCH" << "/me"
+                                                         << QByteArray::fromStdString(Json{{"name", "مُحَمَّد"}}.dump());
+        QTest::newRow("four marks on a letter") << "PATCH" << "/me"
+                                                << QByteArray::fromStdString(Json{{"name", "علی\u064e\u0651\u064b\u0650"}}.dump());
+        QTest::newRow("a concern of several lines")
+            << "POST" << "/solver/solve"
+            << QByteArray::fromStdString(Json{{"message", "اجاره\nخانه\u2028بالاست\u2029"}, {"barriers", Json::array()}}.dump());
+    }
+
+    void textsThatStay()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const HttpReply reply = _session->send(method.toStdString(), path.toStdString(), body.toStdString());
+        QCOMPARE(reply.status, 200);
     }
 
     // Only JSON bodies, each key once: a body of another type is one a web page can send to any

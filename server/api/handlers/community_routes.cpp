@@ -26,7 +26,7 @@ MarketItem readListing(const JsonBody &body, Store &store)
     if (!store.city(item.cityId))
         throw ApiError(422, messages::kUnknownCity);
     item.title = body.filledText({"title", "عنوان"}, 120);
-    item.description = trimmed(body.text({"description", "توضیحات"}, 2000));
+    item.description = trimmed(body.text({"description", "توضیحات"}, 2000, Lines::Many));
     item.category = body.choice({"category", "دسته"}, kMarketCategories);
     item.condition = body.choice({"condition", "وضعیت کالا"}, kConditions);
     item.mode = body.choice({"mode", "نوع آگهی"}, kModes);
@@ -44,7 +44,7 @@ StoryDraft readStory(const JsonBody &body)
         draft.authorAlias = kAnonymousAlias;
     draft.topic = body.choice({"topic", "موضوع"}, kStoryTopics);
     draft.title = body.filledText({"title", "عنوان"}, 120);
-    draft.body = body.filledText({"body", "متن تجربه"}, 5000);
+    draft.body = body.filledText({"body", "متن تجربه"}, 5000, Lines::Many);
     return draft;
 }
 

@@ -40,7 +40,7 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver)
 
     router.add(Method::Post, "/solver/solve", Access::SignedIn, [&store, &solver](const Call &call) {
         const JsonBody body = call.body();
-        const std::string message = body.text({"message", "شرح دغدغه"}, 4000);
+        const std::string message = body.text({"message", "شرح دغدغه"}, 4000, Lines::Many);
         const std::vector<std::string> keys = body.textList({"barriers", "موانع"}, 20, 40);
         const Plan plan = solver.solve(message, keys, store.family(call.user().id));
         Json stored = planToJson(0, plan);
