@@ -5,7 +5,8 @@
 #  - lost writes: every plan acknowledged during the runs is read back afterwards;
 #  - SIGKILL of an instance in the middle of a write burst, a restart, acknowledged plans lost and
 #    the database checked (PRAGMA integrity_check, pg_amcheck);
-#  - the cost of GET /services, /stories and /market with 10k and 100k rows they do not ask for;
+#  - the cost of GET /services, /stories and /market with 10k and 100k rows they do not ask for,
+#    and of unfiltered /stories and /market whose bounded replies those rows fill;
 #  - side by side with the Express + better-sqlite3 peer on copies of the same SQLite database:
 #    GET /services and POST /solver/solve at 8 and 64 connections, then GET /services at 8
 #    connections while 1,000 and 10,000 idle kept-alive connections are held open, with the memory
@@ -207,6 +208,9 @@ growth() { # DB LABEL
       "/api/v1/stories?topic=economy" "$here/get.lua" 8801
     measure "$label GET /market?city_id=1, $(rows "$db" "SELECT COUNT(*) FROM market_items") listings" \
       "/api/v1/market?city_id=1" "$here/get.lua" 8801
+    # Unfiltered, the added rows are in the reply's set: what a flood of one family costs the others.
+    measure "$label GET /market, every city (200 answered)" "/api/v1/market" "$here/get.lua" 8801
+    measure "$label GET /stories, every topic (200 answered)" "/api/v1/stories" "$here/get.lua" 8801
     stop_servers
   done
 }
