@@ -10,7 +10,10 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -172,6 +175,30 @@ private slots:
         ApiSession other(first.port());
         QVERIFY(!other.login("09120000002").is_null());
         QVERIFY(action(other).status / 100 == 2);
+    }
+
+    // Many requests of one family at once, through two instances: exactly the quota is stored.
+    void requestsAtOnceTakeNoMoreThanTheQuota()
+    {
+        ServerProcess first;
+        QVERIFY2(first.start({"--listings-per-day", "3", "--threads", "8"}), qPrintable(first.lastError()));
+        ServerProcess second(first);
+        QVERIFY2(second.start({"--listings-per-day", "3", "--threads", "8"}), qPrintable(second.lastError()));
+        ApiSession family(first.port());
+        QVERIFY(!family.login("09120000001").is_null());
+        std::atomic<int> stored = 0;
+        std::atomic<int> refused = 0;
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 64; ++i) {
+            senders.emplace_back([&, i] {
+                const int status = postListing(ApiSession(i % 2 ? second.port() : first.port(), family.token())).status;
+                (status == 201 ? stored : refused) += status == 201 || status == 429 ? 1 : 0;
+            });
+        }
+        for (std::thread &sender : senders)
+            sender.join();
+        QCOMPARE(stored.load(), 3);
+        QCOMPARE(refused.load(), 61);
     }
 };
 
