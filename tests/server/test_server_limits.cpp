@@ -7,6 +7,7 @@
 #include "server/domain/list_bounds.h"
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/open_store.h"
+#include "server/storage/sqlite_db.h"
 
 #include <QtTest>
 
@@ -130,6 +131,36 @@ private slots:
         QVERIFY2(reply.body[0]["title"].get<std::string>().ends_with(newest), reply.body[0].dump().c_str());
         for (std::size_t i = 1; i < reply.body.size(); ++i)
             QVERIFY(reply.body[i - 1]["id"].get<long long>() > reply.body[i]["id"].get<long long>());
+    }
+
+    // The catalogue an operator fills: its replies are bounded too, whatever the tables hold.
+    void catalogueRepliesAreBounded_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("rows");
+        const QString many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 520) ";
+        QTest::newRow("services") << "/services?city_id=1"
+                                  << many + "INSERT INTO centers SELECT 100000 + i, 1, 'health', 'مرکز', 'نشانی', "
+                                            "'021', 35.7, 51.4, '', 2, 4.0, 1 FROM n";
+        QTest::newRow("articles") << "/articles"
+                                  << many + "INSERT INTO articles SELECT 100000 + i, 'finance', NULL, 'عنوان', "
+                                            "'خلاصه', 'متن', 3 FROM n";
+    }
+
+    void catalogueRepliesAreBounded()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, rows);
+        if (testingPostgres())
+            QSKIP("the rows are written with SQLite's own statements");
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.lastError()));
+        ApiSession family(server.port());
+        QVERIFY(!family.login("09120000001").is_null());
+        server::Database(server.databasePath().toStdString()).executeScript(rows.toStdString().c_str());
+        const HttpReply reply = family.get(path.toStdString());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body.size(), server::bounds::kCatalogue);
     }
 
     // Each quota at 2: the third request of a family is refused with a wait no longer than the
