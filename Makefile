@@ -39,11 +39,13 @@ windows: bootstrap
 
 # Installs the installer into a fresh Wine prefix and uses the program against the reference
 # service, runs the cross-built journey test from the installed folder, starts the program again at
-# 150 % scaling; screenshots of the login and home screens go to docs/.
+# 150 % scaling, and compares screens rendered by the Windows build of nestara-snap with the Linux
+# build's; screenshots of the login and home screens go to docs/.
 test-windows: windows
-	cmake --build --preset windows --target nestara_windows_journey
+	cmake --build --preset windows --target nestara_windows_journey nestara-snap
 	cmake --preset ci
-	cmake --build --preset ci --target nestara-server nestara_windows_host_test
+	cmake --build --preset ci --target nestara-server nestara_windows_host_test nestara-snap
+	NESTARA_SNAP_WINDOWS=build/windows/tools/snap/nestara-snap.exe NESTARA_SNAP_LINUX=build/ci/tools/snap/nestara-snap \
 	xvfb-run -a -s "-screen 0 2560x1600x24" tests/host/windows/installed_app_test.py \
 	  "$$(ls build/windows/package/Nestara-*-win64.exe)" build/ci/tests/host/windows/app_probe.exe \
 	  build/windows/tests/windows/nestara_windows_journey.exe "$(MINGW_PREFIX)" \

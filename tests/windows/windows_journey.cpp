@@ -13,6 +13,7 @@
 #include "tests/support/await.h"
 
 #include "platform/map/map_view.h"
+#include "platform/system/process_end.h"
 #include "platform/widgets/dropdown.h"
 #include "platform/widgets/list_tile.h"
 #include "platform/widgets/paint.h"
@@ -417,10 +418,7 @@ int main(int argc, char **argv)
         nestara::test::WindowsJourney journey;
         result = QTest::qExec(&journey, argc, argv);
     }
-    // As the program does (host/windows/main.cpp): past this point only the libraries' detach code
-    // would run, and the MinGW runtime's can wait forever on a lock of a system thread cut off.
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
-    return result;
+    // As the program ends.
+    return platform::system::endProcess(result);
 }
 #include "windows_journey.moc"

@@ -13,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -133,6 +135,9 @@ int run(const QCommandLineParser &parser)
     }
     QWidget *root = app->rootWidget();
     root->resize(options.size);
+    // A picture shows nothing under the pointer: on a real display it is put where the window is not.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen->geometry().bottomRight());
     root->show();
     app->container().read(routerProvider)->go(location);
 

@@ -6,6 +6,7 @@
 #include "tools/snap/snap_mode.h"
 #include "tools/snap/theme_json_mode.h"
 
+#include "platform/system/process_end.h"
 #include "platform/widgets/animations.h"
 
 #include <QApplication>
@@ -26,8 +27,11 @@ std::unique_ptr<QCoreApplication> makeApplication(const SnapMode &mode, int &arg
 {
     if (!mode.needsGui)
         return std::make_unique<QCoreApplication>(argc, argv);
+#ifndef Q_OS_WIN
+    // No display needed. Windows always has one, and its package ships no offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // Pictures show every widget in its final state, not a frame of an entrance or a fade.
     platform::widgets::Animations::setEnabled(false);
     return std::make_unique<QApplication>(argc, argv);
@@ -72,6 +76,10 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
     const SnapMode &mode = *requested.front();
-    const auto application = makeApplication(mode, argc, argv);
-    return mode.run(parser);
+    int code = kExitOk;
+    {
+        const auto application = makeApplication(mode, argc, argv);
+        code = mode.run(parser);
+    }
+    return platform::system::endProcess(code);
 }

@@ -2,11 +2,13 @@
 """The Windows build as a user gets it: installed by its installer into a fresh Wine prefix,
 started from the installed folder against the Linux reference service, looked at and used through
 app_probe.exe (screen, mouse and keyboard), then closed; the journey test (a Qt Test built for
-Windows) then runs from the installed folder over every screen, and the program is started again at
+Windows) then runs from the installed folder over every screen, screens rendered by the Windows
+build of nestara-snap are compared with the Linux build's, and the program is started again at
 150 % scaling. Run under xvfb-run (make test-windows).
 
 Usage: installed_app_test.py INSTALLER APP_PROBE_EXE JOURNEY_EXE MINGW_PREFIX SERVER_BINARY WORK_DIR
                              [SCREENSHOT_DIR]
+The two nestara-snap builds are named by NESTARA_SNAP_WINDOWS and NESTARA_SNAP_LINUX.
 """
 
 import contextlib
@@ -19,9 +21,17 @@ import subprocess
 import sys
 import time
 import unicodedata
+import urllib.request
 import zlib
 
 PHONE = "09123456789"
+KNOWN_PHONE = "09123456780"
+PROFILE = {"city_id": 1, "marital_status": "married", "stage": "pregnancy", "children_count": 1,
+           "monthly_income": 32000000, "housing_status": "rent", "monthly_housing_cost": 12000000,
+           "father_employment": "employed", "mother_employment": "employed", "has_insurance": True}
+# Screens rendered by both builds and compared: (location, signed in).
+COMPARED = [("/login", False), ("/home", True), ("/solver", True), ("/benefits", True), ("/family", True),
+            ("/learn", True), ("/stories", True)]
 CONCERN = "اجاره خانه زیاد است و هزینه بچه دوم را نداریم."
 
 failures = []
@@ -61,6 +71,45 @@ class Image:
             rows.reverse()
         return Image(width, height, rows)
 
+    @staticmethod
+    def read_png(path):
+        """An 8-bit RGB or RGBA picture, as nestara-snap writes them."""
+        data = open(path, "rb").read()
+        at, idat = 8, []
+        while at < len(data):
+            length, kind = struct.unpack_from(">I4s", data, at)
+            body = data[at + 8:at + 8 + length]
+            at += 12 + length
+            if kind == b"IHDR":
+                width, height, _, colour = struct.unpack_from(">IIBB", body)
+            elif kind == b"IDAT":
+                idat.append(body)
+        step = {2: 3, 6: 4}[colour]
+        raw = zlib.decompress(b"".join(idat))
+        stride = width * step
+        rows, previous, at = [], bytearray(stride), 0
+        for _ in range(height):
+            kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+            at += 1 + stride
+            for x in range(stride) if kind else ():
+                a = line[x - step] if x >= step else 0
+                b = previous[x]
+                c = previous[x - step] if x >= step else 0
+                if kind == 1:
+                    line[x] = (line[x] + a) & 255
+                elif kind == 2:
+                    line[x] = (line[x] + b) & 255
+                elif kind == 3:
+                    line[x] = (line[x] + ((a + b) >> 1)) & 255
+                else:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            previous = line
+            # As the screenshots are: four bytes a pixel, blue first.
+            rows.append(bytes(v for x in range(0, stride, step) for v in (line[x + 2], line[x + 1], line[x], 255)))
+        return Image(width, height, rows)
+
     def pixel(self, x, y):
         b, g, r = self.rows[y][x * 4: x * 4 + 3]
         return (r, g, b)
@@ -92,6 +141,24 @@ def changed_fraction(a, b, step=8):
             total += 1
             changed += distance(a.pixel(x, y), b.pixel(x, y)) > 24
     return changed / max(total, 1)
+
+
+def block_differences(a, b, size=16):
+    """The difference of mean brightness of each size x size block of two pictures of one size,
+    from the largest: text drawn a little differently changes a block little, a missing edge, a cut
+    field or another weight changes it much."""
+    def means(image):
+        out = []
+        for top in range(0, image.height - size + 1, size):
+            rows = image.rows[top:top + size]
+            for left in range(0, image.width - size + 1, size):
+                total = 0
+                for row in rows:
+                    block = row[left * 4:(left + size) * 4]
+                    total += 114 * sum(block[0::4]) + 587 * sum(block[1::4]) + 299 * sum(block[2::4])
+                out.append(total / (size * size * 1000))
+        return out
+    return sorted((abs(x - y) for x, y in zip(means(a), means(b))), reverse=True)
 
 
 def scaled(image, width, height):
@@ -270,6 +337,9 @@ def main():
         print("== the journey test from the installed folder", flush=True)
         run_journey(journey_exe, os.path.join(mingw_prefix, "bin"), programs, app_env, work)
 
+        print("== the Windows build draws what the Linux build draws", flush=True)
+        compare_with_linux(programs, app_env, work, base_url, service_log)
+
         print("== 150 % scaling (LogPixels 144)", flush=True)
         check_high_dpi(exe, programs, probe_exe, env, app_env, work, shots)
 
@@ -378,6 +448,71 @@ def run_journey(journey_exe, prefix_bin, programs, app_env, work):
     global passed
     passed += journey_passed
     check_pdf(pdf)
+
+
+def call_service(base_url, method, path, body=None, token=None):
+    request = urllib.request.Request(base_url + path, data=None if body is None else json.dumps(body).encode(),
+                                     method=method, headers={"Content-Type": "application/json"})
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read() or b"null")
+
+
+def known_family(base_url, service_log):
+    """A family with a stored profile, signed in with the code the service wrote to its log."""
+    call_service(base_url, "POST", "/auth/login", {"phone": KNOWN_PHONE})
+    code = printed_code(service_log, 30)
+    token = call_service(base_url, "POST", "/auth/verify", {"phone": KNOWN_PHONE, "code": code})["access_token"]
+    call_service(base_url, "PATCH", "/me", {"name": "مریم"}, token)
+    call_service(base_url, "PUT", "/me/family", PROFILE, token)
+    return token
+
+
+def compare_with_linux(programs, app_env, work, base_url, service_log):
+    """Each screen of COMPARED rendered by nestara-snap of both builds (same palette, size, data and
+    bundled fonts) and compared block by block. Measured on agreeing builds: the largest block
+    difference is light text on the dark gradient (Windows draws it heavier), 35 in 255, and at most
+    0.8 % of the blocks differ by more than 12. With every weight drawn regular (the fault of the
+    GDI face names) the solver has 3.1 % of its blocks over 12 and home 1.7 %."""
+    windows_snap, linux_snap = os.environ.get("NESTARA_SNAP_WINDOWS"), os.environ.get("NESTARA_SNAP_LINUX")
+    if not check(windows_snap and linux_snap, "NESTARA_SNAP_WINDOWS and NESTARA_SNAP_LINUX name the two nestara-snap builds"):
+        return
+    windows_snap, linux_snap = os.path.abspath(windows_snap), os.path.abspath(linux_snap)
+    token = known_family(base_url, service_log)
+    installed_snap = os.path.join(programs, "nestara-snap.exe")
+    shutil.copy(windows_snap, installed_snap)
+    try:
+        for location, signed_in in COMPARED:
+            name = location.strip("/").replace("/", "-") or "root"
+            pictures = {}
+            for build in ("linux", "windows"):
+                out = os.path.join(work, f"{build}-{name}.png")
+                arguments = ["--location", location, "--theme", "firoozeh", "--size", "1280x720"]
+                if build == "linux":
+                    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", NESTARA_API_BASE_URL=base_url)
+                    command = [linux_snap, *arguments, "--out", out]
+                else:
+                    environment = dict(app_env)
+                    command = ["wine", installed_snap, *arguments, "--out", on_drive_z(out)]
+                environment.pop("NESTARA_TOKEN", None)
+                if signed_in:
+                    environment["NESTARA_TOKEN"] = token
+                result = subprocess.run(command, env=environment, cwd=programs, capture_output=True, text=True, timeout=180)
+                if not check(result.returncode == 0 and os.path.exists(out),
+                             f"{location}: the {build} build did not render it: {result.stderr.strip()[-300:]}"):
+                    break
+                pictures[build] = Image.read_png(out)
+            else:
+                differences = block_differences(pictures["linux"], pictures["windows"])
+                share = sum(1 for d in differences if d > 12) / len(differences)
+                print(f"   {location}: largest block difference {differences[0]:.0f}, {share:.1%} of blocks over 12",
+                      flush=True)
+                check(differences[0] < 60 and share < 0.015,
+                      f"{location}: Windows draws it otherwise (largest block difference {differences[0]:.0f}, "
+                      f"{share:.1%} of blocks over 12; {work}/linux-{name}.png against windows-{name}.png)")
+    finally:
+        os.remove(installed_snap)
 
 
 def imports_of(module):
