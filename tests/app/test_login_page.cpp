@@ -179,10 +179,7 @@ private slots:
         QTRY_COMPARE(f.location(), QString("/home"));
         f.settle();
         // Home asks for its own data once shown: count the sign-ins only.
-        const auto &requests = f.service.requests();
-        QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
-                                   [](const auto &request) { return request.apiPath() == QStringLiteral("/auth/login"); })),
-                 1);
+        QCOMPARE(requestsTo(f.service, "/auth/login"), 1);
     }
 
     void unreachableServiceGivesTheConnectionMessage()

@@ -117,17 +117,25 @@ public:
         return code;
     }
 
+    // Types a number into the sign-in field and presses Enter, as a family does.
+    bool signIn(const QString &phone)
+    {
+        auto *field = reached(routes::kLogin) ? find<platform::widgets::TextField>(QStringLiteral("phoneField")) : nullptr;
+        if (!field)
+            return false;
+        type(field, phone);
+        key(Qt::Key_Return);
+        return true;
+    }
+
     // Signs in as a family does where the service proves the number: the number and Return, then
     // the code the service printed where its operator reads it (`printedSoFar`: all of it up to
     // now), typed in Persian digits once the code step shows; the code step sends it by itself.
     bool signInWithCode(const QString &phone, const std::function<QByteArray()> &printedSoFar)
     {
-        auto *field = reached(routes::kLogin) ? find<platform::widgets::TextField>(QStringLiteral("phoneField")) : nullptr;
-        if (!field)
-            return false;
         const qsizetype before = printedSoFar().size();
-        type(field, phone);
-        key(Qt::Key_Return);
+        if (!signIn(phone))
+            return false;
         auto *codeField = find<platform::widgets::TextField>(QStringLiteral("codeField"));
         QString code;
         if (!codeField
@@ -295,6 +303,7 @@ public:
         return cut;
     }
 
+private:
     QStringList cutWidgetsNow()
     {
         QStringList cut;
@@ -314,7 +323,6 @@ public:
         return cut;
     }
 
-private:
     static std::vector<platform::state::Override> replyCacheFolderOverride(const QString &folder)
     {
         std::vector<platform::state::Override> overrides;

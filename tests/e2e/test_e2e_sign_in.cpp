@@ -37,9 +37,7 @@ private slots:
         QVERIFY2(server.start({QStringLiteral("--sign-in-code"), QStringLiteral("sms"), QStringLiteral("--sms-gateway"), config}),
                  qPrintable(server.lastError()));
         JourneyApp app(server.baseUrl(), dir.filePath(QStringLiteral("preferences.ini")));
-        QVERIFY(app.reached(routes::kLogin));
-        JourneyApp::type(app.find<platform::widgets::TextField>(QStringLiteral("phoneField")), QStringLiteral("09121110022"));
-        JourneyApp::key(Qt::Key_Return);
+        QVERIFY(app.signIn(QStringLiteral("09121110022")));
         auto *codeField = app.find<platform::widgets::TextField>(QStringLiteral("codeField"));
         QVERIFY(codeField);
         QTRY_VERIFY_WITH_TIMEOUT(!gateway.lastCode().empty(), 10'000);

@@ -33,19 +33,6 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Types a number into the sign-in field and presses Enter, as a family does.
-bool signIn(JourneyApp &app, const QString &phone)
-{
-    if (!app.reached(routes::kLogin))
-        return false;
-    auto *field = app.find<TextField>(QStringLiteral("phoneField"));
-    if (!field)
-        return false;
-    JourneyApp::type(field, phone);
-    JourneyApp::key(Qt::Key_Return);
-    return true;
-}
-
 // ---- the new family's journey ----
 
 const QString kNewPhone = QStringLiteral("09121110003");
@@ -387,7 +374,7 @@ private slots:
         const QString preferences = home.filePath(QStringLiteral("preferences.ini"));
         {
             JourneyApp app(server.baseUrl(), preferences);
-            QVERIFY(signIn(app, QStringLiteral("09121110001")));
+            QVERIFY(app.signIn(QStringLiteral("09121110001")));
             QVERIFY(app.reached(routes::kOnboarding));
             auto *name = app.find<TextField>(QStringLiteral("nameField"));
             QVERIFY(name);
@@ -411,7 +398,7 @@ private slots:
             QVERIFY(app.reached(routes::kLogin));
             QVERIFY(!app.container().read(tokenStorageProvider)->read());
 
-            QVERIFY(signIn(app, QStringLiteral("09121110002")));
+            QVERIFY(app.signIn(QStringLiteral("09121110002")));
             QVERIFY(app.reached(routes::kOnboarding));
             auto *name = app.find<TextField>(QStringLiteral("nameField"));
             QVERIFY(name);
@@ -444,7 +431,7 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.lastError()));
         QTemporaryDir home;
         JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")), size);
-        QVERIFY(signIn(app, QStringLiteral("09121110004")));
+        QVERIFY(app.signIn(QStringLiteral("09121110004")));
         QVERIFY(app.reached(routes::kOnboarding));
         QVERIFY(app.press(QStringLiteral("laterButton")));
         QVERIFY(app.reached(routes::kHome));
@@ -477,7 +464,7 @@ private slots:
         QTemporaryDir home;
         JourneyApp app(server.baseUrl(), home.filePath(QStringLiteral("preferences.ini")));
 
-        QVERIFY(signIn(app, kNewPhone));
+        QVERIFY(app.signIn(kNewPhone));
         QVERIFY(introduceFamily(app));
         ApiSession service(server.port()); // the service's own word, for what the screens claim
         QVERIFY(!service.login(kNewPhone.toStdString()).is_null());

@@ -72,12 +72,18 @@ int connectTo(int port)
 }
 
 // A self-signed certificate for 127.0.0.1 and its key; false when openssl is missing or fails.
-bool makeCertificate(const QString &certificate, const QString &key)
+// The options that serve HTTPS with a new certificate for 127.0.0.1 made in `dir` (the certificate
+// is dir/cert.pem); empty when openssl could not make one.
+QStringList tlsOptions(const QTemporaryDir &dir)
 {
+    const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                                               "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
-    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return {};
+    return {QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"), key};
 }
 
 // Answered requests of this process's test log lines.
@@ -274,15 +280,14 @@ private slots:
     void servesHttpsWithTheGivenCertificate()
     {
         QTemporaryDir dir;
-        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
-        const QString key = dir.filePath(QStringLiteral("key.pem"));
-        QVERIFY2(makeCertificate(certificate, key), "openssl is needed for this test");
+        const QStringList tls = tlsOptions(dir);
+        QVERIFY2(!tls.isEmpty(), "openssl is needed for this test");
 
         ServerProcess server;
-        QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
+        QVERIFY2(server.start(tls), qPrintable(server.lastError()));
         QVERIFY(server.output().contains("https://"));
         QProcess curl;
-        curl.start(QStringLiteral("curl"), {"-s", "--cacert", certificate, "-o", "-", "-w", "\n%{http_code}",
+        curl.start(QStringLiteral("curl"), {"-s", "--cacert", dir.filePath(QStringLiteral("cert.pem")), "-o", "-", "-w", "\n%{http_code}",
                                             QStringLiteral("https://127.0.0.1:%1/healthz").arg(server.port())});
         QVERIFY2(curl.waitForFinished(20000), "curl is needed for this test");
         const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
@@ -315,11 +320,10 @@ private slots:
         QFETCH(QString, suite);
         QFETCH(bool, accepted);
         QTemporaryDir dir;
-        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
-        const QString key = dir.filePath(QStringLiteral("key.pem"));
-        QVERIFY2(makeCertificate(certificate, key), "openssl is needed for this test");
+        const QStringList tls = tlsOptions(dir);
+        QVERIFY2(!tls.isEmpty(), "openssl is needed for this test");
         ServerProcess server;
-        QVERIFY2(server.start({"--tls-cert", certificate, "--tls-key", key}), qPrintable(server.lastError()));
+        QVERIFY2(server.start(tls), qPrintable(server.lastError()));
         QStringList arguments{"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(server.port()), version};
         if (!suite.isEmpty())
             arguments << "-cipher" << suite + QStringLiteral(":@SECLEVEL=0");

@@ -58,6 +58,12 @@ QString newPhone()
     return QStringLiteral("0912%1").arg(QRandomGenerator::global()->bounded(10'000'000), 7, 10, QLatin1Char('0'));
 }
 
+// How far apart two colours are: the sum of their channels' differences.
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 // The coverage of `line` drawn in `font`: the sum of its pixels' opacity.
 qint64 inkOf(const QString &line, const QFont &font)
 {
@@ -116,8 +122,7 @@ private slots:
         // The application's own folder for kept replies, under %LOCALAPPDATA%.
         const QString localAppData = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
         QVERIFY2(!localAppData.isEmpty() && _replies.startsWith(localAppData, Qt::CaseInsensitive), qPrintable(_replies));
-        _app = std::make_unique<JourneyApp>(_baseUrl, _home.filePath(QStringLiteral("preferences.ini")), QSize(1280, 720),
-                                            JourneyApp::Secrets::CredentialStore, _replies);
+        startApp(_baseUrl, QSize(1280, 720));
     }
 
     void cleanupTestCase() { _app.reset(); }
@@ -228,10 +233,8 @@ private slots:
         const QImage drawn = map->grab().toImage();
         bool shown = false;
         for (int dy = -12; dy <= 12 && !shown; dy += 2)
-            for (int dx = -12; dx <= 12 && !shown; dx += 2) {
-                const QColor c = drawn.pixelColor(at + QPoint(dx, dy));
-                shown = std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) + std::abs(c.blue() - primary.blue()) < 40;
-            }
+            for (int dx = -12; dx <= 12 && !shown; dx += 2)
+                shown = colourDistance(drawn.pixelColor(at + QPoint(dx, dy)), primary) < 40;
         QVERIFY2(shown, qPrintable(QStringLiteral("no disc of the group at (%1, %2)").arg(at.x()).arg(at.y())));
         const double zoom = map->zoom();
         QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at);
@@ -320,12 +323,7 @@ private slots:
     void whatWasSeenOpensOfflineWithItsBanner()
     {
         QVERIFY(returnHome(*_app));
-        const QString preferences = _home.filePath(QStringLiteral("preferences.ini"));
-        const QSize size = _app->window()->size();
-        _app.reset();
-        QThreadPool::globalInstance()->waitForDone(); // what was being kept is on the disk
-        _app = std::make_unique<JourneyApp>(QStringLiteral("http://127.0.0.1:9/api/v1"), preferences, size,
-                                            JourneyApp::Secrets::CredentialStore, _replies);
+        restartApp(QStringLiteral("http://127.0.0.1:9/api/v1"));
         QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
         QVERIFY(_app->goTo(QStringLiteral("حل مسئله")));
         QVERIFY(_app->reached(routes::kSolver));
@@ -339,9 +337,7 @@ private slots:
         QVERIFY(plan && plan->plan() && !plan->plan()->actions().empty());
 
         // Back to the service for what follows.
-        _app.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        _app = std::make_unique<JourneyApp>(_baseUrl, preferences, size, JourneyApp::Secrets::CredentialStore, _replies);
+        restartApp(_baseUrl);
         QVERIFY2(_app->reached(routes::kHome), qPrintable(_app->location()));
     }
 
@@ -373,8 +369,7 @@ private slots:
         const qreal scale = screen.width() / qreal(_app->window()->width());
         const QColor shown = screen.pixelColor(QPoint(int(below.x() * scale), int(below.y() * scale)));
         const QColor page = ThemeScope::of(bar).pageBackground;
-        const int distance = std::abs(shown.red() - page.red()) + std::abs(shown.green() - page.green()) + std::abs(shown.blue() - page.blue());
-        QVERIFY2(distance < 24, qPrintable(QStringLiteral("track at (%1, %2) is %3, the page %4 (opaque paint %5, parent %6 %7)")
+        QVERIFY2(colourDistance(shown, page) < 24, qPrintable(QStringLiteral("track at (%1, %2) is %3, the page %4 (opaque paint %5, parent %6 %7)")
                                                .arg(below.x()).arg(below.y()).arg(shown.name(), page.name())
                                                .arg(bar->testAttribute(Qt::WA_OpaquePaintEvent))
                                                .arg(QString::fromLatin1(bar->parentWidget()->metaObject()->className()))
@@ -400,6 +395,23 @@ private slots:
     }
 
 private:
+    // The application on this computer's preferences, credential store and kept replies.
+    void startApp(const QString &baseUrl, QSize size)
+    {
+        _app = std::make_unique<JourneyApp>(baseUrl, _home.filePath(QStringLiteral("preferences.ini")), size,
+                                            JourneyApp::Secrets::CredentialStore, _replies);
+    }
+
+    // The application closed, and started again at the same size once what it was keeping is on
+    // the disk.
+    void restartApp(const QString &baseUrl)
+    {
+        const QSize size = _app->window()->size();
+        _app.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        startApp(baseUrl, size);
+    }
+
     QString _baseUrl;
     QTemporaryDir _home;
     const QString _replies = defaultReplyCacheFolder();

@@ -73,6 +73,15 @@ std::optional<QString> tokenFrom(const QCommandLineParser &parser, QTextStream &
     return std::nullopt;
 }
 
+// The shown child of `root` of this type and object name, or nullptr.
+template <typename T>
+T *visibleChild(const QWidget *root, const QString &name)
+{
+    const auto children = root->findChildren<T *>(name);
+    const auto shown = std::find_if(children.begin(), children.end(), [](const T *child) { return child->isVisible(); });
+    return shown != children.end() ? *shown : nullptr;
+}
+
 bool entrancesRunning(const QWidget *root)
 {
     const auto entrances = root->findChildren<FadeSlideIn *>();
@@ -154,23 +163,21 @@ int run(const QCommandLineParser &parser)
     // Text a person would type before pressing the button: "NAME=TEXT" for a visible field.
     for (const QString &typed : parser.values(kType)) {
         const qsizetype equals = typed.indexOf(QLatin1Char('='));
-        const auto fields = root->findChildren<platform::widgets::TextField *>(typed.left(equals));
-        const auto field = std::find_if(fields.begin(), fields.end(), [](const QWidget *f) { return f->isVisible(); });
-        if (equals <= 0 || field == fields.end()) {
+        auto *field = equals > 0 ? visibleChild<platform::widgets::TextField>(root, typed.left(equals)) : nullptr;
+        if (!field) {
             err << "nestara-snap: no visible field for --type " << typed << "\n";
             return kExitFailed;
         }
-        (*field)->setText(typed.mid(equals + 1));
+        field->setText(typed.mid(equals + 1));
     }
     // A screen reached by a button (a plan, a calculation): press it, then settle again.
     if (parser.isSet(kClick)) {
-        const auto buttons = root->findChildren<QAbstractButton *>(parser.value(kClick));
-        const auto shown = std::find_if(buttons.begin(), buttons.end(), [](const QAbstractButton *b) { return b->isVisible(); });
-        if (shown == buttons.end()) {
+        auto *button = visibleChild<QAbstractButton>(root, parser.value(kClick));
+        if (!button) {
             err << "nestara-snap: no visible button named " << parser.value(kClick) << "\n";
             return kExitFailed;
         }
-        (*shown)->click();
+        button->click();
         settle();
     }
     wait(300 + options.extraWaitMs);

@@ -12,6 +12,8 @@ The two nestara-snap builds are named by NESTARA_SNAP_WINDOWS and NESTARA_SNAP_L
 """
 
 import contextlib
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
@@ -26,13 +28,21 @@ import zlib
 
 PHONE = "09123456789"
 KNOWN_PHONE = "09123456780"
-PROFILE = {"city_id": 1, "marital_status": "married", "stage": "pregnancy", "children_count": 1,
-           "monthly_income": 32000000, "housing_status": "rent", "monthly_housing_cost": 12000000,
-           "father_employment": "employed", "mother_employment": "employed", "has_insurance": True}
+
 # Screens rendered by both builds and compared: (location, signed in).
 COMPARED = [("/login", False), ("/home", True), ("/solver", True), ("/benefits", True), ("/family", True),
             ("/learn", True), ("/stories", True)]
 CONCERN = "اجاره خانه زیاد است و هزینه بچه دوم را نداریم."
+
+
+def picture_book():
+    """scripts/pictures, whose family with a stored profile the screens compared here show too."""
+    loader = importlib.machinery.SourceFileLoader(
+        "pictures", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "pictures"))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("pictures", loader))
+    loader.exec_module(module)
+    return module
+
 
 failures = []
 passed = 0
@@ -465,7 +475,7 @@ def known_family(base_url, service_log):
     code = printed_code(service_log, 30)
     token = call_service(base_url, "POST", "/auth/verify", {"phone": KNOWN_PHONE, "code": code})["access_token"]
     call_service(base_url, "PATCH", "/me", {"name": "مریم"}, token)
-    call_service(base_url, "PUT", "/me/family", PROFILE, token)
+    call_service(base_url, "PUT", "/me/family", picture_book().PROFILE, token)
     return token
 
 

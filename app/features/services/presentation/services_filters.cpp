@@ -30,7 +30,6 @@ ServicesFilters::ServicesFilters(Callbacks callbacks, QWidget *parent)
     auto *items = new QHBoxLayout(row);
     items->setContentsMargins(spacing.m, spacing.s, spacing.m, spacing.s);
     items->setSpacing(spacing.s);
-    items->setSizeConstraint(QLayout::SetFixedSize);
 
     _city->setObjectName(QStringLiteral("cityDropdown"));
     _city->setFixedWidth(kCityWidth);
