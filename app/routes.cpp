@@ -12,6 +12,8 @@
 #include "app/features/content/learn/learn_page.h"
 #include "app/features/content/market/market_new_page.h"
 #include "app/features/content/market/market_page.h"
+#include "app/features/content/market/my_listings_page.h"
+#include "app/features/content/stories/my_stories_page.h"
 #include "app/features/content/stories/stories_page.h"
 #include "app/features/content/stories/story_new_page.h"
 #include "app/features/family/presentation/family_form_page.h"
@@ -52,8 +54,10 @@ platform::router::RouterConfig appRouterConfig(platform::state::Container &conta
         pageRoute<ArticlePage>(routes::kArticle, container),
         pageRoute<StoriesPage>(routes::kStories, container),
         pageRoute<StoryNewPage>(routes::kStoryNew, container),
+        pageRoute<MyStoriesPage>(routes::kMyStories, container),
         pageRoute<MarketPage>(routes::kMarket, container),
         pageRoute<MarketNewPage>(routes::kMarketNew, container),
+        pageRoute<MyListingsPage>(routes::kMyListings, container),
     };
 
     // The page of each shell branch, by its root path.

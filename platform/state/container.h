@@ -257,6 +257,9 @@ public:
     using Node = detail::ValueNode<T>;
     using Create = typename Node::Create;
 
+    // Known by its address: a copy would be another provider.
+    Provider(const Provider &) = delete;
+    Provider &operator=(const Provider &) = delete;
     Provider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
     // Declared in `scope`: Container::reset(scope) drops its values.
     Provider(std::string name, Create create, const Scope &scope)
@@ -293,6 +296,9 @@ public:
     using Node = detail::FutureNode<T>;
     using Create = typename Node::Create;
 
+    // Known by its address: a copy would be another provider.
+    FutureProvider(const FutureProvider &) = delete;
+    FutureProvider &operator=(const FutureProvider &) = delete;
     FutureProvider(std::string name, Create create) : _name(std::move(name)), _create(std::move(create)) {}
     // Declared in `scope`: Container::reset(scope) drops its values.
     FutureProvider(std::string name, Create create, const Scope &scope)
@@ -334,6 +340,27 @@ private:
     const Family *_family;
     Key _key;
 };
+
+// What a callback keeps to name a provider later (a retry, say): a family member is a value and is
+// copied; a declared provider is known by its address and is referred to. nameOf gives it back.
+template <typename P>
+auto keptName(const P &provider)
+{
+    if constexpr (requires { provider.key(); })
+        return provider;
+    else
+        return std::cref(provider);
+}
+template <typename P>
+const P &nameOf(const P &kept)
+{
+    return kept;
+}
+template <typename P>
+const P &nameOf(std::reference_wrapper<const P> kept)
+{
+    return kept.get();
+}
 
 // One asynchronous value per key. Keys need `operator<` (a defaulted `<=>` is enough).
 template <typename T, typename K>
@@ -425,6 +452,8 @@ public:
     using Node = detail::NotifierNode<N>;
     using Factory = typename Node::Factory;
 
+    NotifierProvider(const NotifierProvider &) = delete;
+    NotifierProvider &operator=(const NotifierProvider &) = delete;
     explicit NotifierProvider(std::string name, Factory factory = [] { return std::make_unique<N>(); })
         : _name(std::move(name)), _factory(std::move(factory))
     {

@@ -196,4 +196,12 @@ void SheetPanel::mouseReleaseEvent(QMouseEvent *event)
     _sheet->endDrag(dy / ms);
 }
 
+QVBoxLayout *sheetColumn(QWidget *content, const Spacing &space, int gap)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(space.xl, 0, space.xl, space.xxl);
+    column->setSpacing(gap);
+    return column;
+}
+
 } // namespace platform::widgets

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +17,10 @@
 namespace platform::widgets {
 
 class SheetPanel;
+
+// The column a sheet's content is laid out in: inset by the theme's extra-large spacing at the
+// sides and more at the bottom, its items `gap` apart.
+QVBoxLayout *sheetColumn(QWidget *content, const Spacing &space, int gap);
 
 class BottomSheet : public QWidget {
     Q_OBJECT

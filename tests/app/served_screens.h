@@ -68,6 +68,8 @@ struct ScreenCase {
     std::function<bool(AppWindow &)> leftOut;
     // A second press while the first is pending sends nothing.
     bool singleFlight = true;
+    // The text a FailureShows::Inline screen tells its failure in.
+    const char *inlineError = "loginError";
 };
 
 namespace screens {
@@ -241,6 +243,36 @@ inline std::vector<ScreenCase> sendingScreens()
          [](AppWindow &app) { return app.count("GET", "/stories") == 2 && !app.loading() && storyCard(app); }, nullptr,
          // Nothing reloads and the button can be pressed again.
          [](AppWindow &app) { return app.count("GET", "/stories") == 1 && !storyCard(app)->likeButton()->isBusy(); }},
+        {"story report", "POST", "/stories/42/report", FailureShows::Inline,
+         [](AppWindow &app) {
+             StoryCard *card = push(app, routes::kStories, "storiesList") ? storyCard(app) : nullptr;
+             if (!card || !QTest::qWaitFor([card] { return !card->reportButton()->rect().isEmpty(); }))
+                 return false;
+             AppWindow::click(card->reportButton());
+             AppWindow::click(app.find<QAbstractButton>(QStringLiteral("report_private_information")));
+             typeInto(field(app, "reportComment"), QStringLiteral("نشانی خانه ما"));
+             return true;
+         },
+         clicks("sendReport"), widget("sendReport"), nullptr, textField("reportComment"),
+         [](AppWindow &app) {
+             StoryCard *card = app.find<StoryCard>();
+             return app.snack() == QStringLiteral("گزارش شما رسید. ممنون که کمک می‌کنید.") && card &&
+                    card->reportButton()->text() == QStringLiteral("گزارش شد");
+         },
+         nullptr, nullptr, true, "reportError"},
+        {"listing removal", "DELETE", "/market/11", FailureShows::SnackBar,
+         [](AppWindow &app) {
+             app.go(routes::kHome);
+             return push(app, routes::kMyListings, "removeListing");
+         },
+         // Pressed while its removal is under way, the button asks nothing.
+         [](AppWindow &app) {
+             AppWindow::click(app.find<QAbstractButton>(QStringLiteral("removeListing")));
+             if (auto *confirm = app.shown<QAbstractButton>(QStringLiteral("confirm")))
+                 AppWindow::click(confirm);
+         },
+         widget("removeListing"), nullptr, nullptr,
+         [](AppWindow &app) { return app.snack() == QStringLiteral("آگهی حذف شد.") && app.count("GET", "/me/listings") == 2; }},
         postingForm<StoryForm>("story send", routes::kStories, "writeStory", routes::kStoryNew, "story_form",
                                QStringLiteral("خانه کوچک ما")),
         postingForm<MarketForm>("listing send", routes::kMarket, "postListing", routes::kMarketNew, "market_form",
@@ -279,6 +311,8 @@ inline std::vector<ScreenCase> loadingScreens()
         {"learn section", "GET", "/articles", FailureShows::LoadError, pushes("/learn?section=finance")},
         {"stories", "GET", "/stories", FailureShows::LoadError, pushes("/stories")},
         {"market", "GET", "/market", FailureShows::LoadError, pushes("/market")},
+        {"my stories", "GET", "/me/stories", FailureShows::LoadError, pushes("/stories/mine")},
+        {"my listings", "GET", "/me/listings", FailureShows::LoadError, pushes("/market/mine")},
         {"club card", "GET", "/club/card", FailureShows::LoadErrorNoRetry, opensBare("/club"), nullptr, nullptr, nullptr,
          nullptr, nullptr, pressF5},
         {"club offers", "GET", "/club/offers", FailureShows::LoadErrorNoRetry, opensBare("/club"), nullptr, nullptr,

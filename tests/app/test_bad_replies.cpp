@@ -90,7 +90,7 @@ private slots:
             QTRY_COMPARE(app.snack(), messages::kGeneric);
             break;
         case FailureShows::Inline:
-            QTRY_COMPARE(app.find<platform::widgets::Text>(QStringLiteral("loginError"))->text(), messages::kGeneric);
+            QTRY_COMPARE(app.find<platform::widgets::Text>(QLatin1String(screen.inlineError))->text(), messages::kGeneric);
             break;
         case FailureShows::LeftOut:
             QTRY_COMPARE(app.service.answeredCount(), app.service.requestCount());

@@ -9,6 +9,8 @@
 #include "app/shared/models/family_profile.h"
 #include "app/shared/models/journey.h"
 #include "app/shared/models/market_item.h"
+#include "app/shared/models/post_review.h"
+#include "app/shared/models/story.h"
 #include "app/shared/models/service_category.h"
 #include "app/shared/models/user_record.h"
 
@@ -61,6 +63,8 @@ const std::map<QString, ModelUnderTest> &models()
         {"journey", {samples::journey, [](const Json &j) { Journey::fromJson(j); }}},
         {"stage", {samples::journeyStage, [](const Json &j) { JourneyStage::fromJson(j); }}},
         {"card", {samples::clubCard, [](const Json &j) { ClubCard::fromJson(j); }}},
+        {"own story", {samples::ownStory, [](const Json &j) { OwnPost<Story>::fromJson(j, &Story::fromJson); }}},
+        {"own listing", {samples::ownListing, [](const Json &j) { OwnPost<MarketItem>::fromJson(j, &MarketItem::fromJson); }}},
     };
     return table;
 }
@@ -211,6 +215,12 @@ private slots:
         row("card: member_id null", "card", R"({"member_id": null})", false);
         row("card: member_id a boolean", "card", R"({"member_id": true})", false);
         row("card: verify_code absent", "card", R"({"verify_code": "<absent>"})", false);
+        row("own story: state absent", "own story", R"({"state": "<absent>"})", false);
+        row("own story: unknown state", "own story", R"({"state": "deleted"})", false);
+        row("own story: reason absent", "own story", R"({"reason": "<absent>"})", true);
+        row("own story: reason a number", "own story", R"({"reason": 3})", false);
+        row("own story: story member missing", "own story", R"({"likes": "<absent>"})", false);
+        row("own listing: hidden", "own listing", R"({"state": "hidden", "reason": "گزارش سه خانواده"})", true);
     }
 
     void strictDecoding()
@@ -383,6 +393,37 @@ private slots:
         QCOMPARE(serviceCategoryPosition(QStringLiteral("zoo")), 0);
         QCOMPARE(serviceCategoryLabel(QStringLiteral("zoo")), QStringLiteral("zoo"));
         QCOMPARE(serviceCategoryIcon(QStringLiteral("zoo")), QStringLiteral("location_on"));
+    }
+
+    // A story's "approved" and a listing's "published" read as one state; a blank reason is none.
+    void postReviewReadsWhatTheFamilySees_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pending") << QByteArray(R"({"state": "pending", "reason": null})") << "در انتظار بررسی" << QString();
+        QTest::newRow("approved") << QByteArray(R"({"state": "approved"})") << "منتشر شده" << QString();
+        QTest::newRow("published") << QByteArray(R"({"state": "published", "reason": "  "})") << "منتشر شده" << QString();
+        QTest::newRow("rejected") << QByteArray(R"({"state": "rejected", "reason": " تبلیغ "})") << "رد شده" << "تبلیغ";
+        QTest::newRow("hidden") << QByteArray(R"({"state": "hidden", "reason": "گزارش شد"})") << "پنهان شده" << "گزارش شد";
+    }
+
+    void postReviewReadsWhatTheFamilySees()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, label);
+        QFETCH(QString, reason);
+        const PostReview review = PostReview::fromJson(Json::parse(json.toStdString()));
+        QCOMPARE(postStateLabel(review.state), label);
+        QCOMPARE(review.reason.value_or(QString()), reason);
+        QCOMPARE(review.reason.has_value(), !reason.isEmpty());
+    }
+
+    // The comment is trimmed by the form; an empty one is left out of the body.
+    void reportEncoding()
+    {
+        QCOMPARE(ReportDraft({"scam", {}}).toJson().dump(), R"({"category":"scam"})");
+        QCOMPARE(ReportDraft({"other", "متن"}).toJson().dump(), R"({"category":"other","comment":"متن"})");
     }
 
     void storyTopicTable()

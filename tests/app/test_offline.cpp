@@ -227,7 +227,7 @@ private slots:
         screen.send(app);
         const QString sentence = messages::kNoConnection;
         if (screen.shows == FailureShows::Inline)
-            QTRY_COMPARE(app.find<platform::widgets::Text>(QStringLiteral("loginError"))->text(), sentence);
+            QTRY_COMPARE(app.find<platform::widgets::Text>(QLatin1String(screen.inlineError))->text(), sentence);
         else
             QTRY_COMPARE(app.snack(), sentence);
         QCOMPARE(app.path(), where);

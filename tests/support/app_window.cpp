@@ -57,6 +57,11 @@ ReplyTable goodReplies()
         {{"POST", "/stories"}, "{}"},
         {{"GET", "/market"}, list(samples::marketItem())},
         {{"POST", "/market"}, "{}"},
+        {{"GET", "/me/stories"}, list(samples::ownStory())},
+        {{"GET", "/me/listings"}, list(samples::ownListing())},
+        {{"POST", "/stories/42/report"}, R"({"id": 42, "reported": true})"},
+        {{"POST", "/market/11/report"}, R"({"id": 11, "reported": true})"},
+        {{"DELETE", "/market/11"}, "{}"},
         {{"GET", "/club/card"}, text(samples::clubCard())},
         {{"GET", "/club/offers"}, list(samples::clubOffer())},
     };

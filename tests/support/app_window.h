@@ -9,6 +9,7 @@
 
 #include "platform/json/strict_json.h"
 #include "platform/router/router.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/top_bar.h"
 
 #include <QAbstractButton>
@@ -84,8 +85,8 @@ public:
         return pageAs<P>();
     }
 
-    // The first widget named `name` (any, if empty) that the current page shows laid out, once
-    // there (10 s at most).
+    // The first widget named `name` (any, if empty) that the current page, or a sheet open over
+    // it, shows laid out, once there (10 s at most).
     template <typename T = QWidget>
     T *find(const QString &name = {})
     {
@@ -95,7 +96,7 @@ public:
     template <typename T = QWidget>
     T *shown(const QString &name = {})
     {
-        return shownOn<T>(page(), [&](const T *candidate) { return name.isEmpty() || candidate->objectName() == name; });
+        return shownToTheFamily<T>([&](const T *candidate) { return name.isEmpty() || candidate->objectName() == name; });
     }
     // The first widget the current page shows whose accessible name is `name` (10 s at most).
     template <typename T = QWidget>
@@ -132,13 +133,27 @@ public:
     void pressOnPage(Qt::Key key);
 
 private:
-    // The first widget of the current page that `matches` and is shown, once there (10 s at most).
+    // The first widget that `matches` shown on the current page or, failing that, in a sheet open
+    // over it (one sliding away is not open).
+    template <typename T, typename Matches>
+    T *shownToTheFamily(Matches matches)
+    {
+        if (T *onPage = shownOn<T>(page(), matches))
+            return onPage;
+        for (auto *sheet : root->window()->findChildren<platform::widgets::BottomSheet *>())
+            if (!sheet->isClosing())
+                if (T *inSheet = shownOn<T>(sheet, matches))
+                    return inSheet;
+        return nullptr;
+    }
+
+    // The same, once there (10 s at most).
     template <typename T, typename Matches>
     T *waitForShown(Matches matches)
     {
         T *found = nullptr;
         [[maybe_unused]] const bool there =
-            QTest::qWaitFor([&] { return (found = shownOn<T>(page(), matches)) != nullptr; }, 10000);
+            QTest::qWaitFor([&] { return (found = shownToTheFamily<T>(matches)) != nullptr; }, 10000);
         return found;
     }
 

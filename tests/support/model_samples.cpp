@@ -44,6 +44,22 @@ Json story()
         "body": "متن", "children_count": 2, "likes": 9})");
 }
 
+Json ownStory()
+{
+    Json s = story();
+    s["state"] = "rejected";
+    s["reason"] = "نام یک همسایه در متن آمده است.";
+    return s;
+}
+
+Json ownListing()
+{
+    Json l = marketItem();
+    l["state"] = "published";
+    l["reason"] = nullptr;
+    return l;
+}
+
 Json article()
 {
     return Json::parse(R"({"id": 5, "section": "finance", "stage": "birth", "title": "بودجه", "summary": "خلاصه",

@@ -16,6 +16,10 @@ Json serviceCenter();
 Json benefit();
 Json marketItem();
 Json story();
+// The same story as its author sees it: rejected, with a reason.
+Json ownStory();
+// marketItem() as its author sees it: published, without a reason.
+Json ownListing();
 Json article();
 Json clubOffer();
 Json barrierOption();

@@ -79,6 +79,11 @@ QCoro::Task<ApiResponse> ApiClient::patch(const QString &path, Json body)
     return send("PATCH", path, {}, std::move(body));
 }
 
+QCoro::Task<ApiResponse> ApiClient::remove(const QString &path)
+{
+    return send("DELETE", path, {}, std::nullopt);
+}
+
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, QUrlQuery query, std::optional<Json> body)
 {
     auto exchanging = exchange(std::move(method), std::move(path), std::move(query), std::move(body), {});

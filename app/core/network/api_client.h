@@ -51,6 +51,8 @@ public:
     QCoro::Task<ApiResponse> post(const QString &path, std::optional<platform::json::Json> body = std::nullopt);
     QCoro::Task<ApiResponse> put(const QString &path, platform::json::Json body);
     QCoro::Task<ApiResponse> patch(const QString &path, platform::json::Json body);
+    // DELETE, without a body.
+    QCoro::Task<ApiResponse> remove(const QString &path);
 
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, QUrlQuery query,
                                   std::optional<platform::json::Json> body);

@@ -27,8 +27,10 @@ inline const QString kLearn = QStringLiteral("/learn");
 inline const QString kArticle = QStringLiteral("/article");
 inline const QString kStories = QStringLiteral("/stories");
 inline const QString kStoryNew = QStringLiteral("/stories/new");
+inline const QString kMyStories = QStringLiteral("/stories/mine");
 inline const QString kMarket = QStringLiteral("/market");
 inline const QString kMarketNew = QStringLiteral("/market/new");
+inline const QString kMyListings = QStringLiteral("/market/mine");
 // Not a page: the service names the services screen shown as a map so in a plan's targets.
 inline const QString kMapTarget = QStringLiteral("/map");
 } // namespace routes

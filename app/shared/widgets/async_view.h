@@ -75,7 +75,9 @@ public:
     template <typename P>
     void bind(platform::state::Container &container, const P &provider)
     {
-        setRefresh([&container, provider] { container.invalidate(provider); });
+        setRefresh([&container, kept = platform::state::keptName(provider)] {
+            container.invalidate(platform::state::nameOf(kept));
+        });
         container.listen(provider, this, [this](const platform::state::AsyncValue<T> &value) { setValue(value); });
     }
 

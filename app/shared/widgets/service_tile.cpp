@@ -102,9 +102,7 @@ BottomSheet *showServiceDetails(QWidget *anchor, const ServiceCenter &center)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("serviceDetails"));
     const Spacing space = ThemeScope::of(anchor).spacing;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(space.xl, 0, space.xl, space.xxl);
-    column->setSpacing(0);
+    QVBoxLayout *column = sheetColumn(content, space, 0);
 
     auto *name = new Text(center.name(), &TextTheme::titleLarge);
     name->setObjectName(QStringLiteral("detailsName"));

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/utils/format.h"
+#include "app/shared/models/post_review.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/list_tile.h"
@@ -32,26 +33,41 @@ QWidget *storyBody(const Story &story)
     auto *like = new Button(Button::Variant::Text, likeLabel(story));
     like->setObjectName(QStringLiteral("likeButton"));
     like->setIconName(QStringLiteral("thumb_up"));
-    // Aligned to the end edge.
+    auto *report = new Button(Button::Variant::Text, QStringLiteral("گزارش"));
+    report->setObjectName(QStringLiteral("reportButton"));
+    report->setIconName(QStringLiteral("flag"));
+    // Aligned to the end edge, the report last.
     auto *end = new QHBoxLayout;
     end->addStretch(1);
     end->addWidget(like);
+    end->addWidget(report);
     column->addLayout(end);
     return body;
 }
 
 } // namespace
 
-StoryCard::StoryCard(const Story &story, std::function<void()> onLike, QWidget *parent)
+StoryCard::StoryCard(const Story &story, std::function<void()> onLike, std::function<void()> onReport, QWidget *parent)
     : ExpandableCard(QStringLiteral("format_quote"), categoryColors::amber, story.title(),
                      storySubtitle(story), storyBody(story),
                      QMargins(16, 0, 16, 8), parent),
-      _body(findChild<Text *>(QStringLiteral("storyBody"))), _like(findChild<Button *>(QStringLiteral("likeButton")))
+      _body(findChild<Text *>(QStringLiteral("storyBody"))), _like(findChild<Button *>(QStringLiteral("likeButton"))),
+      _report(findChild<Button *>(QStringLiteral("reportButton")))
 {
     setObjectName(QStringLiteral("storyCard"));
     _like->setEnabled(bool(onLike));
     if (onLike)
         connect(_like, &QAbstractButton::clicked, this, std::move(onLike));
+    if (onReport)
+        connect(_report, &QAbstractButton::clicked, this, std::move(onReport));
+    else
+        _report->hide();
+}
+
+void StoryCard::showReported()
+{
+    _report->setText(kReportedLabel);
+    _report->setEnabled(false);
 }
 
 void StoryCard::setStory(const Story &story)

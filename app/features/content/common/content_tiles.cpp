@@ -50,8 +50,16 @@ void CircleBadge::paintEvent(QPaintEvent *)
 
 // ---- TagLabel ----
 
-TagLabel::TagLabel(const QString &text, QWidget *parent) : QWidget(parent), _text(text)
+TagLabel::TagLabel(const QString &text, QWidget *parent)
+    : TagLabel(text, [](const ThemeData &t) { return t.scheme.primary; },
+               [](const ThemeData &t) { return t.scheme.onPrimary; }, parent)
 {
+}
+
+TagLabel::TagLabel(const QString &text, ColorPicker fill, ColorPicker ink, QWidget *parent)
+    : QWidget(parent), _text(text), _fill(std::move(fill)), _ink(std::move(ink))
+{
+    setAccessibleName(text);
     setObjectName(QStringLiteral("tag_label"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -68,8 +76,8 @@ void TagLabel::paintEvent(QPaintEvent *)
     const ThemeData &t = ThemeScope::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedRect(QRectF(rect()), height() / 2.0), t.scheme.primary);
-    painter.setPen(t.scheme.onPrimary);
+    painter.fillPath(roundedRect(QRectF(rect()), height() / 2.0), _fill(t));
+    painter.setPen(_ink(t));
     painter.setFont(fontFor(t, t.text.labelMedium));
     painter.drawText(rect(), Qt::AlignCenter, _text);
 }

@@ -36,11 +36,14 @@ private:
     QString _text;
 };
 
-// A small rounded label in the primary colour ("مرحله شما").
+// A small rounded label, by default in the primary colour ("مرحله شما").
 class TagLabel : public QWidget {
     Q_OBJECT
 public:
     explicit TagLabel(const QString &text, QWidget *parent = nullptr);
+    // `fill` and `ink` come from the theme as a pair that keeps its contrast.
+    TagLabel(const QString &text, platform::widgets::ColorPicker fill, platform::widgets::ColorPicker ink,
+             QWidget *parent = nullptr);
     QString text() const { return _text; }
     QSize sizeHint() const override;
 
@@ -49,6 +52,8 @@ protected:
 
 private:
     QString _text;
+    platform::widgets::ColorPicker _fill;
+    platform::widgets::ColorPicker _ink;
 };
 
 // A card holding one list row; the card is the row's parent widget. A row with `onTap` is

@@ -40,7 +40,7 @@ private:
 // at the sides, with room under the last card so the floating button never hides it.
 void applyFeedLayout(platform::widgets::KeyedListView *list);
 
-// A feed: the chip strip right on the list of the filter chosen with it. Each filter shows its own
+// A feed: the chip strip right on the list of the filter chosen with it (or the list alone). Each filter shows its own
 // list, read from its top with every card closed; a reload of the same filter updates its list in
 // place, keeping the cards the family opened and the place it was reading at.
 template <typename T>
@@ -54,12 +54,14 @@ public:
         typename CardList<T>::Callbacks cards;
     };
 
+    // A feed with nothing to filter has no strip (`chips` null).
     Feed(ChipStrip *chips, Options options, QWidget *parent = nullptr)
         : QWidget(parent), _options(std::move(options)), _layout(new QVBoxLayout(this))
     {
         _layout->setContentsMargins(0, 0, 0, 0);
         _layout->setSpacing(0);
-        _layout->addWidget(chips);
+        if (chips)
+            _layout->addWidget(chips);
     }
 
     // Shows the list `provider` holds (another filter's), with retry asking it again.
@@ -67,8 +69,9 @@ public:
     void show(platform::state::Container &container, const P &provider)
     {
         delete _view;
-        auto *view = new AsyncView<std::vector<T>>([this](const std::vector<T> &items) { return list(items); },
-                                                   [&container, provider] { container.invalidate(provider); });
+        auto *view = new AsyncView<std::vector<T>>(
+            [this](const std::vector<T> &items) { return list(items); },
+            [&container, kept = platform::state::keptName(provider)] { container.invalidate(platform::state::nameOf(kept)); });
         _view = view;
         _layout->addWidget(view, 1);
         view->bind(container, provider);

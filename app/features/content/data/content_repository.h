@@ -6,6 +6,7 @@
 #include "app/shared/models/club_card.h"
 #include "app/shared/models/journey.h"
 #include "app/shared/models/market_item.h"
+#include "app/shared/models/post_review.h"
 #include "app/shared/models/story.h"
 
 #include "platform/state/container.h"
@@ -40,12 +41,22 @@ public:
     QCoro::Task<std::vector<MarketItem>> market(MarketKey key);
     // POST /market; completes when the service accepts the listing.
     QCoro::Task<> createMarketItem(MarketItemDraft item);
+    // GET /me/listings: the family's own listings with their review, newest first.
+    QCoro::Task<std::vector<OwnPost<MarketItem>>> myListings();
+    // POST /market/<id>/report
+    QCoro::Task<> reportListing(std::int64_t id, ReportDraft report);
+    // DELETE /market/<id>: the family's own listing.
+    QCoro::Task<> removeListing(std::int64_t id);
     // GET /stories[?topic=..]
     QCoro::Task<std::vector<Story>> stories(std::optional<QString> topic);
     // POST /stories/<id>/like, no body.
     QCoro::Task<> likeStory(std::int64_t id);
     // POST /stories; completes when the service accepts the story.
     QCoro::Task<> submitStory(StoryDraft story);
+    // GET /me/stories: the family's own stories with their review, newest first.
+    QCoro::Task<std::vector<OwnPost<Story>>> myStories();
+    // POST /stories/<id>/report
+    QCoro::Task<> reportStory(std::int64_t id, ReportDraft report);
     // GET /club/offers[?city_id=..]
     QCoro::Task<std::vector<ClubOffer>> clubOffers(std::optional<std::int64_t> cityId);
     // GET /club/card

@@ -4,7 +4,15 @@
 #include "app/features/content/common/content_tiles.h"
 #include "app/features/content/market/market_labels.h"
 
+#include "app/shared/models/post_review.h"
+
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
+#include "platform/widgets/theme_scope.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace nestara {
 
@@ -31,9 +39,9 @@ QString listingSubtitle(const MarketItem &item)
 
 } // namespace
 
-ListTile *marketListingCard(const MarketItem &item)
+ListTile *marketListingCard(const MarketItem &item, std::function<void()> onOpen)
 {
-    ListTile *tile = tileCard(item.title(), listingSubtitle(item), 3);
+    ListTile *tile = tileCard(item.title(), listingSubtitle(item), 3, std::move(onOpen));
     tile->setLeadingIcon(QStringLiteral("toys"));
     auto *trailing = new Text(marketListingTrailing(item), &TextTheme::labelLarge);
     trailing->setObjectName(QStringLiteral("listing_trailing"));
@@ -48,6 +56,42 @@ void showListing(QWidget *card, const MarketItem &item)
     tile->setTitle(item.title());
     tile->setSubtitle(listingSubtitle(item));
     tile->findChild<Text *>(QStringLiteral("listing_trailing"))->setText(marketListingTrailing(item));
+}
+
+BottomSheet *showListingDetails(QWidget *anchor, const MarketItem &item, bool reported, std::function<void()> onReport)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("listingDetails"));
+    const Spacing space = ThemeScope::of(anchor).spacing;
+    QVBoxLayout *column = sheetColumn(content, space, space.s);
+
+    column->addWidget(namedText(item.title(), &TextTheme::titleLarge, "detailsTitle"));
+    auto *price = namedText(marketListingTrailing(item), &TextTheme::titleMedium, "detailsPrice");
+    price->setColor([](const ThemeData &t) { return t.scheme.primary; });
+    column->addWidget(price);
+    column->addWidget(namedText(labelOf(marketCategories, item.category()), &TextTheme::labelLarge, "detailsCategory"));
+    if (const QString description = item.description().trimmed(); !description.isEmpty())
+        column->addWidget(namedText(description, &TextTheme::bodyMedium, "detailsDescription"));
+    column->addWidget(namedText(item.contact(), &TextTheme::bodyLarge, "detailsContact"));
+
+    auto *report = new Button(Button::Variant::Text, reported ? kReportedLabel : QStringLiteral("گزارش"));
+    report->setObjectName(QStringLiteral("reportButton"));
+    report->setIconName(QStringLiteral("flag"));
+    report->setEnabled(!reported);
+    auto *end = new QHBoxLayout;
+    end->addStretch(1);
+    end->addWidget(report);
+    column->addSpacing(space.s);
+    column->addLayout(end);
+
+    BottomSheet *sheet = BottomSheet::open(anchor, content, item.title());
+    QObject::connect(report, &QAbstractButton::clicked, sheet, [sheet, onReport = std::move(onReport)] {
+        if (sheet->isClosing())
+            return;
+        sheet->dismiss();
+        onReport();
+    });
+    return sheet;
 }
 
 } // namespace nestara

@@ -4,6 +4,7 @@
 
 #include "app/features/content/data/content_repository.h"
 #include "app/shared/models/market_item.h"
+#include "app/shared/models/post_review.h"
 
 #include "platform/state/container.h"
 
@@ -13,5 +14,7 @@
 namespace nestara {
 
 extern const platform::state::FutureProviderFamily<std::vector<MarketItem>, MarketKey> marketProvider;
+// The family's own listings with what became of each.
+extern const platform::state::FutureProvider<std::vector<OwnPost<MarketItem>>> myListingsProvider;
 
 } // namespace nestara

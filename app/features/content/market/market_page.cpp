@@ -2,6 +2,7 @@
 
 #include "app/core/router/app_router.h"
 #include "app/features/content/common/feed.h"
+#include "app/features/content/common/report_sheet.h"
 #include "app/features/content/market/market_card.h"
 #include "app/features/content/market/market_data.h"
 #include "app/features/content/market/market_labels.h"
@@ -38,8 +39,15 @@ MarketPage::MarketPage(const PageContext &context, QWidget *parent)
                 .emptyMessage = QStringLiteral("آگهی‌ای پیدا نشد. اولین نفر باشید!"),
                 .emptyIcon = QStringLiteral("storefront"),
                 .cards = {.key = [](const MarketItem &item) { return QString::number(item.id()); },
-                          .create = [](const MarketItem &item) { return marketListingCard(item)->parentWidget(); },
-                          .update = [](QWidget *card, const MarketItem &item) { showListing(card, item); }}});
+                          .create = [this](const MarketItem &item) {
+                              _shown.insert_or_assign(item.id(), item);
+                              const std::int64_t id = item.id();
+                              return marketListingCard(item, [this, id] { openListing(id); })->parentWidget();
+                          },
+                          .update = [this](QWidget *card, const MarketItem &item) {
+                              _shown.insert_or_assign(item.id(), item);
+                              showListing(card, item);
+                          }}});
     addFillingSection(_feed);
 
     watch(currentCityProvider, [this](const platform::state::AsyncValue<std::optional<City>> &city) {
@@ -55,6 +63,12 @@ MarketPage::MarketPage(const PageContext &context, QWidget *parent)
     // No city yet: every city's market until the family's comes.
     if (!_key.cityId)
         showKey(_key);
+
+    auto *mine = new IconButton(QStringLiteral("person"), QStringLiteral("آگهی‌های من"));
+    mine->setObjectName(QStringLiteral("myListings"));
+    // A listing removed there is gone from here too.
+    connect(mine, &QAbstractButton::clicked, this, [this] { router().push(routes::kMyListings); });
+    topBar()->addAction(mine);
 
     auto *post = new ExtendedFab(QStringLiteral("add"), QStringLiteral("ثبت آگهی"));
     post->setObjectName(QStringLiteral("postListing"));
@@ -94,6 +108,27 @@ void MarketPage::showKey(MarketKey key)
     for (const FilterOption &c : _chips)
         c.chip->setChecked(_key.*c.filter == c.value);
     _feed->show(container(), marketProvider(_key));
+}
+
+void MarketPage::openListing(std::int64_t listingId)
+{
+    const auto shown = _shown.find(listingId);
+    QWidget *card = _feed->card(QString::number(listingId));
+    if (shown == _shown.end() || !card)
+        return;
+    showListingDetails(card, shown->second, _reported.contains(listingId), [this, listingId] { report(listingId); });
+}
+
+void MarketPage::report(std::int64_t listingId)
+{
+    const std::shared_ptr<ContentRepository> repository = container().read(contentRepositoryProvider);
+    openReportSheet(
+        this, QStringLiteral("گزارش این آگهی"),
+        [repository, listingId](ReportDraft report) { return repository->reportListing(listingId, std::move(report)); },
+        [this, listingId] {
+            _reported.insert(listingId);
+            showSnack(kReportThanks);
+        });
 }
 
 void MarketPage::openForm()

@@ -3,7 +3,12 @@
 #include "app/core/page/page.h"
 #include "app/features/content/data/content_repository.h"
 
+#include "app/shared/models/market_item.h"
+
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace platform::widgets {
@@ -13,7 +18,6 @@ class Chip;
 namespace nestara {
 
 class ChipStrip;
-class MarketItem;
 template <typename T>
 class Feed;
 
@@ -26,6 +30,8 @@ public:
     explicit MarketPage(const PageContext &context, QWidget *parent = nullptr);
 
     const MarketKey &key() const { return _key; }
+    // The details sheet of the listing shown with this id.
+    void openListing(std::int64_t listingId);
 
 private:
     // One filter chip: the key's field it sets and the value it sets it to.
@@ -39,12 +45,15 @@ private:
     void addChips(ChipStrip *strip, const Table &table, std::optional<QString> MarketKey::*filter, bool checkMark);
     void showCity(const QString &name);
     void showKey(MarketKey key);
+    void report(std::int64_t listingId);
     void openForm();
 
     MarketKey _key;
     QString _cityName;
     std::vector<FilterOption> _chips;
     Feed<MarketItem> *_feed;
+    std::map<std::int64_t, MarketItem> _shown;  // what each card shows, for its details
+    std::set<std::int64_t> _reported;           // this visit's reports
 };
 
 } // namespace nestara

@@ -3,6 +3,7 @@
 // Families' stories: read, liked and sent, and what caches them.
 
 #include "app/features/content/data/content_repository.h"
+#include "app/shared/models/post_review.h"
 #include "app/shared/models/story.h"
 
 #include "platform/state/container.h"
@@ -14,5 +15,7 @@ namespace nestara {
 
 // Keyed by topic; none lists every topic.
 extern const platform::state::FutureProviderFamily<std::vector<Story>, std::optional<QString>> storiesProvider;
+// The family's own stories with what became of each.
+extern const platform::state::FutureProvider<std::vector<OwnPost<Story>>> myStoriesProvider;
 
 } // namespace nestara

@@ -2,11 +2,13 @@
 
 #include "app/core/router/app_router.h"
 #include "app/features/content/common/feed.h"
+#include "app/features/content/common/report_sheet.h"
 #include "app/features/content/stories/stories_data.h"
 #include "app/shared/widgets/story_card.h"
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/chip.h"
+#include "platform/widgets/top_bar.h"
 
 
 namespace nestara {
@@ -45,6 +47,11 @@ StoriesPage::StoriesPage(const PageContext &context, QWidget *parent)
     showTopic(_topic);
 
     // Coming back from the form does not reload: a story shows only once it has been reviewed.
+    auto *mine = new IconButton(QStringLiteral("person"), QStringLiteral("داستان‌های من"));
+    mine->setObjectName(QStringLiteral("myStories"));
+    connect(mine, &QAbstractButton::clicked, this, [this] { router().push(routes::kMyStories); });
+    topBar()->addAction(mine);
+
     auto *write = new ExtendedFab(QStringLiteral("edit"), QStringLiteral("تجربه من"));
     write->setObjectName(QStringLiteral("writeStory"));
     connect(write, &QAbstractButton::clicked, this, [this] { router().push(routes::kStoryNew); });
@@ -65,7 +72,9 @@ void StoriesPage::showTopic(std::optional<QString> topic)
 StoryCard *StoriesPage::storyCard(const Story &story)
 {
     const std::int64_t id = story.id();
-    auto *card = new StoryCard(story, [this, id] { like(id); });
+    auto *card = new StoryCard(story, [this, id] { like(id); }, [this, id] { report(id); });
+    if (_reported.contains(id))
+        card->showReported();
     auto *liking = new Action(
         card, [this, id](ActionScope &scope) { return sendLike(scope, id); }, [](std::exception_ptr) {});
     liking->setObjectName(QStringLiteral("like"));
@@ -78,6 +87,23 @@ void StoriesPage::like(std::int64_t storyId)
 {
     if (QWidget *card = _feed->card(QString::number(storyId)))
         card->findChild<Action *>(QStringLiteral("like"), Qt::FindDirectChildrenOnly)->trigger();
+}
+
+void StoriesPage::report(std::int64_t storyId)
+{
+    auto *card = static_cast<StoryCard *>(_feed->card(QString::number(storyId)));
+    if (!card)
+        return;
+    const std::shared_ptr<ContentRepository> repository = container().read(contentRepositoryProvider);
+    openReportSheet(
+        card, QStringLiteral("گزارش این تجربه"),
+        [repository, storyId](ReportDraft report) { return repository->reportStory(storyId, std::move(report)); },
+        [this, storyId] {
+            _reported.insert(storyId);
+            if (auto *shown = static_cast<StoryCard *>(_feed->card(QString::number(storyId))))
+                shown->showReported();
+            showSnack(kReportThanks);
+        });
 }
 
 QCoro::Task<> StoriesPage::sendLike(ActionScope &scope, std::int64_t storyId)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     const std::optional<QString> &topic() const { return _topic; }
     // Sends one like for the story; a second press while it is under way is ignored.
     void like(std::int64_t storyId);
+    // Opens the report sheet of the story shown with this id.
+    void report(std::int64_t storyId);
 
 private:
     void showTopic(std::optional<QString> topic);
@@ -37,6 +40,7 @@ private:
     std::optional<QString> _topic;
     std::vector<std::pair<std::optional<QString>, platform::widgets::Chip *>> _chips;
     Feed<Story> *_feed;
+    std::set<std::int64_t> _reported; // this visit's reports, kept across topics and reloads
 };
 
 } // namespace nestara
