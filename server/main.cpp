@@ -3,6 +3,7 @@
 #include "server/api/api.h"
 #include "server/api/tokens.h"
 #include "server/api/request_log.h"
+#include "server/directory/directory_command.h"
 #include "server/http/http_server.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
@@ -14,6 +15,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -170,6 +172,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && isStoryReviewCommand(argv[1]))
         return runStoryReview(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && isDirectoryCommand(argv[1]))
+        return runDirectoryCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
+                                   isatty(STDERR_FILENO) != 0);
     ServerOptions options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));

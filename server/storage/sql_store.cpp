@@ -1,6 +1,7 @@
 #include "server/storage/sql_store.h"
 
 #include "server/seed/seed_catalogue.h"
+#include "server/storage/directory_rows.h"
 #include "server/storage/sqlite_queries.h"
 #include "server/storage/store_rows.h"
 
@@ -115,6 +116,7 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kFamilyActions); },
             [&db] { db.executeScript(kHealthProbe); },
             [&db] { db.executeScript(kSessionStart); },
+            [this, &db, &seed] { addDirectoryKeys(db, seed.directory, _settings.clock()); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -365,6 +367,34 @@ std::vector<ClubOffer> SqlStore::clubOffers(const std::optional<Id> &cityId)
 {
     return reading(
         [&](const SqlConnection &db) { return db.query(kClubOffersSelect, cityId).collect(readClubOffer<SqlRow>); });
+}
+
+DirectoryCounts SqlStore::importDirectory(const std::vector<DirectoryEntry> &entries, bool prune)
+{
+    const std::int64_t now = _settings.clock();
+    return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        // Two imports at once would each add what the other adds.
+        _dialect->lockUntilCommit(db, "nestara directory");
+        const DirectoryCounts counts = writeDirectory(db, entries, prune, now);
+        transaction.commit();
+        return counts;
+    });
+}
+
+std::vector<DirectoryEntry> SqlStore::directory()
+{
+    return reading([](const SqlConnection &db) { return readDirectory(db); });
+}
+
+DirectoryPage SqlStore::directoryServices(const DirectoryQuery &query)
+{
+    return reading([&](const SqlConnection &db) { return readDirectoryPage(db, query); });
+}
+
+std::vector<DirectoryEntry> SqlStore::directoryService(const std::string &serviceId)
+{
+    return reading([&](const SqlConnection &db) { return readDirectoryService(db, serviceId); });
 }
 
 std::vector<Story> SqlStore::approvedStories(const std::optional<std::string> &topic)

@@ -55,6 +55,11 @@ public:
     std::vector<JourneyStage> journeyStages() override;
     std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) override;
 
+    DirectoryCounts importDirectory(const std::vector<DirectoryEntry> &entries, bool prune) override;
+    std::vector<DirectoryEntry> directory() override;
+    DirectoryPage directoryServices(const DirectoryQuery &query) override;
+    std::vector<DirectoryEntry> directoryService(const std::string &serviceId) override;
+
     std::vector<Story> approvedStories(const std::optional<std::string> &topic) override;
     Id submitStory(Id userId, const StoryDraft &draft) override;
     std::optional<std::int64_t> likeStory(Id storyId, Id userId) override;

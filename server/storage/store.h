@@ -63,6 +63,28 @@ struct CenterQuery {
     std::optional<int> maxPriceLevel;
 };
 
+// What an import did to the centres.
+struct DirectoryCounts {
+    std::size_t added = 0;
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+    std::size_t removed = 0;
+};
+
+// Services of the directory as the HSDS API lists them; every filter is optional.
+struct DirectoryQuery {
+    std::optional<std::string> search;   // in a centre's name or description
+    std::optional<std::string> category; // one of the eight
+    std::optional<std::int64_t> modifiedAfter; // Unix seconds
+    std::size_t page = 1;
+    std::size_t perPage = 50;
+};
+
+struct DirectoryPage {
+    std::size_t totalServices = 0;
+    std::vector<DirectoryEntry> entries; // the page's services, their centres together, by service id
+};
+
 struct MarketQuery {
     std::optional<Id> cityId;
     std::optional<std::string> category;
@@ -193,6 +215,14 @@ public:
     virtual std::vector<Article> articles(const std::optional<std::string> &section) = 0;
     virtual std::vector<JourneyStage> journeyStages() = 0;
     virtual std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) = 0;
+
+    // The directory of centres with their HSDS keys. An import is one transaction; with `prune`,
+    // centres the entries no longer have are removed.
+    virtual DirectoryCounts importDirectory(const std::vector<DirectoryEntry> &entries, bool prune) = 0;
+    virtual std::vector<DirectoryEntry> directory() = 0;
+    virtual DirectoryPage directoryServices(const DirectoryQuery &query) = 0;
+    // The centres of one service (by its HSDS id); empty when there is none.
+    virtual std::vector<DirectoryEntry> directoryService(const std::string &serviceId) = 0;
 
     // Community. Only approved stories are listed; a submitted one waits for review. The writes
     // below throw QuotaExceeded, storing nothing, when the family has used a quota up.

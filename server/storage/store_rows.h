@@ -275,10 +275,6 @@ void insertSeed(const Db &db, const seed::Catalogue &seed)
         db.execute("INSERT INTO barriers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", b.key, ++position,
                    b.title, encodeList(b.keywords), encodeList(b.serviceCategories), b.storyTopic, b.learnSection,
                    b.stepTitle, b.stepDetail, b.stepTarget);
-    for (const ServiceCenter &c : seed.centers)
-        db.execute("INSERT INTO centers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", c.id, c.cityId,
-                   c.category, c.name, c.address, c.phone, c.lat, c.lng, c.description, c.priceLevel, c.rating,
-                   c.verified);
     for (const Benefit &b : seed.benefits)
         db.execute("INSERT INTO benefits VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", b.id, b.key,
                    b.title, b.kind, b.organization, b.description, b.howToApply, b.link, b.monthlyValue,
