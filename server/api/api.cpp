@@ -23,6 +23,7 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const 
     addAccountRoutes(_router, store);
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
+    addHsdsRoutes(_router, store);
     addCommunityRoutes(_router, store, _members);
 }
 

@@ -1,12 +1,11 @@
 #include "server/directory/directory_export.h"
 
+#include "server/directory/centre_records.h"
 #include "server/directory/csv_reader.h"
 #include "server/directory/nestara_taxonomy.h"
 #include "server/directory/package_spec.h"
 #include "server/directory/uuid.h"
 
-#include <charconv>
-#include <ctime>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -14,9 +13,6 @@
 namespace nestara::server::directory {
 
 namespace {
-
-// HSDS requires a postal code; the service keeps none, and says so instead of inventing one.
-constexpr const char *kNoPostalCode = "-";
 
 // Rows of one table with the standard's columns in their order.
 class TableWriter {
@@ -45,76 +41,31 @@ private:
     std::string _text;
 };
 
-const City *cityOf(const std::vector<City> &cities, Id id)
-{
-    for (const City &city : cities) {
-        if (city.id == id)
-            return &city;
-    }
-    return nullptr;
-}
-
 void addTaxonomy(TableWriter &taxonomies, TableWriter &terms)
 {
     const std::string taxonomy = nestaraTaxonomyId();
-    taxonomies.add({{"id", taxonomy},
-                    {"name", "Nestara"},
-                    {"description", "Nestara's categories of service centres and the facts it keeps of a centre"}});
-    const auto term = [&](const std::string &code, const std::string &name, const std::string &description) {
-        terms.add({{"id", nestaraTermId(code)},
-                   {"code", code},
-                   {"name", name},
-                   {"description", description},
+    taxonomies.add({{"id", taxonomy}, {"name", std::string(kTaxonomyName)}, {"description", std::string(kTaxonomyDescription)}});
+    for (const NestaraTerm &term : nestaraTerms())
+        terms.add({{"id", nestaraTermId(term.code)},
+                   {"code", term.code},
+                   {"name", term.name},
+                   {"description", term.description},
                    {"taxonomy", "nestara"},
                    {"taxonomy_id", taxonomy}});
-    };
-    for (const std::string_view category : kCategories)
-        term(categoryTermCode(category), std::string(category), "A Nestara centre of the category " + std::string(category));
-    term(std::string(kCityTerm), "city", "The value is the id of the Nestara city the centre belongs to");
-    term(std::string(kRatingTerm), "rating", "The value is the centre's rating from 0 to 5");
-    term(std::string(kVerifiedTerm), "verified", "The value is true when Nestara has verified the centre");
-    term(std::string(kPriceLevelTerm), "price level", "The value is the centre's price level from 1 (free) to 5");
-    term(std::string(kCentreIdTerm), "centre id", "The value is the centre's number in the Nestara app");
 }
 
 void addAttributes(TableWriter &attributes, const DirectoryEntry &entry)
 {
-    const ServiceCenter &c = entry.center;
-    const std::string &link = entry.keys.serviceAtLocation;
-    const auto attribute = [&](const std::string &code, const std::string &value) {
-        attributes.add({{"id", nestaraUuid("attribute " + link + " " + code)},
-                        {"link_id", link},
-                        {"taxonomy_term_id", nestaraTermId(code)},
+    for (const CentreAttribute &attribute : centreAttributes(entry))
+        attributes.add({{"id", attribute.id},
+                        {"link_id", entry.keys.serviceAtLocation},
+                        {"taxonomy_term_id", nestaraTermId(attribute.termCode)},
                         {"link_type", "nestara"},
                         {"link_entity", "service_at_location"},
-                        {"value", value}});
-    };
-    attribute(categoryTermCode(c.category), "");
-    attribute(std::string(kCityTerm), std::to_string(c.cityId));
-    attribute(std::string(kRatingTerm), exactNumber(c.rating));
-    attribute(std::string(kVerifiedTerm), c.verified ? "true" : "false");
-    attribute(std::string(kPriceLevelTerm), std::to_string(c.priceLevel));
-    attribute(std::string(kCentreIdTerm), std::to_string(c.id));
+                        {"value", attribute.value}});
 }
 
 } // namespace
-
-std::string exactNumber(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string isoTime(std::int64_t unixSeconds)
-{
-    const std::time_t time = static_cast<std::time_t>(unixSeconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 std::map<std::string, std::string> directoryPackage(const std::vector<DirectoryEntry> &entries,
                                                     const std::vector<City> &cities)
@@ -130,7 +81,7 @@ std::map<std::string, std::string> directoryPackage(const std::vector<DirectoryE
     for (const DirectoryEntry &entry : entries) {
         const ServiceCenter &c = entry.center;
         const HsdsKeys &k = entry.keys;
-        const std::string organizationName = k.organizationName.empty() ? c.name : k.organizationName;
+        const std::string organizationName = organizationNameOf(entry);
         if (firstTime("organization", k.organization))
             organizations.add({{"id", k.organization}, {"name", organizationName}, {"description", organizationName}});
         if (firstTime("service", k.service))
@@ -146,20 +97,20 @@ std::map<std::string, std::string> directoryPackage(const std::vector<DirectoryE
                            {"name", c.name},
                            {"latitude", exactNumber(c.lat)},
                            {"longitude", exactNumber(c.lng)}});
-            const City *city = cityOf(cities, c.cityId);
+            const City *city = cityWithId(cities, c.cityId);
             if (!c.address.empty() && city)
-                addresses.add({{"id", nestaraUuid("address " + k.location)},
+                addresses.add({{"id", addressId(k)},
                                {"location_id", k.location},
                                {"address_1", c.address},
                                {"city", city->name},
                                {"state_province", city->province},
                                {"postal_code", kNoPostalCode},
-                               {"country", "IR"},
+                               {"country", kCountry},
                                {"address_type", "physical"}});
         }
         atLocations.add({{"id", k.serviceAtLocation}, {"service_id", k.service}, {"location_id", k.location}});
         if (!c.phone.empty())
-            phones.add({{"id", nestaraUuid("phone " + k.serviceAtLocation)},
+            phones.add({{"id", phoneId(k)},
                         {"service_at_location_id", k.serviceAtLocation},
                         {"number", c.phone},
                         {"type", "voice"}});

@@ -22,9 +22,4 @@ std::map<std::string, std::string> directoryPackage(const std::vector<DirectoryE
 // cannot be written.
 void writePackage(const std::filesystem::path &folder, const std::map<std::string, std::string> &files);
 
-// Shortest text that reads back as the same double.
-std::string exactNumber(double value);
-// Unix seconds as an HSDS datetime.
-std::string isoTime(std::int64_t unixSeconds);
-
 } // namespace nestara::server::directory

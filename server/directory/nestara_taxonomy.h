@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nestara::server::directory {
 
@@ -26,6 +27,19 @@ inline constexpr std::string_view kPriceLevelTerm = "nestara:price-level";
 inline constexpr std::string_view kCentreIdTerm = "nestara:centre-id";
 inline constexpr std::array<std::string_view, 5> kValueTerms = {kCityTerm, kRatingTerm, kVerifiedTerm,
                                                                  kPriceLevelTerm, kCentreIdTerm};
+
+struct NestaraTerm {
+    std::string code;
+    std::string name;
+    std::string description;
+};
+
+// Every term of the taxonomy, categories first.
+const std::vector<NestaraTerm> &nestaraTerms();
+const NestaraTerm *nestaraTerm(std::string_view code);
+inline constexpr std::string_view kTaxonomyName = "Nestara";
+inline constexpr std::string_view kTaxonomyDescription =
+    "Nestara's categories of service centres and the facts it keeps of a centre";
 
 bool isCategory(std::string_view category);
 std::string categoryTermCode(std::string_view category);
