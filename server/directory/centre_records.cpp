@@ -27,6 +27,21 @@ std::vector<CentreAttribute> centreAttributes(const DirectoryEntry &entry)
     return attributes;
 }
 
+std::optional<RecordFields> addressRecord(const DirectoryEntry &entry, const std::vector<City> &cities)
+{
+    const City *city = cityWithId(cities, entry.center.cityId);
+    if (!city || entry.center.address.empty())
+        return std::nullopt;
+    return RecordFields{{"id", addressId(entry.keys)},
+                        {"location_id", entry.keys.location},
+                        {"address_1", entry.center.address},
+                        {"city", city->name},
+                        {"state_province", city->province},
+                        {"postal_code", kNoPostalCode},
+                        {"country", kCountry},
+                        {"address_type", "physical"}};
+}
+
 std::string addressId(const HsdsKeys &keys)
 {
     return nestaraUuid("address " + keys.location);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nestara::server::directory {
@@ -22,6 +23,10 @@ struct CentreAttribute {
 
 // Nestara's facts of the centre as attributes of its service at location.
 std::vector<CentreAttribute> centreAttributes(const DirectoryEntry &entry);
+// Field name and value, in the standard's order.
+using RecordFields = std::vector<std::pair<std::string, std::string>>;
+// The centre's address as an HSDS address of its location; none without an address or city.
+std::optional<RecordFields> addressRecord(const DirectoryEntry &entry, const std::vector<City> &cities);
 std::string addressId(const HsdsKeys &keys);
 std::string phoneId(const HsdsKeys &keys);
 std::string organizationNameOf(const DirectoryEntry &entry);

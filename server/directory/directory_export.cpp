@@ -22,7 +22,8 @@ public:
         _text = csvLine(_spec.fieldNames());
     }
 
-    void add(std::initializer_list<std::pair<std::string_view, std::string>> values)
+    void add(std::initializer_list<std::pair<std::string, std::string>> values) { add(RecordFields(values)); }
+    void add(const RecordFields &values)
     {
         std::vector<std::string> fields(_spec.fields.size());
         for (const auto &[name, value] : values) {
@@ -97,16 +98,8 @@ std::map<std::string, std::string> directoryPackage(const std::vector<DirectoryE
                            {"name", c.name},
                            {"latitude", exactNumber(c.lat)},
                            {"longitude", exactNumber(c.lng)}});
-            const City *city = cityWithId(cities, c.cityId);
-            if (!c.address.empty() && city)
-                addresses.add({{"id", addressId(k)},
-                               {"location_id", k.location},
-                               {"address_1", c.address},
-                               {"city", city->name},
-                               {"state_province", city->province},
-                               {"postal_code", kNoPostalCode},
-                               {"country", kCountry},
-                               {"address_type", "physical"}});
+            if (const auto address = addressRecord(entry, cities))
+                addresses.add(*address);
         }
         atLocations.add({{"id", k.serviceAtLocation}, {"service_id", k.service}, {"location_id", k.location}});
         if (!c.phone.empty())

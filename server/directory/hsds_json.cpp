@@ -34,15 +34,12 @@ Json locationJson(const DirectoryEntry &entry, const std::vector<City> &cities)
 {
     const ServiceCenter &c = entry.center;
     Json addresses = Json::array();
-    if (const City *city = cityWithId(cities, c.cityId); city && !c.address.empty())
-        addresses.push_back({{"id", addressId(entry.keys)},
-                             {"location_id", entry.keys.location},
-                             {"address_1", c.address},
-                             {"city", city->name},
-                             {"state_province", city->province},
-                             {"postal_code", kNoPostalCode},
-                             {"country", kCountry},
-                             {"address_type", "physical"}});
+    if (const auto address = addressRecord(entry, cities)) {
+        Json record = Json::object();
+        for (const auto &[name, value] : *address)
+            record[name] = value;
+        addresses.push_back(std::move(record));
+    }
     return {{"id", entry.keys.location},
             {"location_type", "physical"},
             {"name", c.name},

@@ -56,7 +56,7 @@ void addHsdsRoutes(Router &router, Store &store)
         if (const auto after = params.text({"modified_after", "تغییر پس از"}, 40)) {
             query.modifiedAfter = directory::unixTime(*after);
             if (!query.modifiedAfter)
-                throw ApiError(400, "«تغییر پس از» باید تاریخ و زمان باشد، مانند 2024-01-31T12:00:00Z.");
+                throw ApiError(422, "«تغییر پس از» باید تاریخ و زمان باشد، مانند 2024-01-31T12:00:00Z.");
             --*query.modifiedAfter; // "on or after"
         }
         if (const auto term = params.text({"taxonomy_term_id", "شناسه اصطلاح"}, 40)) {
