@@ -178,8 +178,9 @@ public:
         return good;
     }
 
-    void checkRows(const std::vector<CsvRecord> &records, std::size_t columns)
+    void checkRows(const std::vector<CsvRecord> &records, std::size_t columns, const ProgressReport &progress)
     {
+        constexpr std::size_t kRowsBetweenReports = 10'000;
         std::vector<std::pair<const FieldSpec *, std::size_t>> fields;
         for (const FieldSpec &field : _spec.fields) {
             if (const auto column = _table.column(field.name))
@@ -188,6 +189,8 @@ public:
         std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::size_t>> seen;
         for (std::size_t row = 0; row < records.size(); ++row) {
             const CsvRecord &record = records[row];
+            if (progress && row % kRowsBetweenReports == 0)
+                progress("checking " + _table.file(), row, records.size());
             if (record.fields.size() != columns) {
                 _problems.error(_table.file(), record.line, {},
                                 std::to_string(record.fields.size()) + " fields where the header has " +
@@ -295,7 +298,7 @@ CheckedPackage checkPackage(const PackageSource &source, const PackageSpec &spec
     for (std::size_t i = 0; i < request.tables.size(); ++i) {
         const TableSpec &tableSpec = spec.table(request.tables[i]);
         if (progress)
-            progress("checking " + tableSpec.path, i, request.tables.size());
+            progress("reading " + tableSpec.path, i, request.tables.size());
         const auto text = source.read(tableSpec.path);
         Table &table = package._tables[tableSpec.name];
         table = Table(tableSpec.path, CsvTable{tableSpec.fieldNames(), {}});
@@ -319,7 +322,7 @@ CheckedPackage checkPackage(const PackageSource &source, const PackageSpec &spec
         TableChecker checker(tableSpec, read, problems);
         if (!checker.checkHeader(read.header()))
             continue;
-        checker.checkRows(read.records(), read.header().size());
+        checker.checkRows(read.records(), read.header().size(), progress);
         table = std::move(read);
     }
     if (progress)

@@ -133,6 +133,23 @@ DirectoryCounts writeDirectory(const SqlConnection &db, const std::vector<Direct
     std::unordered_map<std::string, DirectoryEntry> existing;
     for (DirectoryEntry &entry : readDirectory(db))
         existing.emplace(entry.keys.serviceAtLocation, std::move(entry));
+    DirectoryCounts counts;
+    // Removed first, so the numbers they free can go to the package's own centres.
+    if (prune) {
+        std::unordered_set<std::string> kept;
+        for (const DirectoryEntry &entry : entries)
+            kept.insert(entry.keys.serviceAtLocation);
+        for (auto old = existing.begin(); old != existing.end();) {
+            if (kept.contains(old->first)) {
+                ++old;
+                continue;
+            }
+            db.execute("DELETE FROM center_sources WHERE center_id = ?1", old->second.center.id);
+            db.execute("DELETE FROM centers WHERE id = ?1", old->second.center.id);
+            ++counts.removed;
+            old = existing.erase(old);
+        }
+    }
     std::unordered_set<Id> taken;
     Id nextId = 1;
     const SqlResult ids = db.query("SELECT id FROM centers");
@@ -141,10 +158,7 @@ DirectoryCounts writeDirectory(const SqlConnection &db, const std::vector<Direct
         nextId = std::max(nextId, row.integer(0) + 1);
     }
 
-    DirectoryCounts counts;
-    std::unordered_set<std::string> seen;
     for (const DirectoryEntry &entry : entries) {
-        seen.insert(entry.keys.serviceAtLocation);
         const auto found = existing.find(entry.keys.serviceAtLocation);
         if (found != existing.end()) {
             const DirectoryEntry &old = found->second;
@@ -157,21 +171,12 @@ DirectoryCounts writeDirectory(const SqlConnection &db, const std::vector<Direct
             ++counts.changed;
             continue;
         }
-        Id id = entry.preferredId && !taken.contains(*entry.preferredId) ? *entry.preferredId : nextId;
+        const Id id = entry.preferredId && !taken.contains(*entry.preferredId) ? *entry.preferredId : nextId;
         taken.insert(id);
         nextId = std::max(nextId, id + 1);
         writeCenter(db, kInsertCenter, id, entry.center);
         writeSource(db, kInsertSource, id, entry.keys, now);
         ++counts.added;
-    }
-    if (prune) {
-        for (const auto &[key, old] : existing) {
-            if (seen.contains(key))
-                continue;
-            db.execute("DELETE FROM center_sources WHERE center_id = ?1", old.center.id);
-            db.execute("DELETE FROM centers WHERE id = ?1", old.center.id);
-            ++counts.removed;
-        }
     }
     return counts;
 }

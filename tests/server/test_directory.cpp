@@ -268,10 +268,15 @@ private slots:
         for (const QString &name : QDir(folder).entryList(QDir::Files))
             QVERIFY2(first.read(name) == Package(again).read(name), qPrintable(name));
 
+        // The other database already holds a centre of its own under the number 97; the pruned
+        // import frees it for the package's centre.
         ServerProcess other;
         QVERIFY2(other.start(), qPrintable(other.lastError()));
+        for (const QString &file : {QStringLiteral("service_at_location.csv"), QStringLiteral("phones.csv")})
+            _example->replace(file, "e94c9f38-1e8f-4564-91d4-d53501ab1765", "e94c9f38-1e8f-4564-91d4-000000000000");
+        QCOMPARE(importExample(other, *_example).exitCode, 0);
         const ToolRun imported = directory(other, {QStringLiteral("import"), folder, QStringLiteral("--prune")});
-        QVERIFY2(imported.out.contains("added 1, changed 0, unchanged 96, removed 0\n"), qPrintable(imported.out + imported.err));
+        QVERIFY2(imported.out.contains("added 1, changed 0, unchanged 96, removed 1\n"), qPrintable(imported.out + imported.err));
         ApiSession otherFamily(other.port());
         QVERIFY(otherFamily.login("09121112233").contains("access_token"));
         for (const std::string &query : everyServicesQuery()) {
