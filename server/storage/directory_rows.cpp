@@ -12,11 +12,11 @@ namespace nestara::server {
 namespace {
 
 const char *const kCenterSources = R"sql(
-CREATE TABLE center_sources (
+CREATE TABLE IF NOT EXISTS center_sources (
     center_id BIGINT PRIMARY KEY REFERENCES centers(id) ON DELETE CASCADE,
     service_at_location_id TEXT NOT NULL UNIQUE, service_id TEXT NOT NULL, location_id TEXT NOT NULL,
     organization_id TEXT NOT NULL, organization_name TEXT NOT NULL, updated_at BIGINT NOT NULL);
-CREATE INDEX center_sources_by_service ON center_sources(service_id);
+CREATE INDEX IF NOT EXISTS center_sources_by_service ON center_sources(service_id);
 )sql";
 
 constexpr const char *kEntryColumns =
@@ -118,12 +118,13 @@ Filter filterOf(const DirectoryQuery &query)
 void addDirectoryKeys(const SqlConnection &db, const std::vector<DirectoryEntry> &sample, std::int64_t now)
 {
     db.executeScript(kCenterSources);
-    const auto centres = db.query("SELECT id, name FROM centers ORDER BY id").rows();
-    if (centres.empty()) {
+    if (!db.query("SELECT 1 FROM centers LIMIT 1").first()) {
         writeDirectory(db, sample, false, now);
         return;
     }
-    for (const SqlRow &row : centres)
+    const SqlResult unkeyed = db.query("SELECT id, name FROM centers WHERE id NOT IN "
+                                       "(SELECT center_id FROM center_sources) ORDER BY id");
+    for (const SqlRow &row : unkeyed.rows())
         writeSource(db, kInsertSource, row.integer(0), legacyKeys(row.integer(0), row.text(1)), now);
 }
 

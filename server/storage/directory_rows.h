@@ -14,7 +14,7 @@ namespace nestara::server {
 
 // The schema step: keys for every centre. A database without centres gets `sample` through the
 // same write as an import; centres of an older database keep their ids and get the keys the
-// sample package was made with.
+// sample package was made with. Running it again adds only what is missing.
 void addDirectoryKeys(const SqlConnection &db, const std::vector<DirectoryEntry> &sample, std::int64_t now);
 
 // Writes the entries inside the caller's transaction: a centre is found by its service at

@@ -172,6 +172,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, SqliteStore(path, seed::catalogue()));
     }
 
+    void centresOfAnOlderDatabaseGetTheKeysOfTheShippedDirectory()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        std::vector<DirectoryEntry> fresh;
+        {
+            SqliteStore store(path, seed::catalogue());
+            fresh = store.directory();
+        }
+        QCOMPARE(fresh.size(), seed::catalogue().directory.size());
+        {
+            // As the database was before the directory: the same centres, no keys.
+            const Database db(path);
+            db.executeScript("DROP TABLE center_sources; UPDATE centers SET name = name || ' قدیم' WHERE id = 5; "
+                             "PRAGMA user_version = 8;");
+        }
+        SqliteStore store(path, seed::catalogue());
+        const std::vector<DirectoryEntry> upgraded = store.directory();
+        QCOMPARE(upgraded.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            QCOMPARE(upgraded[i].center.id, fresh[i].center.id);
+            QCOMPARE(upgraded[i].keys.serviceAtLocation, fresh[i].keys.serviceAtLocation);
+            QCOMPARE(upgraded[i].keys.service, fresh[i].keys.service);
+            QCOMPARE(upgraded[i].keys.location, fresh[i].keys.location);
+        }
+        // Its own centres stay as they were: the shipped directory is not loaded over them.
+        QVERIFY(upgraded[4].center.name.ends_with(" قدیم"));
+    }
+
     void throttleCountsPerPhoneFromAnAddressAndPerAddressOverItsWindow()
     {
         QTemporaryDir dir;
