@@ -25,6 +25,8 @@ const char *const kUsage =
     "                      [--feedback-per-plan N]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
     "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
+    "       nestara-server directory import PACKAGE_DIR [--check] [--prune] [--mapping FILE] [--db PATH|URL]\n"
+    "       nestara-server directory export DIR [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
@@ -65,7 +67,9 @@ const char *const kUsage =
     "  --feedback-per-plan N feedback on one plan in a day (default 10)\n"
     "  sessions revoke     signs a family out everywhere\n"
     "  stories             lists the stories waiting for review, or publishes or rejects one\n"
-    "  Both commands refuse a database that does not exist.\n";
+    "  directory           loads the centres from an HSDS 3.0 package, or writes them as one\n"
+    "                      (nestara-server directory --help tells more)\n"
+    "  These commands refuse a database that does not exist.\n";
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/open_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -168,6 +169,10 @@ bool isDirectoryCommand(std::string_view firstArgument)
 int runDirectoryCommand(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
                         bool showProgress)
 {
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        out << kDirectoryUsage;
+        return 0;
+    }
     DirectoryCommand command;
     try {
         command = parseCommand(arguments);
