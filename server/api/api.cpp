@@ -24,6 +24,7 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const 
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
     addCommunityRoutes(_router, store, _members);
+    addModerationRoutes(_router, store);
 }
 
 std::optional<HttpResponse> Api::screen(const HttpRequest &head) const

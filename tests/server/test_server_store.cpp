@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("services of a city") << 0 << "centers_by_city";
         QTest::newRow("services of a city and category") << 1 << "centers_by_city";
         QTest::newRow("market of a city") << 2 << "market_by_city";
-        QTest::newRow("stories") << 3 << "stories_by_status";
-        QTest::newRow("stories of a topic") << 4 << "stories_by_status";
+        QTest::newRow("stories") << 3 << "stories_by_state";
+        QTest::newRow("stories of a topic") << 4 << "stories_by_state";
     }
 
     void listQueriesUseTheirIndexes()

@@ -19,5 +19,7 @@ void addSolverRoutes(Router &router, Store &store, const Solver &solver);
 void addDirectoryRoutes(Router &router, Store &store);
 // Market, stories, club, journey and articles.
 void addCommunityRoutes(Router &router, Store &store, const MemberNumbers &members);
+// Reports, the family's own stories and listings, and removing a listing.
+void addModerationRoutes(Router &router, Store &store);
 
 } // namespace nestara::server
