@@ -67,7 +67,27 @@ def form_button(browser, title, action):
                                           f"//form[input[@name='action' and @value='{action}']]//button")
 
 
+def follow(browser, element):
+    """Clicks what leads to another page and waits until that page has loaded."""
+    from selenium.webdriver.support import expected_conditions
+    from selenium.webdriver.support.ui import WebDriverWait
+    from selenium.webdriver.common.by import By
+
+    page = browser.find_element(By.TAG_NAME, "html")
+    element.click()
+    wait = WebDriverWait(browser, 15)
+    wait.until(expected_conditions.staleness_of(page))
+    wait.until(lambda b: b.execute_script("return document.readyState") == "complete")
+
+
+def fonts_loaded(browser):
+    from selenium.webdriver.support.ui import WebDriverWait
+    WebDriverWait(browser, 15).until(lambda b: b.execute_script("return document.fonts.status") == "loaded")
+    return browser.execute_script("return document.fonts.check('16px Vazirmatn')")
+
+
 def picture(browser, folder, name):
+    fonts_loaded(browser)  # the picture shows the page in its own font
     browser.save_screenshot(str(folder / f"console-{name}.png"))
 
 
@@ -80,35 +100,35 @@ def review(browser, service, folder):
     picture(browser, folder, "sign-in")
     browser.find_element(By.NAME, "name").send_keys(REVIEWER)
     browser.find_element(By.NAME, "password").send_keys(PASSWORD)
-    browser.find_element(By.CSS_SELECTOR, "form.sign-in button").click()
+    follow(browser, browser.find_element(By.CSS_SELECTOR, "form.sign-in button"))
     assert browser.current_url == base + "/stories", browser.current_url
     picture(browser, folder, "stories")
 
-    form_button(browser, APPROVED_TITLE, "approve").click()
+    follow(browser, form_button(browser, APPROVED_TITLE, "approve"))
     assert "تصمیم ثبت شد." in browser.page_source
     reject = form_button(browser, REJECTED_TITLE, "reject")
     reject_form = reject.find_element(By.XPATH, "./ancestor::form")
     reject_form.find_element(By.NAME, "reason_text").send_keys(REJECTION)
-    reject.click()
+    follow(browser, reject)
     assert "تصمیم ثبت شد." in browser.page_source
 
-    browser.find_element(By.LINK_TEXT, "گزارش‌ها").click()
+    follow(browser, browser.find_element(By.LINK_TEXT, "گزارش‌ها"))
     picture(browser, folder, "reports")
     hide = form_button(browser, LISTING_TITLE, "hide")
     Select(hide.find_element(By.XPATH, "./ancestor::form").find_element(By.NAME, "reason_choice")).select_by_index(1)
-    hide.click()
+    follow(browser, hide)
     assert "تصمیم ثبت شد." in browser.page_source
 
-    browser.find_element(By.LINK_TEXT, "آگهی‌ها").click()
+    follow(browser, browser.find_element(By.LINK_TEXT, "آگهی‌ها"))
     picture(browser, folder, "listings")
-    browser.find_element(By.LINK_TEXT, "دفتر تصمیم‌ها").click()
+    follow(browser, browser.find_element(By.LINK_TEXT, "دفتر تصمیم‌ها"))
     picture(browser, folder, "log")
     log = browser.find_element(By.TAG_NAME, "main").text
     for expected in (REVIEWER, REJECTION, APPROVED_TITLE, LISTING_TITLE):
         assert expected in log, expected
 
     # The page drew with the application's font and broke none of its own rules.
-    assert browser.execute_script("return document.fonts.check('16px Vazirmatn')"), "Vazirmatn did not load"
+    assert fonts_loaded(browser), "Vazirmatn did not load"
     assert browser.execute_script("return getComputedStyle(document.body).direction") == "rtl"
     problems = [entry["message"] for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
     assert not problems, problems
