@@ -156,6 +156,15 @@ private slots:
             db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
                              "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; DROP TABLE family_actions; "
                              "DROP TABLE health_probe; ALTER TABLE sessions DROP COLUMN started_at; "
+                             // The stories' state as it was: a column of three values with its index.
+                             "DROP TABLE reports; DROP TABLE reviewer_sessions; DROP TABLE reviewers; "
+                             "DROP TABLE moderation_log; DROP INDEX stories_by_state; DROP INDEX stories_by_user; "
+                             "DROP INDEX market_by_user; ALTER TABLE stories ADD COLUMN status TEXT NOT NULL "
+                             "DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'rejected')); "
+                             "UPDATE stories SET status = state; ALTER TABLE stories DROP COLUMN state; "
+                             "ALTER TABLE stories DROP COLUMN reason; ALTER TABLE market_items DROP COLUMN state; "
+                             "ALTER TABLE market_items DROP COLUMN reason; "
+                             "CREATE INDEX stories_by_status ON stories(status, topic, id); "
                              "PRAGMA user_version = 3;");
         }
         {
@@ -164,6 +173,9 @@ private slots:
             QVERIFY(!store.admitSignIn("09120000001", "10.0.0.1", SignInQuota{}, 1'000'000));
             QVERIFY(!store.issueSignInCode("09120000001", "10.0.0.1", "hash", SignInCodeRules{}, 1'000'000));
             QCOMPARE(store.cities().size(), seed::catalogue().cities.size());
+            // Approved stories stay listed, listings published.
+            QCOMPARE(store.approvedStories(std::nullopt).size(), seed::catalogue().stories.size());
+            QCOMPARE(store.marketItems(MarketQuery{}).size(), seed::catalogue().marketItems.size());
         }
         {
             const Database db(path);
