@@ -25,6 +25,7 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const 
     addDirectoryRoutes(_router, store);
     addHsdsRoutes(_router, store);
     addCommunityRoutes(_router, store, _members);
+    addModerationRoutes(_router, store);
 }
 
 std::optional<HttpResponse> Api::screen(const HttpRequest &head) const

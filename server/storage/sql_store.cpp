@@ -2,6 +2,8 @@
 
 #include "server/seed/seed_catalogue.h"
 #include "server/storage/directory_rows.h"
+#include "server/storage/moderation_rows.h"
+#include "server/storage/sql_results.h"
 #include "server/storage/sqlite_queries.h"
 #include "server/storage/store_rows.h"
 
@@ -29,14 +31,6 @@ SqlResult runQuery(const SqlConnection &db, const FilteredQuery &query)
     return db.run(query.sql, params);
 }
 
-template <typename... Args>
-SqlParams paramsOf(const Args &...args)
-{
-    SqlParams params;
-    (params.add(args), ...);
-    return params;
-}
-
 AttemptCount attemptsOf(const SqlResult &result)
 {
     const auto row = result.first();
@@ -53,14 +47,6 @@ bool sameHash(const std::string &a, const std::string &b)
 std::string codeLockKey(const std::string &phone)
 {
     return "sign-in code " + phone;
-}
-
-template <typename Read>
-auto firstOf(const SqlResult &result, Read read) -> std::optional<decltype(read(*result.first()))>
-{
-    if (const auto row = result.first())
-        return read(*row);
-    return std::nullopt;
 }
 
 } // namespace
@@ -116,6 +102,13 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kFamilyActions); },
             [&db] { db.executeScript(kHealthProbe); },
             [&db] { db.executeScript(kSessionStart); },
+            // 8: moderation (states and reasons, reports, audit log, reviewers).
+            [&db, this] {
+                db.executeScript(kModerationStates);
+                db.executeScript(_dialect->moderationTables());
+                db.executeScript(kModerationShared);
+            },
+            // 9: the directory's HSDS keys (the shipped directory into a database without centres).
             [this, &db, &seed] { addDirectoryKeys(db, seed.directory, _settings.clock()); },
         };
 
@@ -506,13 +499,6 @@ std::vector<std::string> SqlStore::feedback(Id requestId, Id userId)
 std::vector<Story> SqlStore::pendingStories()
 {
     return reading([](const SqlConnection &db) { return db.query(kPendingStories).collect(readStory<SqlRow>); });
-}
-
-bool SqlStore::reviewStory(Id storyId, StoryDecision decision)
-{
-    return writing([&](const SqlConnection &db) {
-        return db.execute(kReviewStory, storyId, decision == StoryDecision::Approve ? "approved" : "rejected") > 0;
-    });
 }
 
 } // namespace nestara::server

@@ -21,5 +21,7 @@ void addDirectoryRoutes(Router &router, Store &store);
 void addHsdsRoutes(Router &router, Store &store);
 // Market, stories, club, journey and articles.
 void addCommunityRoutes(Router &router, Store &store, const MemberNumbers &members);
+// Reports, the family's own stories and listings, and removing a listing.
+void addModerationRoutes(Router &router, Store &store);
 
 } // namespace nestara::server
