@@ -63,7 +63,7 @@ set(CPACK_DEBIAN_APP_PACKAGE_SECTION x11)
 set(CPACK_COMPONENT_APP_DESCRIPTION "Nestara, the Persian family planning companion (desktop client)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME nestara-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, libsodium23")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Nestara reference service (REST over SQLite) with its systemd unit")
 # dpkg wants the maintainer script named postinst.
 configure_file(${_linux}/server-postinst ${CMAKE_CURRENT_BINARY_DIR}/deb-server/postinst COPYONLY)

@@ -3,6 +3,9 @@
 #include "server/api/api.h"
 #include "server/api/tokens.h"
 #include "server/api/request_log.h"
+#include "server/console/console_service.h"
+#include "server/console/reviewer_command.h"
+#include "server/directory/directory_command.h"
 #include "server/http/http_server.h"
 #include "server/options.h"
 #include "server/seed/seed_catalogue.h"
@@ -14,6 +17,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -114,6 +118,20 @@ std::unique_ptr<CodeSender> codeSender(const ServerOptions &options, std::option
     return nullptr;
 }
 
+// Few: each sign-in hashes a password with 64 MiB, and reviewers are few.
+constexpr std::size_t kConsoleThreads = 2;
+
+bool listenOn(HttpServer &server, const std::string &host, int wanted, int &bound)
+{
+    try {
+        bound = server.listen(host, wanted);
+        return true;
+    } catch (const std::exception &error) {
+        std::cerr << "nestara-server: cannot listen on " << host << ':' << wanted << ": " << error.what() << '\n';
+        return false;
+    }
+}
+
 int run(const ServerOptions &options, std::optional<SmsGatewayConfig> gateway)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; every other
@@ -138,25 +156,46 @@ int run(const ServerOptions &options, std::optional<SmsGatewayConfig> gateway)
     }
     Api api(*store, log, options.signInLimits, codes ? &*codes : nullptr);
     HttpServer server(api, httpSettings(options));
+    const char *scheme = options.tlsCertificate ? "https" : "http";
     int port = 0;
-    try {
-        port = server.listen(options.host, options.port);
-    } catch (const std::exception &error) {
-        std::cerr << "nestara-server: cannot listen on " << options.host << ':' << options.port << ": " << error.what()
-                  << '\n';
+    if (!listenOn(server, options.host, options.port, port))
         return 1;
+
+    // The review console, on its own listener and a small pool of its own.
+    std::unique_ptr<ConsoleService> console;
+    std::unique_ptr<HttpServer> consoleServer;
+    if (options.consoleHost) {
+        console = std::make_unique<ConsoleService>(
+            *store, log, ConsoleSettings{options.tlsCertificate.has_value(), {options.consoleIdleLimit}, options.signInLimits});
+        HttpServerSettings settings = httpSettings(options);
+        settings.handlerThreads = kConsoleThreads;
+        settings.ioThreads = 1;
+        consoleServer = std::make_unique<HttpServer>(*console, settings);
+        int consolePort = 0;
+        if (!listenOn(*consoleServer, *options.consoleHost, options.consolePort, consolePort))
+            return 1;
+        std::cout << "nestara-server review console on " << scheme << "://" << *options.consoleHost << ':' << consolePort
+                  << "/" << std::endl;
     }
-    std::cout << "nestara-server listening on " << (options.tlsCertificate ? "https" : "http") << "://" << options.host
-              << ':' << port << "/api/v1" << std::endl;
+    // Last: whoever waits for this line finds the console's above it.
+    std::cout << "nestara-server listening on " << scheme << "://" << options.host << ':' << port << "/api/v1" << std::endl;
 
     std::atomic<bool> finished = false;
     std::thread signalWaiter([&] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
-        if (!finished)
+        if (!finished) {
             server.stop();
+            if (consoleServer)
+                consoleServer->stop();
+        }
     });
+    std::thread consoleRunner;
+    if (consoleServer)
+        consoleRunner = std::thread([&consoleServer] { consoleServer->run(); });
     server.run(); // returns once stopped and every running request has been answered
+    if (consoleRunner.joinable())
+        consoleRunner.join();
     finished = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
@@ -170,6 +209,11 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && isStoryReviewCommand(argv[1]))
         return runStoryReview(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && isDirectoryCommand(argv[1]))
+        return runDirectoryCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
+                                   isatty(STDERR_FILENO) != 0);
+    if (argc > 1 && isReviewerCommand(argv[1]))
+        return runReviewerCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
     ServerOptions options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));

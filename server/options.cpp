@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -22,9 +23,12 @@ const char *const kUsage =
     "                      [--sign-in-code-host HOST]\n"
     "                      [--active-listings N] [--listings-per-day N] [--pending-stories N]\n"
     "                      [--stories-per-day N] [--plans-per-hour N] [--likes-per-minute N]\n"
-    "                      [--feedback-per-plan N]\n"
+    "                      [--feedback-per-plan N] [--console-listen [HOST:]PORT] [--console-idle DURATION]\n"
     "       nestara-server sessions revoke --phone 09XXXXXXXXX [--db PATH|URL]\n"
-    "       nestara-server stories pending|approve ID|reject ID [--db PATH|URL]\n"
+    "       nestara-server stories pending|approve ID|reject ID [--reason TEXT] [--db PATH|URL]\n"
+    "       nestara-server reviewers add|remove NAME [--db PATH|URL]\n"
+    "       nestara-server directory import PACKAGE_DIR [--check] [--prune] [--mapping FILE] [--db PATH|URL]\n"
+    "       nestara-server directory export DIR [--db PATH|URL]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8787; port 0 picks a free port)\n"
     "  --db PATH           SQLite database, created and seeded on first start\n"
     "                      (default $XDG_DATA_HOME/nestara/nestara.db or ~/.local/share/nestara/nestara.db)\n"
@@ -63,9 +67,15 @@ const char *const kUsage =
     "  --plans-per-hour N    plans asked for in an hour (default 30)\n"
     "  --likes-per-minute N  likes in a minute (default 30)\n"
     "  --feedback-per-plan N feedback on one plan in a day (default 10)\n"
+    "  --console-listen [HOST:]PORT  serve the review console there (host 127.0.0.1 when left out);\n"
+    "                      another computer may reach it only over TLS (--tls-cert and --tls-key)\n"
+    "  --console-idle D    a reviewer's console session unused this long ends (default 30m)\n"
     "  sessions revoke     signs a family out everywhere\n"
     "  stories             lists the stories waiting for review, or publishes or rejects one\n"
-    "  Both commands refuse a database that does not exist.\n";
+    "  reviewers           lets a reviewer sign in to the review console, or no longer\n"
+    "  directory           loads the centres from an HSDS 3.0 package, or writes them as one\n"
+    "                      (nestara-server directory --help tells more)\n"
+    "  These commands refuse a database that does not exist.\n";
 
 namespace {
 
@@ -97,6 +107,11 @@ std::chrono::seconds parseDuration(const std::string &text)
     else
         unit = 1;
     return std::chrono::seconds(parseNumber(number, 1, 100L * 365 * 86400 / unit, "duration") * unit);
+}
+
+std::pair<std::string, int> parseAddress(const std::string &host, const std::string &port)
+{
+    return {host, static_cast<int>(parseNumber(port, 0, 65535, "port"))};
 }
 
 void parseRevoke(const std::vector<std::string> &arguments, ServerOptions &options)
@@ -227,8 +242,14 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
             const auto colon = value.rfind(':');
             if (colon == std::string::npos || colon == 0)
                 throw std::invalid_argument("--listen expects HOST:PORT, got " + value);
-            options.host = value.substr(0, colon);
-            options.port = static_cast<int>(parseNumber(value.substr(colon + 1), 0, 65535, "port"));
+            std::tie(options.host, options.port) = parseAddress(value.substr(0, colon), value.substr(colon + 1));
+        } else if (flag == "--console-listen") {
+            const auto colon = value.rfind(':');
+            const bool hasHost = colon != std::string::npos && colon != 0;
+            std::tie(options.consoleHost, options.consolePort) = parseAddress(
+                hasHost ? value.substr(0, colon) : "127.0.0.1", hasHost ? value.substr(colon + 1) : value);
+        } else if (flag == "--console-idle") {
+            options.consoleIdleLimit = parseDuration(value);
         } else if (flag == "--db") {
             options.databasePath = value;
         } else if (flag == "--tls-cert") {
@@ -276,6 +297,10 @@ ServerOptions parseOptions(const std::vector<std::string> &arguments)
         }
     }
     checkCodeMode(options);
+    // A reviewer's password and session cookie must not cross a network in the clear.
+    if (options.consoleHost && !isLoopbackHost(*options.consoleHost) && !options.tlsCertificate)
+        throw std::invalid_argument("--console-listen on " + *options.consoleHost +
+                                    ", which other computers can reach, needs --tls-cert and --tls-key");
     if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
         throw std::invalid_argument("--tls-cert and --tls-key go together");
     return options;

@@ -56,6 +56,11 @@ struct ServerOptions {
     // The host in the message's last line, by which a phone offers the code to the app.
     std::string signInCodeHost = "localhost";
     SignInCodeRules signInCodeRules;
+    // The review console's own listener; none: no console.
+    std::optional<std::string> consoleHost;
+    int consolePort = 0;
+    // A reviewer's console session ends after this long without use.
+    std::chrono::seconds consoleIdleLimit = std::chrono::minutes(30);
     std::string revokePhone; // with Command::RevokeSessions
     bool showHelp = false;
 };

@@ -5,6 +5,9 @@
 #include "server/storage/open_store.h"
 #include "server/storage/pg_db.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -14,20 +17,26 @@ namespace nestara::server {
 const char *const kStoryReviewUsage =
     "usage: nestara-server stories pending [--db PATH]\n"
     "       nestara-server stories approve ID [--db PATH]\n"
-    "       nestara-server stories reject ID [--db PATH]\n"
+    "       nestara-server stories reject ID [--reason TEXT] [--db PATH]\n"
     "  pending     list the stories waiting for review: id, topic, title and the story's first line\n"
     "  approve ID  publish the story: it is listed under its topic from now on\n"
-    "  reject ID   never publish the story (also takes back an earlier approval)\n"
-    "  --db PATH   the server's database (default as for the server)\n";
+    "  reject ID   never publish the story (also takes back an earlier approval); its author reads\n"
+    "              the reason (--reason, by default that it does not follow the rules for stories)\n"
+    "  --db PATH   the server's database (default as for the server)\n"
+    "  Decisions go to the audit log of the review console, under this account's user name.\n";
 
 namespace {
 
 constexpr std::size_t kFirstLineCharacters = 60;
+// Why a story was published or, without --reason, rejected: each decision in the log says why.
+const char *const kApprovedReason = "با قواعد انتشار تجربه‌ها سازگار است.";
+const char *const kDefaultRejection = "با قواعد انتشار تجربه‌ها سازگار نیست.";
 
 struct ReviewCommand {
     std::string action;
     std::optional<Id> storyId;
     std::string databasePath;
+    std::optional<std::string> reason;
 };
 
 class UsageError : public std::invalid_argument {
@@ -51,10 +60,11 @@ ReviewCommand parseCommand(const std::vector<std::string> &arguments)
     command.databasePath = defaultDatabasePath();
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--db") {
+        if (arguments[i] == "--db" || arguments[i] == "--reason") {
             if (i + 1 >= arguments.size())
-                throw UsageError("missing value after --db");
-            command.databasePath = arguments[++i];
+                throw UsageError("missing value after " + arguments[i]);
+            (arguments[i] == "--db" ? command.databasePath : command.reason.emplace()) = arguments[i + 1];
+            ++i;
         } else if (arguments[i].starts_with("--")) {
             throw UsageError("unknown option " + arguments[i]);
         } else {
@@ -71,7 +81,19 @@ ReviewCommand parseCommand(const std::vector<std::string> &arguments)
         throw UsageError(takesId ? command.action + " takes one story id" : "pending takes no id");
     if (takesId)
         command.storyId = parseStoryId(positional[1]);
+    if (command.reason && command.action != "reject")
+        throw UsageError("--reason goes with reject");
+    if (command.reason && !isFitReason(*command.reason))
+        throw UsageError("the reason must be one line of visible text, at most 300 characters");
     return command;
+}
+
+// The operator's account, as the audit log names who decided.
+std::string terminalUser()
+{
+    if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    return "uid " + std::to_string(::geteuid());
 }
 
 // Stories are written by families: control characters (terminal escapes, line breaks) must not
@@ -160,14 +182,24 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
             return 0;
         }
         const bool approve = command.action == "approve";
-        if (!store->reviewStory(*command.storyId,
-                               approve ? Store::StoryDecision::Approve : Store::StoryDecision::Reject)) {
+        Decision decision{ItemKind::Story, *command.storyId, approve ? DecisionAction::Approve : DecisionAction::Reject,
+                          approve ? kApprovedReason : command.reason.value_or(kDefaultRejection),
+                          Actor{Actor::Kind::Terminal, terminalUser()}};
+        switch (store->decide(decision)) {
+        case DecisionOutcome::Done:
+            out << "Story " << *command.storyId
+                << (approve ? " approved: it is listed under its topic.\n" : " rejected: it will not be listed.\n");
+            return 0;
+        case DecisionOutcome::NoSuchItem:
             err << "nestara-server stories: no story has the id " << *command.storyId << '\n';
             return 1;
+        case DecisionOutcome::AlreadyDecided:
+        case DecisionOutcome::NotAllowed:
+            break;
         }
-        out << "Story " << *command.storyId
-            << (approve ? " approved: it is listed under its topic.\n" : " rejected: it will not be listed.\n");
-        return 0;
+        err << "nestara-server stories: story " << *command.storyId << " cannot be " << (approve ? "approved" : "rejected")
+            << " in its present state (see the review console)\n";
+        return 1;
     } catch (const std::exception &error) {
         err << "nestara-server stories: " << error.what() << '\n';
         return 1;

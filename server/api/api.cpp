@@ -23,7 +23,9 @@ Api::Api(Store &store, RequestLog &log, const SignInLimits &signInLimits, const 
     addAccountRoutes(_router, store);
     addSolverRoutes(_router, store, _solver);
     addDirectoryRoutes(_router, store);
+    addHsdsRoutes(_router, store);
     addCommunityRoutes(_router, store, _members);
+    addModerationRoutes(_router, store);
 }
 
 std::optional<HttpResponse> Api::screen(const HttpRequest &head) const

@@ -16,9 +16,9 @@ bool hasEncodedBody(const HttpRequest &request)
     return encoding && !encoding->empty() && !equalsIgnoringCase(*encoding, "identity");
 }
 
-// A body of another type is one a web page may send to any site without asking it first. (A GET
-// or HEAD with a body is refused for the body itself.)
-bool hasBodyOtherThanJson(const HttpRequest &request)
+// For the API, a body of another type than JSON is one a web page may send to any site without
+// asking it first. (A GET or HEAD with a body is refused for the body itself.)
+bool hasBodyOtherThan(const HttpRequest &request, std::string_view bodyType)
 {
     const auto length = request.headers.find("Content-Length");
     if (request.method == "GET" || request.method == "HEAD" || !length || length->find_first_not_of('0') == std::string_view::npos)
@@ -29,7 +29,7 @@ bool hasBodyOtherThanJson(const HttpRequest &request)
         type.remove_suffix(1);
     while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
         type.remove_prefix(1);
-    return !equalsIgnoringCase(type, "application/json");
+    return !equalsIgnoringCase(type, bodyType);
 }
 
 bool isWellFormedText(const HttpRequest &request)
@@ -41,19 +41,26 @@ bool isWellFormedText(const HttpRequest &request)
 
 } // namespace
 
-std::optional<HttpResponse> screenRequest(const HttpRequest &head)
+std::optional<HeadRefusal> refuseHead(const HttpRequest &head, std::string_view bodyType, const char *wrongType)
 {
     // Which site a request is for must not be left to guess.
     if (head.headers.count("Host") != 1)
-        return errorResponse(400, messages::kBadHost);
+        return HeadRefusal{400, messages::kBadHost};
     if (head.headers.has("Transfer-Encoding"))
-        return errorResponse(413, messages::kBodyOfUnknownSize);
+        return HeadRefusal{413, messages::kBodyOfUnknownSize};
     if (hasEncodedBody(head))
-        return errorResponse(415, messages::kEncodedBody);
-    if (hasBodyOtherThanJson(head))
-        return errorResponse(415, messages::kNotJson);
+        return HeadRefusal{415, messages::kEncodedBody};
+    if (hasBodyOtherThan(head, bodyType))
+        return HeadRefusal{415, wrongType};
     if (!isWellFormedText(head))
-        return errorResponse(400, messages::kInvalidText);
+        return HeadRefusal{400, messages::kInvalidText};
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> screenRequest(const HttpRequest &head)
+{
+    if (const auto refusal = refuseHead(head, "application/json", messages::kNotJson))
+        return errorResponse(refusal->status, refusal->detail);
     return std::nullopt;
 }
 

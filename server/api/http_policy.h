@@ -6,8 +6,18 @@
 #include "server/http/message.h"
 
 #include <optional>
+#include <string_view>
 
 namespace nestara::server {
+
+// Why a head is refused, whatever the listener serves: its status and a Persian sentence.
+struct HeadRefusal {
+    int status;
+    const char *detail;
+};
+// The checks of screenRequest, with `bodyType` the one type a body may have and `wrongType` what
+// a body of another type is told.
+std::optional<HeadRefusal> refuseHead(const HttpRequest &head, std::string_view bodyType, const char *wrongType);
 
 // Refuses a request without exactly one Host, bodies whose size is not declared up front (chunked)
 // or that are compressed, since their decoded size is only known once they are read whole, bodies

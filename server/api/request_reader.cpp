@@ -136,6 +136,14 @@ std::string JsonBody::text(Field field, std::size_t maxLength, Lines lines) cons
     return checkedText(required(field), field, maxLength, lines);
 }
 
+std::optional<std::string> JsonBody::optionalText(Field field, std::size_t maxLength, Lines lines) const
+{
+    const auto it = _json.find(field.key);
+    if (it == _json.end() || it->is_null())
+        return std::nullopt;
+    return checkedText(*it, field, maxLength, lines);
+}
+
 std::string JsonBody::filledText(Field field, std::size_t maxLength, Lines lines) const
 {
     // A name of only a zero-width non-joiner, spaces or blank symbols would be stored as an

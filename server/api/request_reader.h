@@ -30,6 +30,8 @@ public:
 
     bool has(std::string_view key) const;
     std::string text(Field field, std::size_t maxLength, Lines lines = Lines::One) const;
+    // Absent and null both give none.
+    std::optional<std::string> optionalText(Field field, std::size_t maxLength, Lines lines = Lines::One) const;
     // Text without surrounding blanks that must not be empty.
     std::string filledText(Field field, std::size_t maxLength, Lines lines = Lines::One) const;
     std::string choice(Field field, const std::vector<std::string_view> &allowed) const;

@@ -33,6 +33,7 @@ bool accepts(Method method, const std::string &requested)
     case Method::Post: return requested == "POST";
     case Method::Put: return requested == "PUT";
     case Method::Patch: return requested == "PATCH";
+    case Method::Delete: return requested == "DELETE";
     }
     return false;
 }
@@ -45,6 +46,7 @@ const char *allowedNames(Method method)
     case Method::Post: return "POST";
     case Method::Put: return "PUT";
     case Method::Patch: return "PATCH";
+    case Method::Delete: return "DELETE";
     }
     return "";
 }
@@ -96,7 +98,7 @@ HttpResponse jsonResponse(int status, const Json &body)
 
 HttpResponse jsonResponse(Reply reply)
 {
-    HttpResponse response = jsonResponse(reply.status, reply.body);
+    HttpResponse response = reply.status == 204 ? HttpResponse{204} : jsonResponse(reply.status, reply.body);
     response.headers = std::move(reply.headers);
     return response;
 }

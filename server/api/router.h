@@ -20,13 +20,14 @@
 
 namespace nestara::server {
 
-enum class Method { Get, Post, Put, Patch };
+enum class Method { Get, Post, Put, Patch, Delete };
 enum class Access { Public, SignedIn };
 // Whether a GET route's reply depends on nothing but its path, its query and the data: then it is
 // computed once per generation of the data and given to every family allowed to ask. A route
 // that reads anything of the caller (the user, the family) is PerFamily.
 enum class Sharing { PerFamily, SameForEveryone };
 
+// A reply of status 204 carries no body, whatever `body` holds.
 struct Reply {
     int status = 200;
     Json body;

@@ -37,6 +37,25 @@ struct ServiceCenter {
     std::optional<double> distanceKm; // filled per request, relative to a city centre
 };
 
+// Where a centre came from in a directory package (HSDS): the service at a location is the centre.
+struct HsdsKeys {
+    std::string serviceAtLocation; // the centre's own key
+    std::string service;
+    std::string location;
+    std::string organization;
+    std::string organizationName;
+
+    bool operator==(const HsdsKeys &) const = default;
+};
+
+// A centre as a directory import writes it; `preferredId` is kept when no other centre has it.
+struct DirectoryEntry {
+    ServiceCenter center;
+    HsdsKeys keys;
+    std::optional<Id> preferredId;
+    std::int64_t updatedAt = 0; // Unix seconds of the last import that changed it
+};
+
 // Who may claim a benefit. An empty field places no condition.
 struct EligibilityRule {
     std::vector<std::string> maritalStatuses;

@@ -7,20 +7,12 @@
 
 namespace nestara::server {
 
-namespace {
-
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-};
-
-// The code point at the start of `text`, or none when the bytes there are not well-formed UTF-8.
-std::optional<Decoded> decodeOne(std::string_view text)
+std::optional<DecodedCodePoint> decodeCodePoint(std::string_view text)
 {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t lead = byte(0);
     if (lead < 0x80)
-        return Decoded{lead, 1};
+        return DecodedCodePoint{lead, 1};
     std::size_t length = 0;
     char32_t value = 0;
     char32_t minimum = 0;
@@ -42,14 +34,16 @@ std::optional<Decoded> decodeOne(std::string_view text)
     }
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return std::nullopt;
-    return Decoded{value, length};
+    return DecodedCodePoint{value, length};
 }
+
+namespace {
 
 template <typename Visit>
 void forEachCodePoint(std::string_view text, Visit visit)
 {
     while (!text.empty()) {
-        const auto decoded = decodeOne(text);
+        const auto decoded = decodeCodePoint(text);
         const std::size_t length = decoded ? decoded->length : 1;
         if (!visit(decoded ? decoded->codePoint : char32_t(0xFFFD), length))
             return;
@@ -138,7 +132,7 @@ bool anyCodePoint(std::string_view text, Predicate predicate)
 bool isValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
-        const auto decoded = decodeOne(text);
+        const auto decoded = decodeCodePoint(text);
         if (!decoded)
             return false;
         text.remove_prefix(decoded->length);

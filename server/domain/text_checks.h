@@ -2,10 +2,20 @@
 
 // Checks on text that arrives from outside, applied before anything is stored or echoed back.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace nestara::server {
+
+struct DecodedCodePoint {
+    char32_t codePoint;
+    std::size_t length; // in bytes
+};
+// The code point at the start of `text` (not empty), or none when the bytes there are not
+// well-formed UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+std::optional<DecodedCodePoint> decodeCodePoint(std::string_view text);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool isValidUtf8(std::string_view text);

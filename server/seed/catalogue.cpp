@@ -7,7 +7,7 @@ Catalogue catalogue()
     Catalogue c;
     c.cities = cities();
     c.barriers = barriers();
-    c.centers = centers(c.cities);
+    c.directory = directory(c.cities);
     c.benefits = benefits();
     c.articles = articles();
     c.stories = stories();

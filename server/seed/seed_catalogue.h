@@ -11,7 +11,7 @@ namespace nestara::server::seed {
 struct Catalogue {
     std::vector<City> cities;
     std::vector<BarrierOption> barriers;
-    std::vector<ServiceCenter> centers;
+    std::vector<DirectoryEntry> directory; // the centres, written through the directory import
     std::vector<Benefit> benefits;
     std::vector<Article> articles;
     std::vector<Story> stories; // approved, with their starting like counts
@@ -23,7 +23,8 @@ struct Catalogue {
 // Each part lives in its own source file.
 std::vector<City> cities();
 std::vector<BarrierOption> barriers();
-std::vector<ServiceCenter> centers(const std::vector<City> &cities);
+// The centres of the HSDS package built into the program (server/seed/directory).
+std::vector<DirectoryEntry> directory(const std::vector<City> &cities);
 std::vector<Benefit> benefits();
 std::vector<Article> articles();
 std::vector<Story> stories();

@@ -77,6 +77,7 @@ FilteredQuery marketQuery(const MarketQuery &query)
 {
     return QueryBuilder("SELECT id, city_id, title, description, category, condition, mode, price, contact "
                         "FROM market_items")
+        .where("state =", std::variant<std::int64_t, std::string>(std::string(states::kPublished)))
         .where("city_id =", query.cityId)
         .where("category =", query.category)
         .where("mode =", query.mode)
@@ -86,7 +87,7 @@ FilteredQuery marketQuery(const MarketQuery &query)
 FilteredQuery storiesQuery(const std::optional<std::string> &topic)
 {
     return QueryBuilder(std::string("SELECT ") + kStoryColumns + " FROM stories s")
-        .where("s.status =", std::variant<std::int64_t, std::string>(std::string("approved")))
+        .where("s.state =", std::variant<std::int64_t, std::string>(std::string(states::kApproved)))
         .where("s.topic =", topic)
         .orderBy("s.id DESC", bounds::kStories);
 }

@@ -14,6 +14,7 @@ public:
 
     std::unique_ptr<SqlConnection> connect() const override;
     std::vector<const char *> ownSchema() const override;
+    const char *moderationTables() const override;
     std::size_t schemaVersion(const SqlConnection &db) const override;
     void setSchemaVersion(const SqlConnection &db, std::size_t version) const override;
     const char *beginWriting() const override { return "BEGIN"; }

@@ -31,6 +31,8 @@ public:
     // What of the schema needs this database's words (column types, identity columns, the time):
     // the tables, then the sessions' last use.
     virtual std::vector<const char *> ownSchema() const = 0;
+    // The audit log of moderation, in order of its entries (an identity column).
+    virtual const char *moderationTables() const = 0;
     virtual std::size_t schemaVersion(const SqlConnection &db) const = 0;
     virtual void setSchemaVersion(const SqlConnection &db, std::size_t version) const = 0;
 

@@ -1,6 +1,9 @@
 #include "server/storage/sql_store.h"
 
 #include "server/seed/seed_catalogue.h"
+#include "server/storage/directory_rows.h"
+#include "server/storage/moderation_rows.h"
+#include "server/storage/sql_results.h"
 #include "server/storage/sqlite_queries.h"
 #include "server/storage/store_rows.h"
 
@@ -28,14 +31,6 @@ SqlResult runQuery(const SqlConnection &db, const FilteredQuery &query)
     return db.run(query.sql, params);
 }
 
-template <typename... Args>
-SqlParams paramsOf(const Args &...args)
-{
-    SqlParams params;
-    (params.add(args), ...);
-    return params;
-}
-
 AttemptCount attemptsOf(const SqlResult &result)
 {
     const auto row = result.first();
@@ -52,14 +47,6 @@ bool sameHash(const std::string &a, const std::string &b)
 std::string codeLockKey(const std::string &phone)
 {
     return "sign-in code " + phone;
-}
-
-template <typename Read>
-auto firstOf(const SqlResult &result, Read read) -> std::optional<decltype(read(*result.first()))>
-{
-    if (const auto row = result.first())
-        return read(*row);
-    return std::nullopt;
 }
 
 } // namespace
@@ -115,6 +102,14 @@ void SqlStore::migrate(const seed::Catalogue &seed)
             [&db] { db.executeScript(kFamilyActions); },
             [&db] { db.executeScript(kHealthProbe); },
             [&db] { db.executeScript(kSessionStart); },
+            // 8: moderation (states and reasons, reports, audit log, reviewers).
+            [&db, this] {
+                db.executeScript(kModerationStates);
+                db.executeScript(_dialect->moderationTables());
+                db.executeScript(kModerationShared);
+            },
+            // 9: the directory's HSDS keys (the shipped directory into a database without centres).
+            [this, &db, &seed] { addDirectoryKeys(db, seed.directory, _settings.clock()); },
         };
 
         SqlTransaction transaction(db, _dialect->beginWriting());
@@ -367,6 +362,34 @@ std::vector<ClubOffer> SqlStore::clubOffers(const std::optional<Id> &cityId)
         [&](const SqlConnection &db) { return db.query(kClubOffersSelect, cityId).collect(readClubOffer<SqlRow>); });
 }
 
+DirectoryCounts SqlStore::importDirectory(const std::vector<DirectoryEntry> &entries, bool prune)
+{
+    const std::int64_t now = _settings.clock();
+    return writing([&](const SqlConnection &db) {
+        SqlTransaction transaction(db, _dialect->beginWriting());
+        // Two imports at once would each add what the other adds.
+        _dialect->lockUntilCommit(db, "nestara directory");
+        const DirectoryCounts counts = writeDirectory(db, entries, prune, now);
+        transaction.commit();
+        return counts;
+    });
+}
+
+std::vector<DirectoryEntry> SqlStore::directory()
+{
+    return reading([](const SqlConnection &db) { return readDirectory(db); });
+}
+
+DirectoryPage SqlStore::directoryServices(const DirectoryQuery &query)
+{
+    return reading([&](const SqlConnection &db) { return readDirectoryPage(db, query); });
+}
+
+std::vector<DirectoryEntry> SqlStore::directoryService(const std::string &serviceId)
+{
+    return reading([&](const SqlConnection &db) { return readDirectoryService(db, serviceId); });
+}
+
 std::vector<Story> SqlStore::approvedStories(const std::optional<std::string> &topic)
 {
     return reading([&](const SqlConnection &db) { return runQuery(db, storiesQuery(topic)).collect(readStory<SqlRow>); });
@@ -476,13 +499,6 @@ std::vector<std::string> SqlStore::feedback(Id requestId, Id userId)
 std::vector<Story> SqlStore::pendingStories()
 {
     return reading([](const SqlConnection &db) { return db.query(kPendingStories).collect(readStory<SqlRow>); });
-}
-
-bool SqlStore::reviewStory(Id storyId, StoryDecision decision)
-{
-    return writing([&](const SqlConnection &db) {
-        return db.execute(kReviewStory, storyId, decision == StoryDecision::Approve ? "approved" : "rejected") > 0;
-    });
 }
 
 } // namespace nestara::server

@@ -55,6 +55,11 @@ public:
     std::vector<JourneyStage> journeyStages() override;
     std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) override;
 
+    DirectoryCounts importDirectory(const std::vector<DirectoryEntry> &entries, bool prune) override;
+    std::vector<DirectoryEntry> directory() override;
+    DirectoryPage directoryServices(const DirectoryQuery &query) override;
+    std::vector<DirectoryEntry> directoryService(const std::string &serviceId) override;
+
     std::vector<Story> approvedStories(const std::optional<std::string> &topic) override;
     Id submitStory(Id userId, const StoryDraft &draft) override;
     std::optional<std::int64_t> likeStory(Id storyId, Id userId) override;
@@ -66,7 +71,25 @@ public:
     std::vector<std::string> feedback(Id requestId, Id userId) override;
 
     std::vector<Story> pendingStories() override;
-    bool reviewStory(Id storyId, StoryDecision decision) override;
+
+    // Moderation (sql_store_moderation.cpp).
+    bool reportItem(ItemKind kind, Id itemId, Id userId, const ReportDraft &draft) override;
+    std::vector<OwnStory> ownStories(Id userId) override;
+    std::vector<OwnListing> ownListings(Id userId) override;
+    bool removeListing(Id listingId, Id userId) override;
+    DecisionOutcome decide(const Decision &decision) override;
+    std::vector<Story> storiesInState(std::string_view state) override;
+    std::vector<ReportedItem> reportedItems() override;
+    std::vector<ListingRecord> findListings(const ListingSearch &search) override;
+    std::vector<LogEntry> moderationLog(std::size_t limit) override;
+    bool addReviewer(const std::string &name, const std::string &passwordHash) override;
+    bool removeReviewer(const std::string &name) override;
+    std::optional<std::string> reviewerPasswordHash(const std::string &name) override;
+    void startReviewerSession(const std::string &tokenHash, const std::string &name, std::int64_t now,
+                              const ReviewerSessionLimits &limits) override;
+    std::optional<std::string> reviewerOfSession(const std::string &tokenHash, std::int64_t now,
+                                                 const ReviewerSessionLimits &limits) override;
+    void endReviewerSession(const std::string &tokenHash) override;
 
 private:
     void migrate(const seed::Catalogue &seed);

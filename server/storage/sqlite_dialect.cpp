@@ -85,6 +85,11 @@ ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
 UPDATE sessions SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER);
 )sql";
 
+const char *const kModerationLog = R"sql(
+CREATE TABLE moderation_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, actor_kind TEXT NOT NULL, actor TEXT NOT NULL,
+    item_kind TEXT NOT NULL, item_id INTEGER NOT NULL, action TEXT NOT NULL, reason TEXT NOT NULL);
+)sql";
 
 // A connection over the SQLite layer; rows are read whole and the statement reset at once.
 class SqliteConnection final : public SqlConnection {
@@ -140,6 +145,11 @@ std::optional<ChangeSignal> SqliteDialect::changeSignal() const
 std::vector<const char *> SqliteDialect::ownSchema() const
 {
     return {kTables, kSessionActivity};
+}
+
+const char *SqliteDialect::moderationTables() const
+{
+    return kModerationLog;
 }
 
 std::size_t SqliteDialect::schemaVersion(const SqlConnection &db) const

@@ -4,6 +4,7 @@
 // different database (PostgreSQL for several service instances) is a new implementation of it.
 
 #include "server/domain/models.h"
+#include "server/domain/moderation.h"
 #include "server/storage/family_quotas.h"
 
 #include <chrono>
@@ -61,6 +62,28 @@ struct CenterQuery {
     std::optional<Id> cityId;
     std::vector<std::string> categories; // empty: every category
     std::optional<int> maxPriceLevel;
+};
+
+// What an import did to the centres.
+struct DirectoryCounts {
+    std::size_t added = 0;
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+    std::size_t removed = 0;
+};
+
+// Services of the directory as the HSDS API lists them; every filter is optional.
+struct DirectoryQuery {
+    std::optional<std::string> search;   // in a centre's name or description
+    std::optional<std::string> category; // one of the eight
+    std::optional<std::int64_t> modifiedAfter; // Unix seconds
+    std::size_t page = 1;
+    std::size_t perPage = 50;
+};
+
+struct DirectoryPage {
+    std::size_t totalServices = 0;
+    std::vector<DirectoryEntry> entries; // the page's services, their centres together, by service id
 };
 
 struct MarketQuery {
@@ -194,6 +217,14 @@ public:
     virtual std::vector<JourneyStage> journeyStages() = 0;
     virtual std::vector<ClubOffer> clubOffers(const std::optional<Id> &cityId) = 0;
 
+    // The directory of centres with their HSDS keys. An import is one transaction; with `prune`,
+    // centres the entries no longer have are removed.
+    virtual DirectoryCounts importDirectory(const std::vector<DirectoryEntry> &entries, bool prune) = 0;
+    virtual std::vector<DirectoryEntry> directory() = 0;
+    virtual DirectoryPage directoryServices(const DirectoryQuery &query) = 0;
+    // The centres of one service (by its HSDS id); empty when there is none.
+    virtual std::vector<DirectoryEntry> directoryService(const std::string &serviceId) = 0;
+
     // Community. Only approved stories are listed; a submitted one waits for review. The writes
     // below throw QuotaExceeded, storing nothing, when the family has used a quota up.
     virtual std::vector<Story> approvedStories(const std::optional<std::string> &topic) = 0;
@@ -209,11 +240,42 @@ public:
     virtual FeedbackOutcome recordFeedback(Id requestId, Id userId, const std::string &status) = 0;
     virtual std::vector<std::string> feedback(Id requestId, Id userId) = 0;
 
-    // Story review by a moderator. Pending stories in submission order; a decision may also
-    // take back an earlier one. Returns false when no story has this id.
-    enum class StoryDecision { Approve, Reject };
+    // Stories waiting for review, in submission order.
     virtual std::vector<Story> pendingStories() = 0;
-    virtual bool reviewStory(Id storyId, StoryDecision decision) = 0;
+
+    // What families post, looked after. Every write here is a write of the data, so no reply kept
+    // for an earlier generation outlives it.
+    // A family's report on an item it can see (an approved story, a published listing); false when
+    // it cannot. A second report of the family on the item changes nothing. A listing reported by
+    // kReportsThatHideAListing families is hidden until a reviewer decides.
+    virtual bool reportItem(ItemKind kind, Id itemId, Id userId, const ReportDraft &draft) = 0;
+    // The family's own posts, newest first, at most a list's bound; removed listings are gone.
+    virtual std::vector<OwnStory> ownStories(Id userId) = 0;
+    virtual std::vector<OwnListing> ownListings(Id userId) = 0;
+    // Removes the family's own listing; false when it has none of this id (or removed it already).
+    virtual bool removeListing(Id listingId, Id userId) = 0;
+    // Moves an item by the state machine of nextState and writes the decision to the audit log,
+    // all or nothing. A decision on a state the reviewer no longer sees is AlreadyDecided.
+    virtual DecisionOutcome decide(const Decision &decision) = 0;
+    virtual std::vector<Story> storiesInState(std::string_view state) = 0;
+    // Items with open reports, the oldest report first, at most a list's bound.
+    virtual std::vector<ReportedItem> reportedItems() = 0;
+    virtual std::vector<ListingRecord> findListings(const ListingSearch &search) = 0;
+    // The audit log, newest first.
+    virtual std::vector<LogEntry> moderationLog(std::size_t limit) = 0;
+
+    // Reviewers of the console, their Argon2id password hashes and their sessions (tokens reach
+    // the store only as hashes).
+    virtual bool addReviewer(const std::string &name, const std::string &passwordHash) = 0;
+    virtual bool removeReviewer(const std::string &name) = 0;
+    virtual std::optional<std::string> reviewerPasswordHash(const std::string &name) = 0;
+    virtual void startReviewerSession(const std::string &tokenHash, const std::string &name, std::int64_t now,
+                                      const ReviewerSessionLimits &limits) = 0;
+    // The reviewer of a session used within the idle limit and begun within its lifetime; using it
+    // counts. Starting a session forgets those that ended.
+    virtual std::optional<std::string> reviewerOfSession(const std::string &tokenHash, std::int64_t now,
+                                                         const ReviewerSessionLimits &limits) = 0;
+    virtual void endReviewerSession(const std::string &tokenHash) = 0;
 };
 
 } // namespace nestara::server

@@ -52,7 +52,7 @@ inline constexpr const char *kHealthProbe = "CREATE TABLE health_probe (id BIGIN
 inline constexpr const char *kProbeWrite =
     "INSERT INTO health_probe (id, at) VALUES (1, ?1) ON CONFLICT (id) DO UPDATE SET at = excluded.at";
 inline constexpr const char *kPendingStoriesOfUser =
-    "SELECT COUNT(*) FROM stories WHERE user_id = ?1 AND status = 'pending'";
+    "SELECT COUNT(*) FROM stories WHERE user_id = ?1 AND state = 'pending'";
 
 // Sign-in attempts of the current window. Old ones are forgotten as new ones come.
 inline constexpr const char *kForgetSignIns = "DELETE FROM sign_in_attempts WHERE at <= ?1";
@@ -235,12 +235,12 @@ inline constexpr const char *kRevokeSessions =
 inline constexpr const char *kUpdateUserName = "UPDATE users SET name = ?1 WHERE id = ?2";
 inline constexpr const char *kUpdateUserGender = "UPDATE users SET gender = ?1 WHERE id = ?2";
 inline constexpr const char *kInsertStory =
-    "INSERT INTO stories (user_id, author_alias, topic, title, body, children_count, status) "
+    "INSERT INTO stories (user_id, author_alias, topic, title, body, children_count, state) "
     "VALUES (?1, ?2, ?3, ?4, ?5, COALESCE((SELECT children_count FROM families WHERE user_id = ?1), 0), 'pending')";
 inline constexpr const char *kApprovedStory =
     "SELECT s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
     "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id) "
-    "FROM stories s WHERE s.id = ?1 AND s.status = 'approved'";
+    "FROM stories s WHERE s.id = ?1 AND s.state = 'approved'";
 // The primary key keeps one like per family and story, also under concurrent likes.
 inline constexpr const char *kInsertLike =
     "INSERT INTO story_likes (story_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING";
@@ -255,8 +255,7 @@ inline constexpr const char *kInsertFeedback =
 inline constexpr const char *kPendingStories =
     "SELECT s.id, s.author_alias, s.topic, s.title, s.body, s.children_count, "
     "s.base_likes + (SELECT COUNT(*) FROM story_likes l WHERE l.story_id = s.id) "
-    "FROM stories s WHERE s.status = 'pending' ORDER BY s.id";
-inline constexpr const char *kReviewStory = "UPDATE stories SET status = ?2 WHERE id = ?1";
+    "FROM stories s WHERE s.state = 'pending' ORDER BY s.id";
 inline constexpr const char *kCitiesSelect =
     "SELECT id, name, province, lat, lng, cost_index, typical_rent FROM cities ORDER BY position";
 inline constexpr const char *kCitySelect =
@@ -275,10 +274,6 @@ void insertSeed(const Db &db, const seed::Catalogue &seed)
         db.execute("INSERT INTO barriers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", b.key, ++position,
                    b.title, encodeList(b.keywords), encodeList(b.serviceCategories), b.storyTopic, b.learnSection,
                    b.stepTitle, b.stepDetail, b.stepTarget);
-    for (const ServiceCenter &c : seed.centers)
-        db.execute("INSERT INTO centers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", c.id, c.cityId,
-                   c.category, c.name, c.address, c.phone, c.lat, c.lng, c.description, c.priceLevel, c.rating,
-                   c.verified);
     for (const Benefit &b : seed.benefits)
         db.execute("INSERT INTO benefits VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)", b.id, b.key,
                    b.title, b.kind, b.organization, b.description, b.howToApply, b.link, b.monthlyValue,

@@ -10,10 +10,13 @@ ToolRun runStoryReview(const QString &databasePath, const QStringList &arguments
                             QStringList{QStringLiteral("--db"), databasePath});
 }
 
-ToolRun runServerCommand(const QStringList &arguments)
+ToolRun runServerCommand(const QStringList &arguments, const QByteArray &input)
 {
     QProcess tool;
     tool.start(QStringLiteral(NESTARA_SERVER_BINARY), arguments);
+    // Standard input is a pipe, never a terminal: the tool reads what is written here.
+    tool.write(input);
+    tool.closeWriteChannel();
     ToolRun run;
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit)
         return run;

@@ -15,7 +15,7 @@ struct ToolRun {
 };
 
 // `nestara-server` with these arguments, run to its end.
-ToolRun runServerCommand(const QStringList &arguments);
+ToolRun runServerCommand(const QStringList &arguments, const QByteArray &input = {});
 ToolRun runStoryReview(const QString &databasePath, const QStringList &arguments);
 
 } // namespace nestara::test

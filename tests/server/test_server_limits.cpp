@@ -45,7 +45,7 @@ void addListing(server::Store &store, server::Id user, int n)
 void addApprovedStory(server::Store &store, server::Id user, int n)
 {
     const server::Id id = store.submitStory(user, server::StoryDraft{"خانواده", "housing", "خانه " + std::to_string(n), "متن"});
-    store.reviewStory(id, server::Store::StoryDecision::Approve);
+    store.decide(server::Decision{server::ItemKind::Story, id, server::DecisionAction::Approve, "ok", {}});
 }
 
 HttpReply postListing(const ApiSession &family)

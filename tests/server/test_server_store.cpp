@@ -32,6 +32,19 @@ std::string queryPlan(const Database &db, const FilteredQuery &query)
     return plan;
 }
 
+// Takes a database back to before the moderation and directory steps (schema version 8): the
+// stories' state as it was, a column of three values with its index, and centres without keys.
+constexpr const char *kBeforeModerationAndDirectory =
+    "DROP TABLE reports; DROP TABLE reviewer_sessions; DROP TABLE reviewers; "
+    "DROP TABLE moderation_log; DROP INDEX stories_by_state; DROP INDEX stories_by_user; "
+    "DROP INDEX market_by_user; ALTER TABLE stories ADD COLUMN status TEXT NOT NULL "
+    "DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'rejected')); "
+    "UPDATE stories SET status = state; ALTER TABLE stories DROP COLUMN state; "
+    "ALTER TABLE stories DROP COLUMN reason; ALTER TABLE market_items DROP COLUMN state; "
+    "ALTER TABLE market_items DROP COLUMN reason; "
+    "CREATE INDEX stories_by_status ON stories(status, topic, id); "
+    "DROP TABLE center_sources; PRAGMA user_version = 8;";
+
 } // namespace
 
 class ServerStoreTest : public QObject {
@@ -61,8 +74,8 @@ private slots:
         QTest::newRow("services of a city") << 0 << "centers_by_city";
         QTest::newRow("services of a city and category") << 1 << "centers_by_city";
         QTest::newRow("market of a city") << 2 << "market_by_city";
-        QTest::newRow("stories") << 3 << "stories_by_status";
-        QTest::newRow("stories of a topic") << 4 << "stories_by_status";
+        QTest::newRow("stories") << 3 << "stories_by_state";
+        QTest::newRow("stories of a topic") << 4 << "stories_by_state";
     }
 
     void listQueriesUseTheirIndexes()
@@ -141,8 +154,8 @@ private slots:
     }
 
     // A database an earlier release wrote (schema version 3, without sign-in attempts, codes, the
-    // families' counted actions, the health probe's row or the sessions' start) is brought up to date with its data
-    // kept; one written by a newer release is refused.
+    // families' counted actions, the health probe's row, the sessions' start, moderation or the centres' keys) is
+    // brought up to date with its data kept; one written by a newer release is refused.
     void migratesAnOlderDatabaseAndRefusesANewerOne()
     {
         QTemporaryDir dir;
@@ -153,6 +166,7 @@ private slots:
         }
         {
             const Database db(path);
+            db.executeScript(kBeforeModerationAndDirectory);
             db.executeScript("DROP TABLE sign_in_attempts; DROP TABLE sign_in_codes; DROP TABLE sign_in_code_sends; "
                              "DROP TABLE sign_in_code_failures; DROP TABLE server_secrets; DROP TABLE family_actions; "
                              "DROP TABLE health_probe; ALTER TABLE sessions DROP COLUMN started_at; "
@@ -164,12 +178,47 @@ private slots:
             QVERIFY(!store.admitSignIn("09120000001", "10.0.0.1", SignInQuota{}, 1'000'000));
             QVERIFY(!store.issueSignInCode("09120000001", "10.0.0.1", "hash", SignInCodeRules{}, 1'000'000));
             QCOMPARE(store.cities().size(), seed::catalogue().cities.size());
+            // Approved stories stay listed, listings published.
+            QCOMPARE(store.approvedStories(std::nullopt).size(), seed::catalogue().stories.size());
+            QCOMPARE(store.marketItems(MarketQuery{}).size(), seed::catalogue().marketItems.size());
+            // Every centre is kept and has its keys.
+            QCOMPARE(store.directory().size(), seed::catalogue().directory.size());
         }
         {
             const Database db(path);
             db.executeScript("PRAGMA user_version = 99;");
         }
         QVERIFY_THROWS_EXCEPTION(std::exception, SqliteStore(path, seed::catalogue()));
+    }
+
+    void centresOfAnOlderDatabaseGetTheKeysOfTheShippedDirectory()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("nestara.db")).toStdString();
+        std::vector<DirectoryEntry> fresh;
+        {
+            SqliteStore store(path, seed::catalogue());
+            fresh = store.directory();
+        }
+        QCOMPARE(fresh.size(), seed::catalogue().directory.size());
+        {
+            // As the database was before the moderation and directory steps: the same centres, no keys.
+            const Database db(path);
+            db.executeScript(kBeforeModerationAndDirectory);
+            db.executeScript("UPDATE centers SET name = name || ' قدیم' WHERE id = 5;");
+        }
+        SqliteStore store(path, seed::catalogue());
+        QCOMPARE(store.approvedStories(std::nullopt).size(), seed::catalogue().stories.size());
+        const std::vector<DirectoryEntry> upgraded = store.directory();
+        QCOMPARE(upgraded.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            QCOMPARE(upgraded[i].center.id, fresh[i].center.id);
+            QCOMPARE(upgraded[i].keys.serviceAtLocation, fresh[i].keys.serviceAtLocation);
+            QCOMPARE(upgraded[i].keys.service, fresh[i].keys.service);
+            QCOMPARE(upgraded[i].keys.location, fresh[i].keys.location);
+        }
+        // Its own centres stay as they were: the shipped directory is not loaded over them.
+        QVERIFY(upgraded[4].center.name.ends_with(" قدیم"));
     }
 
     void throttleCountsPerPhoneFromAnAddressAndPerAddressOverItsWindow()

@@ -17,7 +17,11 @@ void addAccountRoutes(Router &router, Store &store);
 void addSolverRoutes(Router &router, Store &store, const Solver &solver);
 // Service centres and benefits.
 void addDirectoryRoutes(Router &router, Store &store);
+// The directory read-only through the HSDS 3.0 API, without sign-in: other directories read ours.
+void addHsdsRoutes(Router &router, Store &store);
 // Market, stories, club, journey and articles.
 void addCommunityRoutes(Router &router, Store &store, const MemberNumbers &members);
+// Reports, the family's own stories and listings, and removing a listing.
+void addModerationRoutes(Router &router, Store &store);
 
 } // namespace nestara::server
