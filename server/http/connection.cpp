@@ -105,9 +105,12 @@ asio::awaitable<void> Connection<Stream>::run()
     Next next = Next::Close;
     while (!_context.stopping) {
         // Bytes already read belong to the next (pipelined) request.
-        if (_buffer.size() == 0 && !co_await awaitFirstByte()) {
-            next = Next::Close;
-            break;
+        if (_buffer.size() == 0) {
+            const bool arrived = co_await awaitFirstByte();
+            if (!arrived) {
+                next = Next::Close;
+                break;
+            }
         }
         next = co_await exchange();
         if (next != Next::Keep)
@@ -188,7 +191,8 @@ asio::awaitable<typename Connection<Stream>::Next> Connection<Stream>::exchange(
         if (equalsIgnoringCase(request.headers.value("Expect"), "100-continue")) {
             http::response<http::empty_body> proceed(http::status::continue_, version);
             lowest().expires_after(limits.writeTime);
-            if (const auto [error, bytes] = co_await http::async_write(_stream, proceed, kAwaitTuple); error)
+            const auto [error, bytes] = co_await http::async_write(_stream, proceed, kAwaitTuple);
+            if (error)
                 co_return Next::Close;
         }
         lowest().expires_after(bodyTime(limits, length));
@@ -230,9 +234,8 @@ template <typename Stream>
 asio::awaitable<HttpResponse> Connection<Stream>::answerOnPool(const HttpRequest &request)
 {
     HttpService &service = _context.service;
-    co_return co_await asio::co_spawn(
-        _context.handlers, [&service, &request]() -> asio::awaitable<HttpResponse> { co_return service.answer(request); },
-        asio::use_awaitable);
+    auto answer = [&service, &request]() -> asio::awaitable<HttpResponse> { co_return service.answer(request); };
+    co_return co_await asio::co_spawn(_context.handlers, std::move(answer), asio::use_awaitable);
 }
 
 template <typename Stream>

@@ -455,10 +455,11 @@ private slots:
     {
         Container c;
         const auto task = [&]() -> QCoro::Task<int> {
-            co_return co_await c.act(counterProvider, [](Counter &counter) -> QCoro::Task<int> {
+            auto acting = c.act(counterProvider, [](Counter &counter) -> QCoro::Task<int> {
                 counter.set(4);
                 co_return counter.state() * 2;
             });
+            co_return co_await std::move(acting);
         };
         int result = 0;
         [&]() -> QCoro::Task<> { result = co_await task(); }();

@@ -28,16 +28,19 @@ asio::awaitable<void> exchange(int port, http::request<http::string_body> reques
     beast::tcp_stream stream(co_await asio::this_coro::executor);
     stream.expires_after(timeout);
     const tcp::endpoint server(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port));
-    if (const auto [error] = co_await stream.async_connect(server, kTuple); error)
+    const auto [connectError] = co_await stream.async_connect(server, kTuple);
+    if (connectError)
         co_return;
-    if (const auto [error, bytes] = co_await http::async_write(stream, request, kTuple); error)
+    const auto [writeError, writtenBytes] = co_await http::async_write(stream, request, kTuple);
+    if (writeError)
         co_return;
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
     if (request.method() == http::verb::head)
         parser.skip(true);
-    if (const auto [error, bytes] = co_await http::async_read(stream, buffer, parser, kTuple); error)
+    const auto [readError, readBytes] = co_await http::async_read(stream, buffer, parser, kTuple);
+    if (readError)
         co_return;
     const auto &response = parser.get();
     reply.status = static_cast<int>(response.result_int());

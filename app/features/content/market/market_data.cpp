@@ -21,7 +21,8 @@ QCoro::Task<std::vector<MarketItem>> ContentRepository::market(MarketKey key)
 
 QCoro::Task<> ContentRepository::createMarketItem(MarketItemDraft item)
 {
-    co_await _client->post(QStringLiteral("/market"), item.toJson());
+    auto posting = _client->post(QStringLiteral("/market"), item.toJson());
+    co_await std::move(posting);
 }
 
 QCoro::Task<std::vector<OwnPost<MarketItem>>> ContentRepository::myListings()

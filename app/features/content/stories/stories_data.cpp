@@ -19,12 +19,15 @@ QCoro::Task<std::vector<Story>> ContentRepository::stories(std::optional<QString
 
 QCoro::Task<> ContentRepository::likeStory(std::int64_t id)
 {
-    co_await _client->post(QStringLiteral("/stories/%1/like").arg(id));
+    const QString path = QStringLiteral("/stories/%1/like").arg(id);
+    auto liking = _client->post(path);
+    co_await std::move(liking);
 }
 
 QCoro::Task<> ContentRepository::submitStory(StoryDraft story)
 {
-    co_await _client->post(QStringLiteral("/stories"), story.toJson());
+    auto sending = _client->post(QStringLiteral("/stories"), story.toJson());
+    co_await std::move(sending);
 }
 
 QCoro::Task<std::vector<OwnPost<Story>>> ContentRepository::myStories()

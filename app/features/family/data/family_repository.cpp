@@ -28,7 +28,8 @@ QCoro::Task<std::optional<FamilyProfile>> FamilyRepository::getFamily()
 
 QCoro::Task<FamilyProfile> FamilyRepository::saveFamily(FamilyProfile profile)
 {
-    const ApiResponse response = co_await _client->put(QStringLiteral("/me/family"), profile.toJson());
+    auto saving = _client->put(QStringLiteral("/me/family"), profile.toJson());
+    const ApiResponse response = co_await std::move(saving);
     co_return FamilyProfile::fromJson(pj::requireObject(response.body));
 }
 

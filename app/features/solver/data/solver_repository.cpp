@@ -61,7 +61,8 @@ std::optional<SolvedPlan> SolverRepository::lastPlan() const
 
 QCoro::Task<CalculationResult> SolverRepository::calculate(CalculationRequest request)
 {
-    const ApiResponse response = co_await _client->post(QStringLiteral("/calculator"), request.toJson());
+    auto calculating = _client->post(QStringLiteral("/calculator"), request.toJson());
+    const ApiResponse response = co_await std::move(calculating);
     co_return CalculationResult::fromJson(response.body);
 }
 
@@ -69,7 +70,8 @@ QCoro::Task<> SolverRepository::reportStatus(std::int64_t requestId, FeedbackSta
 {
     pj::Json body = pj::Json::object();
     body["status"] = jsonText(feedbackStatusKey(status));
-    co_await _client->patch(QStringLiteral("/solver/requests/%1").arg(requestId), std::move(body));
+    auto reporting = _client->patch(QStringLiteral("/solver/requests/%1").arg(requestId), std::move(body));
+    co_await std::move(reporting);
 }
 
 const platform::state::Provider<std::shared_ptr<SolverRepository>> solverRepositoryProvider{
