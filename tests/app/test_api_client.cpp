@@ -215,7 +215,8 @@ private slots:
         policy.delay = [](int) { return 0ms; };
         policy.maxRetries = 2;
         const platform::state::FutureProvider<int> probe{"probe", [&client](platform::state::Ref &) -> QCoro::Task<int> {
-                                                             co_await client.get("/x");
+                                                             auto asking = client.get(QStringLiteral("/x"));
+                                                             co_await std::move(asking);
                                                              co_return 0;
                                                          }};
         platform::state::Container container({}, policy);

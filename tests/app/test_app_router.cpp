@@ -160,7 +160,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             [](std::shared_ptr<ApiClient> api) -> QCoro::Task<> {
                 try {
-                    co_await api->get("/me");
+                    auto asking = api->get(QStringLiteral("/me"));
+                    co_await std::move(asking);
                 } catch (const RequestFailure &) {
                 }
             }(client);

@@ -4,7 +4,8 @@
 GCC 12 can destroy a temporary with a destructor built in the full-expression of a co_await
 before the coroutine resumes, and destroys an awaited task in a condition too early. So an
 awaited expression builds no QString, Json, lambda or other such temporary (bind it to a local
-first), and no co_await stands in the condition of an if, while, for or switch.
+first), and no co_await stands in the condition of an if, while, for or switch. A string literal
+passed as an argument counts: the parameters it meets here are strings, built from it.
 
 usage: check_co_await.py ROOT
 """
@@ -18,6 +19,8 @@ FOLDERS = ("app", "platform", "host", "tools", "tests", "server")
 TEMPORARIES = [
     (re.compile(r"\bQString(Literal)?\s*\(|\bQString::|\.arg\s*\(|\bQLatin1String\s*\(|\btr\s*\("), "a QString"),
     (re.compile(r"\bstd::string\s*\(|\bQByteArray\s*\("), "a string"),
+    # A literal handed to a QString (or std::string) parameter is converted into a temporary.
+    (re.compile(r"[(,]\s*\"\""), "a string from a literal"),
     (re.compile(r"\btoJson\s*\(|\bJson\s*[({]"), "a Json"),
     (re.compile(r"\[[^\[\]]*\]\s*(\(|\{|mutable\b|->)"), "a lambda"),
     (re.compile(r"\bQUrl(Query)?\s*\(|\bstd::function\b|\bstd::vector\s*<"), "a temporary object"),
