@@ -3,7 +3,7 @@
 #include "server/directory/centre_records.h"
 #include "server/directory/csv_reader.h"
 #include "server/directory/nestara_taxonomy.h"
-#include "server/directory/package_spec.h"
+#include "server/directory/package_definition.h"
 #include "server/directory/uuid.h"
 
 #include <fstream>
@@ -17,28 +17,28 @@ namespace {
 // Rows of one table with the standard's columns in their order.
 class TableWriter {
 public:
-    explicit TableWriter(const std::string &table) : _spec(hsdsSpec().table(table))
+    explicit TableWriter(const std::string &table) : _definition(hsdsDefinition().table(table))
     {
-        _text = csvLine(_spec.fieldNames());
+        _text = csvLine(_definition.fieldNames());
     }
 
     void add(std::initializer_list<std::pair<std::string, std::string>> values) { add(RecordFields(values)); }
     void add(const RecordFields &values)
     {
-        std::vector<std::string> fields(_spec.fields.size());
+        std::vector<std::string> fields(_definition.fields.size());
         for (const auto &[name, value] : values) {
-            for (std::size_t i = 0; i < _spec.fields.size(); ++i) {
-                if (_spec.fields[i].name == name)
+            for (std::size_t i = 0; i < _definition.fields.size(); ++i) {
+                if (_definition.fields[i].name == name)
                     fields[i] = value;
             }
         }
         _text += csvLine(fields);
     }
 
-    void into(std::map<std::string, std::string> &files) const { files[_spec.path] = _text; }
+    void into(std::map<std::string, std::string> &files) const { files[_definition.path] = _text; }
 
 private:
-    const TableSpec &_spec;
+    const TableDefinition &_definition;
     std::string _text;
 };
 

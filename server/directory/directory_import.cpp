@@ -390,7 +390,7 @@ std::vector<DirectoryEntry> readDirectory(const PackageSource &source, const std
                                           const ImportSettings &settings, Problems &problems,
                                           const ProgressReport &progress)
 {
-    const CheckedPackage package = checkPackage(source, hsdsSpec(), importRequest(), problems, progress);
+    const CheckedPackage package = checkPackage(source, hsdsDefinition(), importRequest(), problems, progress);
     if (problems.hasErrors())
         return {};
     return centresOf(package, cities, settings, problems);

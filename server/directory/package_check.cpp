@@ -150,8 +150,8 @@ void checkVersion(const PackageSource &source, Problems &problems)
 
 class TableChecker {
 public:
-    TableChecker(const TableSpec &spec, const Table &table, Problems &problems)
-        : _spec(spec), _table(table), _problems(problems)
+    TableChecker(const TableDefinition &definition, const Table &table, Problems &problems)
+        : _definition(definition), _table(table), _problems(problems)
     {
     }
 
@@ -160,8 +160,8 @@ public:
     {
         bool good = true;
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (!_spec.field(header[i])) {
-                _problems.error(_table.file(), 1, header[i], "not a column of " + _spec.name + " in HSDS 3.0");
+            if (!_definition.field(header[i])) {
+                _problems.error(_table.file(), 1, header[i], "not a column of " + _definition.name + " in HSDS 3.0");
                 good = false;
             } else if (std::find(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(i), header[i]) !=
                        header.begin() + static_cast<std::ptrdiff_t>(i)) {
@@ -169,7 +169,7 @@ public:
                 good = false;
             }
         }
-        for (const FieldSpec &field : _spec.fields) {
+        for (const FieldDefinition &field : _definition.fields) {
             if (field.required && std::find(header.begin(), header.end(), field.name) == header.end()) {
                 _problems.error(_table.file(), 1, field.name, "a required column is missing");
                 good = false;
@@ -181,8 +181,8 @@ public:
     void checkRows(const std::vector<CsvRecord> &records, std::size_t columns, const ProgressReport &progress)
     {
         constexpr std::size_t kRowsBetweenReports = 10'000;
-        std::vector<std::pair<const FieldSpec *, std::size_t>> fields;
-        for (const FieldSpec &field : _spec.fields) {
+        std::vector<std::pair<const FieldDefinition *, std::size_t>> fields;
+        for (const FieldDefinition &field : _definition.fields) {
             if (const auto column = _table.column(field.name))
                 fields.emplace_back(&field, *column);
         }
@@ -219,7 +219,7 @@ public:
     }
 
 private:
-    const TableSpec &_spec;
+    const TableDefinition &_definition;
     const Table &_table;
     Problems &_problems;
 };
@@ -238,7 +238,7 @@ bool isUuid(std::string_view text)
     return true;
 }
 
-std::optional<std::string> valueProblem(const FieldSpec &field, std::string_view value)
+std::optional<std::string> valueProblem(const FieldDefinition &field, std::string_view value)
 {
     if (!field.allowed.empty() && std::find(field.allowed.begin(), field.allowed.end(), value) == field.allowed.end())
         return shown(value) + " is not one of " + joined(field.allowed);
@@ -285,41 +285,41 @@ const Table &CheckedPackage::table(const std::string &name) const
     return _tables.at(name);
 }
 
-CheckedPackage checkPackage(const PackageSource &source, const PackageSpec &spec, const PackageRequest &request,
+CheckedPackage checkPackage(const PackageSource &source, const PackageDefinition &definition, const PackageRequest &request,
                             Problems &problems, const ProgressReport &progress)
 {
     CheckedPackage package;
     checkVersion(source, problems);
     for (const std::string &file : source.csvFiles()) {
-        const TableSpec *table = spec.tableAtPath(file);
+        const TableDefinition *table = definition.tableAtPath(file);
         if (!table || std::find(request.tables.begin(), request.tables.end(), table->name) == request.tables.end())
             problems.note(file, 0, {}, table ? "not used for centres, ignored" : "not a table of HSDS 3.0, ignored");
     }
     for (std::size_t i = 0; i < request.tables.size(); ++i) {
-        const TableSpec &tableSpec = spec.table(request.tables[i]);
+        const TableDefinition &tableDefinition = definition.table(request.tables[i]);
         if (progress)
-            progress("reading " + tableSpec.path, i, request.tables.size());
-        const auto text = source.read(tableSpec.path);
-        Table &table = package._tables[tableSpec.name];
-        table = Table(tableSpec.path, CsvTable{tableSpec.fieldNames(), {}});
+            progress("reading " + tableDefinition.path, i, request.tables.size());
+        const auto text = source.read(tableDefinition.path);
+        Table &table = package._tables[tableDefinition.name];
+        table = Table(tableDefinition.path, CsvTable{tableDefinition.fieldNames(), {}});
         if (!text) {
             const bool required = std::find(request.requiredTables.begin(), request.requiredTables.end(),
-                                            tableSpec.name) != request.requiredTables.end();
+                                            tableDefinition.name) != request.requiredTables.end();
             if (required)
-                problems.error(tableSpec.path, 0, {}, "the file is missing");
+                problems.error(tableDefinition.path, 0, {}, "the file is missing");
             else
-                problems.note(tableSpec.path, 0, {}, "absent: no " + tableSpec.name + " records");
+                problems.note(tableDefinition.path, 0, {}, "absent: no " + tableDefinition.name + " records");
             continue;
         }
         CsvTable csv;
         try {
             csv = readCsv(*text);
         } catch (const CsvError &error) {
-            problems.error(tableSpec.path, error.line(), {}, error.what());
+            problems.error(tableDefinition.path, error.line(), {}, error.what());
             continue;
         }
-        Table read(tableSpec.path, std::move(csv));
-        TableChecker checker(tableSpec, read, problems);
+        Table read(tableDefinition.path, std::move(csv));
+        TableChecker checker(tableDefinition, read, problems);
         if (!checker.checkHeader(read.header()))
             continue;
         checker.checkRows(read.records(), read.header().size(), progress);
@@ -330,7 +330,7 @@ CheckedPackage checkPackage(const PackageSource &source, const PackageSpec &spec
     // Foreign keys between the tables read; a link to a table not read is not followed.
     for (const std::string &name : request.tables) {
         const Table &table = package._tables.at(name);
-        for (const ForeignKey &key : spec.table(name).foreignKeys) {
+        for (const ForeignKey &key : definition.table(name).foreignKeys) {
             const auto target = package._tables.find(key.resource);
             if (target == package._tables.end() || !table.column(key.field))
                 continue;

@@ -6,7 +6,7 @@
 
 #include "server/directory/csv_reader.h"
 #include "server/directory/package_source.h"
-#include "server/directory/package_spec.h"
+#include "server/directory/package_definition.h"
 #include "server/directory/problems.h"
 
 #include <functional>
@@ -55,16 +55,16 @@ public:
     const Table &table(const std::string &name) const;
 
 private:
-    friend CheckedPackage checkPackage(const PackageSource &, const PackageSpec &, const PackageRequest &, Problems &,
+    friend CheckedPackage checkPackage(const PackageSource &, const PackageDefinition &, const PackageRequest &, Problems &,
                                        const ProgressReport &);
     std::map<std::string, Table> _tables;
 };
 
-CheckedPackage checkPackage(const PackageSource &source, const PackageSpec &spec, const PackageRequest &request,
+CheckedPackage checkPackage(const PackageSource &source, const PackageDefinition &definition, const PackageRequest &request,
                             Problems &problems, const ProgressReport &progress = {});
 
 // The value's problem against its field, or none; `value` is not empty.
-std::optional<std::string> valueProblem(const FieldSpec &field, std::string_view value);
+std::optional<std::string> valueProblem(const FieldDefinition &field, std::string_view value);
 
 bool isUuid(std::string_view text);
 

@@ -60,7 +60,7 @@ class HsdsTest(unittest.TestCase):
         assert imported.returncode == 0, imported.stderr
         with open(os.path.join(ARGS.schemas, "service.compiled.json"), encoding="utf-8") as f:
             cls.service_schema = json.load(f)
-        with open(os.path.join(ARGS.schemas, "openapi.json"), encoding="utf-8") as f:
+        with open(ARGS.profile, encoding="utf-8") as f:
             cls.profile = json.load(f)
 
     @classmethod
@@ -80,6 +80,10 @@ class HsdsTest(unittest.TestCase):
         schema = self.profile["paths"]["/"]["get"]["responses"]["200"]["content"]["application/json"]["schema"]
         self.validate(root, schema)
         self.assertEqual(root["version"], "3.0.0")
+        # The profile it names is the service's own copy, unchanged.
+        status, served = self.server.get(root["openapi_url"])
+        self.assertEqual(status, 200)
+        self.assertEqual(served, self.profile)
 
     def test_every_page_and_service_validate(self):
         page_number, seen = 1, 0
@@ -178,7 +182,7 @@ def check_package(folder, definition):
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for option in ("server", "schemas", "definition", "example", "mapping"):
+    for option in ("server", "schemas", "definition", "profile", "example", "mapping"):
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

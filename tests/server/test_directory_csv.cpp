@@ -146,7 +146,7 @@ private slots:
         QFETCH(QStringList, allowed);
         QFETCH(QString, value);
         QFETCH(QString, problem);
-        FieldSpec field{"f", type.toStdString(), format.toStdString(), false, false, {}};
+        FieldDefinition field{"f", type.toStdString(), format.toStdString(), false, false, {}};
         for (const QString &choice : allowed)
             field.allowed.push_back(choice.toStdString());
         const auto found = valueProblem(field, value.toStdString());

@@ -43,8 +43,13 @@ void addHsdsRoutes(Router &router, Store &store)
     router.addUnprefixed(Method::Get, "/hsds/?", Access::Public, [](const Call &) {
         return Reply{200, Json{{"version", "3.0.0"},
                                {"profile", "https://docs.openreferral.org/en/latest/hsds/"},
-                               {"openapi_url", "https://raw.githubusercontent.com/openreferral/specification/3.0/"
-                                               "schema/openapi.json"}}};
+                               // The service's own copy, resolved against the address the caller used.
+                               {"openapi_url", "/hsds/openapi.json"}}};
+    }, Sharing::SameForEveryone);
+
+    router.addUnprefixed(Method::Get, "/hsds/openapi\\.json", Access::Public, [](const Call &) {
+        static const Json profile = Json::parse(directory::hsdsApiProfileText());
+        return Reply{200, profile};
     }, Sharing::SameForEveryone);
 
     router.addUnprefixed(Method::Get, "/hsds/services", Access::Public, [&store](const Call &call) {

@@ -14,7 +14,7 @@
 
 namespace nestara::server::directory {
 
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     std::string type;   // string, number, integer, boolean, date, datetime, time
     std::string format; // uuid, email, uri or empty
@@ -28,34 +28,36 @@ struct ForeignKey {
     std::string resource; // the referenced table; always its "id"
 };
 
-struct TableSpec {
+struct TableDefinition {
     std::string name; // e.g. "service"
     std::string path; // e.g. "services.csv"
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDefinition> fields;
     std::vector<ForeignKey> foreignKeys;
 
-    const FieldSpec *field(std::string_view fieldName) const;
+    const FieldDefinition *field(std::string_view fieldName) const;
     std::vector<std::string> fieldNames() const;
 };
 
-class PackageSpec {
+class PackageDefinition {
 public:
     // Throws std::invalid_argument when the definition is not one.
-    static PackageSpec fromJson(const nlohmann::json &definition);
+    static PackageDefinition fromJson(const nlohmann::json &definition);
 
     const std::string &version() const { return _version; }
-    const std::vector<TableSpec> &tables() const { return _tables; }
-    const TableSpec &table(std::string_view name) const; // throws std::out_of_range
-    const TableSpec *tableAtPath(std::string_view path) const;
+    const std::vector<TableDefinition> &tables() const { return _tables; }
+    const TableDefinition &table(std::string_view name) const; // throws std::out_of_range
+    const TableDefinition *tableAtPath(std::string_view path) const;
 
 private:
     std::string _version;
-    std::vector<TableSpec> _tables;
+    std::vector<TableDefinition> _tables;
 };
 
 // HSDS 3.0 as built into the program, and its datapackage.json as written into an export.
-const PackageSpec &hsdsSpec();
+const PackageDefinition &hsdsDefinition();
 std::string_view hsdsDefinitionText();
+// The HSDS 3.0 API profile (OpenAPI), as the HSDS API serves it.
+std::string_view hsdsApiProfileText();
 
 // Whether a package's declared version is one this program reads: 3.0 or any 3.0.x.
 bool isHsds30Version(std::string_view version);
