@@ -1,8 +1,8 @@
 #include "server/story_review.h"
 
+#include "server/command_line.h"
+
 #include "server/options.h"
-#include "server/seed/seed_catalogue.h"
-#include "server/storage/open_store.h"
 #include "server/storage/pg_db.h"
 
 #include <pwd.h>
@@ -37,11 +37,6 @@ struct ReviewCommand {
     std::optional<Id> storyId;
     std::string databasePath;
     std::optional<std::string> reason;
-};
-
-class UsageError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
 };
 
 Id parseStoryId(const std::string &text)
@@ -160,17 +155,12 @@ int runStoryReview(const std::vector<std::string> &arguments, std::ostream &out,
         err << "nestara-server stories: " << error.what() << '\n' << kStoryReviewUsage;
         return 2;
     }
-    // Opening a missing file would create and seed a new database: a mistyped path must not
-    // look like a database with nothing to review.
-    if (!databaseExists(command.databasePath)) {
-        err << "nestara-server stories: no database at " << command.databasePath << '\n';
+    if (refuseMissingDatabase("stories", command.databasePath, err))
         return 1;
-    }
     try {
         std::unique_ptr<Store> store;
         try {
-            // One connection: the tool runs one statement at a time.
-            store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
+            store = openCommandStore(command.databasePath);
         } catch (const StoreUnavailable &error) {
             // PostgreSQL names what it could not reach; a password never reaches the message.
             err << "nestara-server stories: no database at " << redactedUrl(command.databasePath) << ": "

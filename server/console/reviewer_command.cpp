@@ -1,11 +1,9 @@
 #include "server/console/reviewer_command.h"
 
+#include "server/command_line.h"
 #include "server/console/password_hash.h"
 #include "server/domain/persian_text.h"
 #include "server/options.h"
-#include "server/seed/seed_catalogue.h"
-#include "server/storage/open_store.h"
-#include "server/storage/pg_db.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -28,11 +26,6 @@ const char *const kReviewerUsage =
 namespace {
 
 constexpr std::size_t kMaxPasswordBytes = 1024;
-
-class UsageError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
 
 struct ReviewerCommand {
     std::string action;
@@ -129,12 +122,9 @@ std::optional<std::string> askPassword(std::istream &in, std::ostream &err)
 
 int run(const ReviewerCommand &command, std::istream &in, std::ostream &out, std::ostream &err)
 {
-    // A mistyped path must not create and seed a new database.
-    if (!databaseExists(command.databasePath)) {
-        err << "nestara-server reviewers: no database at " << redactedUrl(command.databasePath) << '\n';
+    if (refuseMissingDatabase("reviewers", command.databasePath, err))
         return 1;
-    }
-    const auto store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
+    const auto store = openCommandStore(command.databasePath);
     if (command.action == "remove") {
         if (!store->removeReviewer(command.name)) {
             err << "nestara-server reviewers: no reviewer is named " << command.name << '\n';

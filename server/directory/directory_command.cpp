@@ -1,10 +1,9 @@
 #include "server/directory/directory_command.h"
 
+#include "server/command_line.h"
 #include "server/directory/directory_export.h"
 #include "server/directory/directory_import.h"
 #include "server/options.h"
-#include "server/seed/seed_catalogue.h"
-#include "server/storage/open_store.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,11 +27,6 @@ const char *const kDirectoryUsage =
     "  --db PATH      the server's database (default as for the server)\n";
 
 namespace {
-
-class UsageError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
 
 struct DirectoryCommand {
     std::string action;
@@ -123,7 +117,7 @@ int importPackage(const DirectoryCommand &command, std::ostream &out, std::ostre
         err << "nestara-server directory: no package folder at " << command.folder << '\n';
         return 1;
     }
-    const auto store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
+    const auto store = openCommandStore(command.databasePath);
     const directory::FolderSource source(command.folder);
     std::vector<DirectoryEntry> entries;
     if (!problems.hasErrors())
@@ -152,7 +146,7 @@ int importPackage(const DirectoryCommand &command, std::ostream &out, std::ostre
 
 int exportPackage(const DirectoryCommand &command, std::ostream &out)
 {
-    const auto store = openStore(command.databasePath, seed::catalogue(), StoreSettings{1});
+    const auto store = openCommandStore(command.databasePath);
     const std::vector<DirectoryEntry> entries = store->directory();
     directory::writePackage(command.folder, directory::directoryPackage(entries, store->cities()));
     out << "exported " << entries.size() << " centres to " << command.folder << '\n';
@@ -180,10 +174,8 @@ int runDirectoryCommand(const std::vector<std::string> &arguments, std::ostream 
         err << "nestara-server directory: " << error.what() << '\n' << kDirectoryUsage;
         return 2;
     }
-    if (!databaseExists(command.databasePath)) {
-        err << "nestara-server directory: no database at " << command.databasePath << '\n';
+    if (refuseMissingDatabase("directory", command.databasePath, err))
         return 1;
-    }
     try {
         return command.action == "import" ? importPackage(command, out, err, showProgress)
                                           : exportPackage(command, out);
